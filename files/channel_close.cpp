@@ -1,0 +1,47 @@
+#include "files/channel_close.h"
+
+#include <optional>
+
+#include "files/failure_table.h"
+
+namespace accredate::files {
+namespace {
+
+// Closes one channel's file and removes the channel, whatever fails on the way; returns
+// the first failure.
+std::optional<platform::Failure> shut(rt::Runtime& rt, ChannelRegistry& channels,
+                                      FileChannel& channel) {
+  platform::Platform& platform = rt.platform();
+  std::optional<platform::Failure> failure;
+  if (const auto* record = std::get_if<RecordAccess>(&channel.access); record && record->written) {
+    failure = platform.flush(channel.file);
+  }
+  if (auto closed = platform.close(channel.file); closed && !failure) failure = closed;
+  channels.remove(channel.number);
+  return failure;
+}
+
+}  // namespace
+
+void close_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
+  FileChannel* channel = channels.find(number);
+  if (channel == nullptr) return;
+  if (auto failure = shut(rt, channels, *channel)) raise_failure(rt, *failure);
+}
+
+void close_all_channels(rt::Runtime& rt, ChannelRegistry& channels) {
+  std::optional<platform::Failure> first;
+  while (FileChannel* channel = channels.first()) {
+    auto failure = shut(rt, channels, *channel);
+    if (failure && !first) first = failure;
+  }
+  if (first) raise_failure(rt, *first);
+}
+
+void close_all_ignoring_failures(rt::Runtime& rt, ChannelRegistry& channels) noexcept {
+  while (FileChannel* channel = channels.first()) {
+    shut(rt, channels, *channel);
+  }
+}
+
+}  // namespace accredate::files

@@ -1,0 +1,28 @@
+// Closing channels. A record channel that has been written to is flushed to the medium
+// before its file is closed, so that a failure to store the data is reported rather than
+// lost; a flush failure counts as a failure while closing.
+#ifndef ACCREDATE_FILES_CHANNEL_CLOSE_H_
+#define ACCREDATE_FILES_CHANNEL_CLOSE_H_
+
+#include <cstdint>
+
+#include "files/channel_registry.h"
+#include "rt/runtime.h"
+
+namespace accredate::files {
+
+// Closes channel `number`; nothing happens when it is not open. The channel leaves the
+// registry and its buffer is released whether or not closing fails; a failure then ends
+// the run with its error.
+void close_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number);
+
+// Closes every open channel in the order of opening, going on after a failure; when all
+// are closed, the first failure ends the run with its error.
+void close_all_channels(rt::Runtime& rt, ChannelRegistry& channels);
+
+// As close_all_channels, ignoring every failure: the end of the run.
+void close_all_ignoring_failures(rt::Runtime& rt, ChannelRegistry& channels) noexcept;
+
+}  // namespace accredate::files
+
+#endif  // ACCREDATE_FILES_CHANNEL_CLOSE_H_

@@ -1,0 +1,78 @@
+// The channel registry: the files that the run has open, each under its channel number,
+// in the order in which they were opened. A number can belong to one open channel only.
+//
+// A channel is either a text channel (the master file, read strictly forward through a
+// 128-byte read buffer) or a record channel (the entry file, read and written record by
+// record through its record buffer and the fields bound to it). Both kinds take their
+// buffer's room from the run's text store and give it back when they are closed.
+#ifndef ACCREDATE_FILES_CHANNEL_REGISTRY_H_
+#define ACCREDATE_FILES_CHANNEL_REGISTRY_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <variant>
+#include <vector>
+
+#include "platform/platform.h"
+#include "rt/runtime.h"
+
+namespace accredate::files {
+
+// A text channel's state: the block of the file read last and the next byte to take.
+struct TextAccess {
+  static constexpr std::size_t kBlockSize = 128;
+  std::array<std::byte, kBlockSize> block{};
+  std::size_t block_size = 0;  // bytes the last read delivered (a short block ends the data)
+  std::size_t position = 0;    // 0 to 128: the next byte to take from `block`
+};
+
+// A view onto a stretch of a record buffer.
+struct FieldView {
+  std::size_t offset = 0;
+  std::size_t width = 0;
+};
+
+// A record channel's state: the record buffer and the fields bound to it.
+struct RecordAccess {
+  std::vector<std::byte> buffer;  // record length bytes
+  std::vector<FieldView> fields;  // in binding order
+  bool written = false;           // a record has been written since opening
+};
+
+struct FileChannel {
+  std::int16_t number = 0;
+  platform::FileHandle file;
+  std::variant<TextAccess, RecordAccess> access;
+  rt::Room room;  // the buffer's room in the text store
+};
+
+class ChannelRegistry {
+ public:
+  ChannelRegistry() = default;
+  ChannelRegistry(const ChannelRegistry&) = delete;
+  ChannelRegistry& operator=(const ChannelRegistry&) = delete;
+
+  // The open channel with `number`, or null.
+  FileChannel* find(std::int16_t number);
+  // Registers a newly opened channel at the end of the registry. Its number must not be
+  // registered already.
+  FileChannel& add(FileChannel channel);
+  // Removes a channel from the registry, giving back its buffer's room. The file must
+  // have been closed.
+  void remove(std::int16_t number);
+
+  // The open channels, in the order of opening.
+  const std::list<FileChannel>& channels() const { return channels_; }
+  bool empty() const { return channels_.empty(); }
+  // The channel opened first among those still open, or null.
+  FileChannel* first() { return channels_.empty() ? nullptr : &channels_.front(); }
+
+ private:
+  std::list<FileChannel> channels_;
+};
+
+}  // namespace accredate::files
+
+#endif  // ACCREDATE_FILES_CHANNEL_REGISTRY_H_

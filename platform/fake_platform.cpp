@@ -1,0 +1,167 @@
+#include "platform/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace accredate::platform {
+namespace {
+
+constexpr Failure kBadHandle{Failure::Source::system, 6, 0};  // an invalid handle
+
+}  // namespace
+
+void FakePlatform::fail_file_call(std::size_t n, Failure failure, Persistence persistence) {
+  plans_.push_back({n, std::nullopt, failure, persistence});
+}
+
+void FakePlatform::fail_next(Call kind, Failure failure, Persistence persistence) {
+  plans_.push_back({std::nullopt, kind, failure, persistence});
+}
+
+std::size_t FakePlatform::count(Call kind) const {
+  return static_cast<std::size_t>(
+      std::count_if(calls.begin(), calls.end(), [kind](const CallRecord& r) { return r.call == kind; }));
+}
+
+std::optional<Failure> FakePlatform::begin_file_call(CallRecord record) {
+  ++file_calls_;
+  const Call kind = record.call;
+  calls.push_back(std::move(record));
+  if (failing_from_then_on_) return failing_from_then_on_;
+  for (auto it = plans_.begin(); it != plans_.end(); ++it) {
+    const bool hit = it->at_call ? *it->at_call == file_calls_ : it->kind == kind;
+    if (!hit) continue;
+    const Plan plan = *it;
+    plans_.erase(it);
+    if (plan.persistence == Persistence::from_then_on) failing_from_then_on_ = plan.failure;
+    return plan.failure;
+  }
+  return std::nullopt;
+}
+
+FakePlatform::OpenFile* FakePlatform::find(FileHandle file) {
+  const auto it = open_.find(file.value);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+Opened FakePlatform::open_existing(std::string_view name, Access access) {
+  if (auto failure = begin_file_call({Call::open_existing, std::string(name)})) {
+    return {{}, failure};
+  }
+  if (folders.contains(name)) return {{}, Failure::system(SystemFailure::access_denied)};
+  if (!files.contains(name)) return {{}, Failure::system(SystemFailure::file_not_found)};
+  if (access == Access::read_write && read_only.contains(name)) {
+    return {{}, Failure::system(SystemFailure::access_denied)};
+  }
+  const int handle = next_handle_++;
+  open_[handle] = {std::string(name), access};
+  return {FileHandle{handle}, std::nullopt};
+}
+
+Opened FakePlatform::create_new(std::string_view name) {
+  if (auto failure = begin_file_call({Call::create_new, std::string(name)})) {
+    return {{}, failure};
+  }
+  if (folders.contains(name) || files.contains(name)) {
+    return {{}, Failure::system(SystemFailure::access_denied)};
+  }
+  files.emplace(std::string(name), std::string());
+  const int handle = next_handle_++;
+  open_[handle] = {std::string(name), Access::read_write};
+  return {FileHandle{handle}, std::nullopt};
+}
+
+Transfer FakePlatform::read_next(FileHandle file, std::span<std::byte> into) {
+  OpenFile* open = find(file);
+  if (auto failure = begin_file_call({Call::read_next, open ? open->name : "", 0, into.size()})) {
+    return {0, failure};
+  }
+  if (open == nullptr) return {0, kBadHandle};
+  const std::string& bytes = files[open->name];
+  const std::size_t from = std::min<std::uint64_t>(open->position, bytes.size());
+  const std::size_t n = std::min(into.size(), bytes.size() - from);
+  std::memcpy(into.data(), bytes.data() + from, n);
+  open->position += n;
+  return {n, std::nullopt};
+}
+
+Transfer FakePlatform::read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) {
+  OpenFile* open = find(file);
+  if (auto failure = begin_file_call({Call::read_at, open ? open->name : "", offset, into.size()})) {
+    return {0, failure};
+  }
+  if (open == nullptr) return {0, kBadHandle};
+  const std::string& bytes = files[open->name];
+  if (offset >= bytes.size()) return {0, std::nullopt};
+  const std::size_t n = std::min<std::size_t>(into.size(), bytes.size() - offset);
+  std::memcpy(into.data(), bytes.data() + offset, n);
+  return {n, std::nullopt};
+}
+
+Transfer FakePlatform::write_at(FileHandle file, std::uint64_t offset,
+                                std::span<const std::byte> from) {
+  OpenFile* open = find(file);
+  if (auto failure =
+          begin_file_call({Call::write_at, open ? open->name : "", offset, from.size()})) {
+    return {0, failure};
+  }
+  if (open == nullptr || open->access != Access::read_write) return {0, kBadHandle};
+  std::string& bytes = files[open->name];
+  std::size_t n = from.size();
+  if (file_size_limit) {
+    n = offset >= *file_size_limit ? 0 : std::min<std::uint64_t>(n, *file_size_limit - offset);
+  }
+  if (n == 0) return {0, std::nullopt};
+  if (bytes.size() < offset + n) bytes.resize(offset + n, '\0');
+  std::memcpy(bytes.data() + offset, from.data(), n);
+  return {n, std::nullopt};
+}
+
+std::optional<Failure> FakePlatform::flush(FileHandle file) {
+  OpenFile* open = find(file);
+  if (auto failure = begin_file_call({Call::flush, open ? open->name : ""})) return failure;
+  if (open == nullptr) return kBadHandle;
+  return std::nullopt;
+}
+
+std::optional<Failure> FakePlatform::close(FileHandle file) {
+  OpenFile* open = find(file);
+  auto failure = begin_file_call({Call::close, open ? open->name : ""});
+  if (open == nullptr) return failure ? failure : kBadHandle;
+  open_.erase(file.value);  // the handle is gone, failure or not
+  return failure;
+}
+
+Date FakePlatform::today() {
+  calls.push_back({Call::today, ""});
+  return date;
+}
+
+void FakePlatform::write_console(std::string_view bytes) {
+  calls.push_back({Call::write_console, ""});
+  console.append(bytes);
+}
+
+void FakePlatform::write_output(std::string_view bytes) {
+  calls.push_back({Call::write_output, ""});
+  output.append(bytes);
+}
+
+std::optional<std::string> FakePlatform::environment(std::string_view name) {
+  calls.push_back({Call::environment, std::string(name)});
+  const auto it = env.find(name);
+  if (it == env.end()) return std::nullopt;
+  return it->second;
+}
+
+bool FakePlatform::grant_memory(std::size_t bytes) {
+  calls.push_back({Call::grant_memory, "", 0, bytes});
+  return memory_granted;
+}
+
+void FakePlatform::end_process(int status) {
+  ended_with = status;
+  throw Ended{status};
+}
+
+}  // namespace accredate::platform

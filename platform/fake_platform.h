@@ -1,0 +1,123 @@
+// A platform for tests: an in-memory file system, a settable date, captured console and
+// output, and a plan of failures that can fail any file-service call with any failure.
+//
+// Every call is recorded in `calls`. File-service calls (opening, creating, reading,
+// writing, flushing, closing) are also numbered from 1 in the order they are made; a
+// planned failure names the call it hits by that number, or by kind.
+#ifndef ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
+#define ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace accredate::platform {
+
+class FakePlatform final : public Platform {
+ public:
+  enum class Call : std::uint8_t {
+    open_existing,
+    create_new,
+    read_next,
+    read_at,
+    write_at,
+    flush,
+    close,
+    today,
+    write_console,
+    write_output,
+    environment,
+    grant_memory,
+  };
+
+  struct CallRecord {
+    Call call;
+    std::string name;          // the file concerned, when there is one
+    std::uint64_t offset = 0;  // positioned transfers
+    std::size_t size = 0;      // bytes asked for
+  };
+
+  // How long a planned failure lasts: for the one call it hits, or for that call and
+  // every later file-service call.
+  enum class Persistence : std::uint8_t { once, from_then_on };
+
+  // The file system: files by name and their bytes; names that are folders; files that
+  // refuse to be opened for writing.
+  std::map<std::string, std::string, std::less<>> files;
+  std::set<std::string, std::less<>> folders;
+  std::set<std::string, std::less<>> read_only;
+  // A write never makes a file longer than this; the part beyond is not stored and the
+  // transfer stops short, as on a full medium.
+  std::optional<std::uint64_t> file_size_limit;
+
+  Date date{2026, 4, 10};
+  std::map<std::string, std::string, std::less<>> env;
+  bool memory_granted = true;
+
+  std::string console;
+  std::string output;
+  std::vector<CallRecord> calls;
+  std::optional<int> ended_with;  // the status given to end_process
+
+  // Fails the n-th file-service call counted from the start (1-based).
+  void fail_file_call(std::size_t n, Failure failure,
+                      Persistence persistence = Persistence::once);
+  // Fails the next call of `kind` (a file-service call).
+  void fail_next(Call kind, Failure failure, Persistence persistence = Persistence::once);
+
+  std::size_t file_calls() const { return file_calls_; }
+  std::size_t open_handles() const { return open_.size(); }
+  std::size_t count(Call kind) const;
+
+  Opened open_existing(std::string_view name, Access access) override;
+  Opened create_new(std::string_view name) override;
+  Transfer read_next(FileHandle file, std::span<std::byte> into) override;
+  Transfer read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) override;
+  Transfer write_at(FileHandle file, std::uint64_t offset,
+                    std::span<const std::byte> from) override;
+  std::optional<Failure> flush(FileHandle file) override;
+  std::optional<Failure> close(FileHandle file) override;
+  Date today() override;
+  void write_console(std::string_view bytes) override;
+  void write_output(std::string_view bytes) override;
+  std::optional<std::string> environment(std::string_view name) override;
+  bool grant_memory(std::size_t bytes) override;
+  // Records the status and throws `Ended`, so that a test can go on.
+  [[noreturn]] void end_process(int status) override;
+
+  struct Ended {
+    int status;
+  };
+
+ private:
+  struct OpenFile {
+    std::string name;
+    Access access;
+    std::uint64_t position = 0;  // for read_next
+  };
+  struct Plan {
+    std::optional<std::size_t> at_call;  // by number...
+    std::optional<Call> kind;            // ...or the next call of a kind
+    Failure failure;
+    Persistence persistence;
+  };
+
+  // Records a file-service call and returns the failure planned for it, if any.
+  std::optional<Failure> begin_file_call(CallRecord record);
+  OpenFile* find(FileHandle file);
+
+  std::size_t file_calls_ = 0;
+  std::vector<Plan> plans_;
+  std::optional<Failure> failing_from_then_on_;
+  std::map<int, OpenFile> open_;
+  int next_handle_ = 3;
+};
+
+}  // namespace accredate::platform
+
+#endif  // ACCREDATE_PLATFORM_FAKE_PLATFORM_H_

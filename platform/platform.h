@@ -1,0 +1,144 @@
+// The one seam between the utility and the operating system.
+//
+// Everything the utility needs from its host goes through `Platform`: file services,
+// today's date, the console, the environment, the memory granted at start-up and the
+// end of the process. Nothing else in the code calls the operating system, so a test can
+// put `FakePlatform` in its place and fail any call with any kind of failure.
+//
+// Calls never throw and never end the run themselves: each one reports what happened,
+// and the caller turns a failure into a run-time error.
+#ifndef ACCREDATE_PLATFORM_PLATFORM_H_
+#define ACCREDATE_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace accredate::platform {
+
+// Failures that the operating system reports for a call, numbered as the data files'
+// failure table knows them. Any other number is a failure no row names.
+enum class SystemFailure : std::uint8_t {
+  file_not_found = 2,
+  path_not_found = 3,
+  too_many_open_files = 4,
+  access_denied = 5,
+  insufficient_memory = 8,
+  invalid_drive = 15,
+  remove_current_directory = 16,
+  not_same_device = 17,
+  no_more_files = 18,
+};
+
+// Failures of the medium or device met during a call, numbered as the medium table
+// knows them (0 to 15). Codes 13 to 15 have no name.
+enum class DeviceFailure : std::uint8_t {
+  write_protected = 0,
+  unknown_unit = 1,
+  drive_not_ready = 2,
+  unknown_command = 3,
+  data_error = 4,
+  bad_request_length = 5,
+  seek_error = 6,
+  unknown_media = 7,
+  sector_not_found = 8,
+  printer_out_of_paper = 9,
+  write_fault = 10,
+  read_fault = 11,
+  general_failure = 12,
+};
+
+// One failed call: which table sorts it, its code in that table, and the host's own
+// error number (0 when there is none) for diagnostics.
+struct Failure {
+  enum class Source : std::uint8_t { system, device };
+
+  Source source = Source::system;
+  std::uint8_t code = 0;
+  int native = 0;
+
+  static constexpr Failure system(SystemFailure f, int native = 0) {
+    return {Source::system, static_cast<std::uint8_t>(f), native};
+  }
+  static constexpr Failure device(DeviceFailure f, int native = 0) {
+    return {Source::device, static_cast<std::uint8_t>(f), native};
+  }
+  friend bool operator==(const Failure&, const Failure&) = default;
+};
+
+// An open file of the host. Only the platform that handed it out gives it meaning.
+struct FileHandle {
+  int value = -1;
+  friend bool operator==(const FileHandle&, const FileHandle&) = default;
+};
+
+// The outcome of opening or creating a file: a handle, or the failure.
+struct Opened {
+  FileHandle handle;
+  std::optional<Failure> failure;
+};
+
+// The outcome of a transfer: how many bytes moved before it ended, and the failure that
+// ended it early, if any. A transfer that stops short without a failure met the end of
+// the file (reading) or a full medium or file-size limit (writing).
+struct Transfer {
+  std::size_t count = 0;
+  std::optional<Failure> failure;
+};
+
+// Today's local date on the host's clock.
+struct Date {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+enum class Access : std::uint8_t { read_only, read_write };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens an existing file by name, without exclusive use and without locks.
+  // Never creates it.
+  virtual Opened open_existing(std::string_view name, Access access) = 0;
+  // Creates a new, empty, ordinary file, open for reading and writing. Fails rather than
+  // touch a file that already exists.
+  virtual Opened create_new(std::string_view name) = 0;
+  // Reads up to `into.size()` bytes following those read last, in one request. Fewer
+  // bytes without a failure means the end of the file was reached.
+  virtual Transfer read_next(FileHandle file, std::span<std::byte> into) = 0;
+  // Reads up to `into.size()` bytes from byte `offset`, in one request.
+  virtual Transfer read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) = 0;
+  // Writes `from` at byte `offset`, in one request, extending the file when needed.
+  virtual Transfer write_at(FileHandle file, std::uint64_t offset,
+                            std::span<const std::byte> from) = 0;
+  // Makes every byte written so far reach the medium.
+  virtual std::optional<Failure> flush(FileHandle file) = 0;
+  // Closes the file. The handle is gone afterwards, even when a failure is reported.
+  virtual std::optional<Failure> close(FileHandle file) = 0;
+
+  virtual Date today() = 0;
+
+  // Writes bytes on the console (the standard error stream on a POSIX host), unbuffered.
+  virtual void write_console(std::string_view bytes) = 0;
+  // Writes bytes on the standard output stream, for output that a user asked for.
+  virtual void write_output(std::string_view bytes) = 0;
+
+  // The value of an environment variable, when it is set.
+  virtual std::optional<std::string> environment(std::string_view name) = 0;
+
+  // Whether the host grants the run `bytes` of memory for its texts and buffers.
+  virtual bool grant_memory(std::size_t bytes) = 0;
+
+  // Ends the process with `status`. Only the program's entry calls this.
+  [[noreturn]] virtual void end_process(int status) = 0;
+};
+
+}  // namespace accredate::platform
+
+#endif  // ACCREDATE_PLATFORM_PLATFORM_H_

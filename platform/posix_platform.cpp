@@ -1,0 +1,200 @@
+#include "platform/posix_platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace accredate::platform {
+namespace {
+
+// Whether the folder that would hold `name` is missing (only a name with a folder part
+// can have one).
+bool folder_missing(std::string_view name) {
+  const auto slash = name.rfind('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string folder(name.substr(0, slash == 0 ? 1 : slash));
+  struct stat info{};
+  return ::stat(folder.c_str(), &info) != 0;
+}
+
+Opened opened_or_failure(int fd, std::string_view name) {
+  if (fd < 0) return {{}, sort_errno(errno, name)};
+  return {FileHandle{fd}, std::nullopt};
+}
+
+// A folder cannot be opened as a data file: it counts as access denied.
+Opened refuse_folder(Opened opened) {
+  if (opened.failure) return opened;
+  struct stat info{};
+  if (::fstat(opened.handle.value, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(opened.handle.value);
+    return {{}, Failure::system(SystemFailure::access_denied, EISDIR)};
+  }
+  return opened;
+}
+
+bool write_stops_short(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing more can be shown; the run goes on as it would
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+Failure sort_errno(int error, std::string_view name) {
+  using S = SystemFailure;
+  using D = DeviceFailure;
+  switch (error) {
+    case ENOENT:
+      return Failure::system(folder_missing(name) ? S::path_not_found : S::file_not_found, error);
+    case ENOTDIR: return Failure::system(S::path_not_found, error);
+    case EMFILE:
+    case ENFILE: return Failure::system(S::too_many_open_files, error);
+    case EACCES:
+    case EPERM:
+    case EISDIR: return Failure::system(S::access_denied, error);
+    case ENOMEM: return Failure::system(S::insufficient_memory, error);
+    case EXDEV: return Failure::system(S::not_same_device, error);
+    case EROFS: return Failure::device(D::write_protected, error);
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return Failure::device(D::drive_not_ready, error);
+    case ESPIPE: return Failure::device(D::seek_error, error);
+    case ENOSPC:
+    case EDQUOT: return Failure::device(D::write_fault, error);
+    case EIO: return Failure::device(D::general_failure, error);
+    default: return Failure{Failure::Source::system, 0xFF, error};
+  }
+}
+
+PosixPlatform::PosixPlatform() { std::signal(SIGXFSZ, SIG_IGN); }
+
+Opened PosixPlatform::open_existing(std::string_view name, Access access) {
+  const std::string path(name);
+  const int mode = access == Access::read_only ? O_RDONLY : O_RDWR;
+  // A pipe opened for reading must not wait for a writer: open it without waiting,
+  // then read it normally.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return refuse_folder(opened_or_failure(fd, name));
+}
+
+Opened PosixPlatform::create_new(std::string_view name) {
+  const std::string path(name);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return opened_or_failure(fd, name);
+}
+
+Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
+  Transfer t;
+  while (t.count < into.size()) {
+    const ssize_t n = ::read(file.value, into.data() + t.count, into.size() - t.count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      t.failure = sort_errno(errno);
+      break;
+    }
+    if (n == 0) break;
+    t.count += static_cast<std::size_t>(n);
+  }
+  return t;
+}
+
+Transfer PosixPlatform::read_at(FileHandle file, std::uint64_t offset,
+                                std::span<std::byte> into) {
+  Transfer t;
+  while (t.count < into.size()) {
+    const ssize_t n = ::pread(file.value, into.data() + t.count, into.size() - t.count,
+                              static_cast<off_t>(offset + t.count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      t.failure = sort_errno(errno);
+      break;
+    }
+    if (n == 0) break;
+    t.count += static_cast<std::size_t>(n);
+  }
+  return t;
+}
+
+Transfer PosixPlatform::write_at(FileHandle file, std::uint64_t offset,
+                                 std::span<const std::byte> from) {
+  Transfer t;
+  while (t.count < from.size()) {
+    const ssize_t n = ::pwrite(file.value, from.data() + t.count, from.size() - t.count,
+                               static_cast<off_t>(offset + t.count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (!write_stops_short(errno)) t.failure = sort_errno(errno);
+      break;
+    }
+    if (n == 0) break;
+    t.count += static_cast<std::size_t>(n);
+  }
+  return t;
+}
+
+std::optional<Failure> PosixPlatform::flush(FileHandle file) {
+  int rc;
+  do {
+    rc = ::fdatasync(file.value);
+  } while (rc < 0 && errno == EINTR);
+  // Some files (a pipe, a terminal) have no medium to flush to: nothing is lost.
+  if (rc < 0 && errno != EINVAL && errno != EROFS) return sort_errno(errno);
+  return std::nullopt;
+}
+
+std::optional<Failure> PosixPlatform::close(FileHandle file) {
+  // The descriptor is released even when close reports a failure; it is not retried.
+  if (::close(file.value) < 0 && errno != EINTR) return sort_errno(errno);
+  return std::nullopt;
+}
+
+Date PosixPlatform::today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void PosixPlatform::write_console(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+
+void PosixPlatform::write_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+
+std::optional<std::string> PosixPlatform::environment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool PosixPlatform::grant_memory(std::size_t bytes) {
+  // Asking for the room is the test: a host that limits the process's memory refuses it.
+  std::unique_ptr<std::byte[]> room(new (std::nothrow) std::byte[bytes]);
+  return room != nullptr;
+}
+
+void PosixPlatform::end_process(int status) { std::exit(status); }
+
+}  // namespace accredate::platform

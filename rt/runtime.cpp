@@ -1,0 +1,51 @@
+#include "rt/runtime.h"
+
+#include <utility>
+
+namespace accredate::rt {
+
+void raise_run_error(Runtime& rt, int n) {
+  const int fault = rt.take_pending_fault();
+  throw RunError{fault != 0 ? fault : n, rt.site()};
+}
+
+void note_fault(Runtime& rt, int n) {
+  rt.note_fault(n);
+}
+
+void check_faults(Runtime& rt, Site site) {
+  rt.at(site);
+  if (rt.pending_fault() != 0) raise_run_error(rt, rt.pending_fault());
+}
+
+void take_room(Runtime& rt, std::size_t bytes) {
+  if (!rt.texts().take(bytes)) raise_run_error(rt, 14);
+}
+
+Room Room::take(Runtime& rt, std::size_t bytes) {
+  take_room(rt, bytes);
+  Room room;
+  room.store_ = &rt.texts();
+  room.bytes_ = bytes;
+  return room;
+}
+
+Room::Room(Room&& other) noexcept
+    : store_(std::exchange(other.store_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+Room& Room::operator=(Room&& other) noexcept {
+  if (this != &other) {
+    release();
+    store_ = std::exchange(other.store_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+void Room::release() noexcept {
+  if (store_ != nullptr) store_->give_back(bytes_);
+  store_ = nullptr;
+  bytes_ = 0;
+}
+
+}  // namespace accredate::rt

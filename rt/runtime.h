@@ -1,0 +1,94 @@
+// The state that every operation of a run shares: the platform it runs on, the text
+// store, the floating-point fault waiting to be reported, and the site of the statement
+// under way. One `Runtime` lives for one run; start-up makes it (see start.h).
+//
+// Run-time errors. An operation that fails calls `raise_run_error`, which never returns:
+// it unwinds to `start_run` as a `RunError`, which writes the one report and ends the
+// run. A floating-point fault does not stop the statement in which it happens: it is
+// noted (`note_fault`; the first one wins) and reported by the `check_faults` at the end
+// of that statement, or in place of the next error raised before that.
+#ifndef ACCREDATE_RT_RUNTIME_H_
+#define ACCREDATE_RT_RUNTIME_H_
+
+#include <cstddef>
+#include <utility>
+
+#include "platform/platform.h"
+#include "rt/site.h"
+#include "rt/text_store.h"
+
+namespace accredate::rt {
+
+// A run-time error on its way to the report: its number (1 to 255) and the site.
+struct RunError {
+  int number;
+  Site site;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(platform::Platform& platform,
+                   std::size_t text_store_capacity = TextStore::kCapacity)
+      : platform_(platform), texts_(text_store_capacity) {}
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  platform::Platform& platform() { return platform_; }
+  TextStore& texts() { return texts_; }
+
+  // Marks the site of the statement under way; errors raised from now name it.
+  void at(Site site) { site_ = site; }
+  Site site() const { return site_; }
+
+  int pending_fault() const { return pending_fault_; }
+  // The pending fault's number (0 when none), which is then no longer pending.
+  int take_pending_fault() { return std::exchange(pending_fault_, 0); }
+  // Notes fault n unless one is already pending.
+  void note_fault(int n) {
+    if (pending_fault_ == 0) pending_fault_ = n;
+  }
+
+ private:
+  platform::Platform& platform_;
+  TextStore texts_;
+  Site site_ = Site::none;
+  int pending_fault_ = 0;
+};
+
+// Ends the run with error n (1 to 255) at the current site, or with the pending fault's
+// number when a fault is pending (which is then no longer pending). Never returns.
+[[noreturn]] void raise_run_error(Runtime& rt, int n);
+
+// Notes a floating-point fault with error number n, unless one is already pending.
+void note_fault(Runtime& rt, int n);
+
+// The end of a statement that did floating-point work, at `site`: a pending fault ends
+// the run there.
+void check_faults(Runtime& rt, Site site);
+
+// Takes room from the run's text store, or raises error 14.
+void take_room(Runtime& rt, std::size_t bytes);
+
+// Room held in the run's text store (a channel's buffer), given back when the holder
+// lets it go or is destroyed.
+class Room {
+ public:
+  Room() = default;
+  // Takes `bytes` of room, or raises error 14.
+  static Room take(Runtime& rt, std::size_t bytes);
+  Room(Room&& other) noexcept;
+  Room& operator=(Room&& other) noexcept;
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+  ~Room() { release(); }
+
+  void release() noexcept;
+
+ private:
+  TextStore* store_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace accredate::rt
+
+#endif  // ACCREDATE_RT_RUNTIME_H_

@@ -1,0 +1,39 @@
+#include "rt/start.h"
+
+namespace accredate::rt {
+namespace {
+
+// A non-negative integer as the report prints it: the sign position (a space), the
+// digits, and a trailing space.
+std::string print_form(int value) { return " " + std::to_string(value) + " "; }
+
+}  // namespace
+
+std::string run_error_report(int number, Site site) {
+  return "\nError" + print_form(number) + " at pgm-ctr:" + print_form(site_number(site));
+}
+
+int start_run(platform::Platform& platform, Program& program, std::size_t text_store_capacity) {
+  // The version check has no counterpart on this host, and no choice of floating-point
+  // unit or display depends on the environment: only the memory check can fail.
+  if (!platform.grant_memory(text_store_capacity)) {
+    platform.write_console(kTooBigMessage);
+    return kStartupFailureStatus;
+  }
+  Runtime rt(platform, text_store_capacity);
+  std::optional<RunError> error;
+  try {
+    program.run(rt);
+  } catch (const RunError& raised) {
+    error = raised;
+    platform.write_console(run_error_report(raised.number, raised.site));
+  }
+  return end_run(rt, program, error);
+}
+
+int end_run(Runtime& rt, Program& program, std::optional<RunError> error) {
+  program.close_everything(rt);
+  return error ? error->number : 0;
+}
+
+}  // namespace accredate::rt

@@ -1,0 +1,48 @@
+// The start and the end of every run.
+//
+// `start_run` makes the checks that come before the utility's logic, sets up the run's
+// state, runs the logic and ends the run through `end_run`. Whatever happens inside the
+// logic, it returns the process's exit status; it never ends the process itself.
+//
+// Exit status: 0 after a normal end, the error number (1 to 255) after a run-time error,
+// 2 after a failed start-up check.
+#ifndef ACCREDATE_RT_START_H_
+#define ACCREDATE_RT_START_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "rt/runtime.h"
+
+namespace accredate::rt {
+
+// The utility's own logic as start-up hands over to it, with what it keeps open.
+class Program {
+ public:
+  virtual ~Program() = default;
+  // Runs the logic; a failure raises a run-time error (runtime.h).
+  virtual void run(Runtime& rt) = 0;
+  // Closes whatever `run` left open, in the order of opening, ignoring failures.
+  virtual void close_everything(Runtime& rt) noexcept = 0;
+};
+
+inline constexpr int kStartupFailureStatus = 2;
+inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
+
+int start_run(platform::Platform& platform, Program& program,
+              std::size_t text_store_capacity = TextStore::kCapacity);
+
+// The report of a run-time error, byte for byte: a line break, "Error", the number and
+// " at pgm-ctr:" with the site number, each number in its print form (a space, the
+// digits, a space). No line break follows it.
+std::string run_error_report(int number, Site site);
+
+// The end of every run that passed the start-up checks: closes what is still open,
+// ignoring failures, and gives the exit status for `error` (none after a normal end).
+int end_run(Runtime& rt, Program& program, std::optional<RunError> error);
+
+}  // namespace accredate::rt
+
+#endif  // ACCREDATE_RT_START_H_

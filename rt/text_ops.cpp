@@ -1,0 +1,53 @@
+#include "rt/text_ops.h"
+
+#include <algorithm>
+#include <string>
+
+#include "rt/error_number.h"
+
+namespace accredate::rt {
+namespace {
+
+std::size_t checked_count(Runtime& rt, std::string_view t, int n) {
+  if (n < 0) raise_run_error(rt, error::bad_argument);
+  return std::min(static_cast<std::size_t>(n), t.size());
+}
+
+}  // namespace
+
+Text left_part(Runtime& rt, std::string_view t, int n) {
+  return make_text(rt, t.substr(0, checked_count(rt, t, n)));
+}
+
+Text right_part(Runtime& rt, std::string_view t, int n) {
+  const std::size_t k = checked_count(rt, t, n);
+  return make_text(rt, t.substr(t.size() - k));
+}
+
+Text join(Runtime& rt, std::string_view a, std::string_view b) {
+  if (a.size() + b.size() > Text::kMaxLength) raise_run_error(rt, error::text_too_long);
+  std::string joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a).append(b);
+  return make_text(rt, joined);
+}
+
+Order compare_text(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? Order::less : Order::greater;
+  }
+  if (a.size() == b.size()) return Order::equal;
+  return a.size() < b.size() ? Order::less : Order::greater;
+}
+
+void store_text(Text& v, Text&& t) { v = std::move(t); }
+
+void store_text(Runtime& rt, Text& v, std::string_view t) {
+  Text copy = make_text(rt, t);
+  v = std::move(copy);
+}
+
+}  // namespace accredate::rt

@@ -1,0 +1,21 @@
+#include "rt/text_store.h"
+
+#include <cassert>
+
+namespace accredate::rt {
+
+bool TextStore::take(std::size_t bytes) {
+  if (bytes == 0) return true;
+  ++requests_;
+  if (refused_request_ == requests_) return false;
+  if (bytes > capacity_ - in_use_) return false;
+  in_use_ += bytes;
+  return true;
+}
+
+void TextStore::give_back(std::size_t bytes) {
+  assert(bytes <= in_use_);
+  in_use_ -= bytes;
+}
+
+}  // namespace accredate::rt
