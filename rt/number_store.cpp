@@ -1,0 +1,68 @@
+#include "rt/number_store.h"
+
+#include <cmath>
+#include <limits>
+
+#include "rt/error_number.h"
+
+namespace accredate::rt {
+namespace {
+
+template <typename Integer>
+Integer store_integer(Runtime& rt, Number x) {
+  const Number rounded = std::nearbyint(x);  // the run's rounding: nearest, ties to even
+  if (std::isnan(rounded) || rounded < std::numeric_limits<Integer>::min() ||
+      rounded > std::numeric_limits<Integer>::max()) {
+    rt.note_fault(fault_number({.invalid = true}, FpOperation::integer_store));
+    return std::numeric_limits<Integer>::min();
+  }
+  return static_cast<Integer>(rounded);
+}
+
+template <typename Floating>
+Floating store_floating(Runtime& rt, Number x) {
+  const auto stored = static_cast<Floating>(x);  // one rounding, nearest, ties to even
+  if (std::isinf(stored) && !std::isinf(x)) {
+    rt.note_fault(fault_number({.overflow = true}, FpOperation::other));
+  }
+  return stored;
+}
+
+}  // namespace
+
+int fault_number(FpExceptions raised, FpOperation operation) {
+  if (raised.invalid) {
+    switch (operation) {
+      case FpOperation::integer_store: return error::does_not_fit;
+      case FpOperation::division: return error::division_by_zero;
+      case FpOperation::other: return error::bad_argument;
+    }
+  }
+  if (raised.division_by_zero) return error::division_by_zero;
+  if (raised.overflow) return error::does_not_fit;
+  return 0;
+}
+
+std::int16_t store_int16(Runtime& rt, Number x) { return store_integer<std::int16_t>(rt, x); }
+
+std::int32_t store_int32(Runtime& rt, Number x) { return store_integer<std::int32_t>(rt, x); }
+
+float store_single(Runtime& rt, Number x) { return store_floating<float>(rt, x); }
+
+double store_double(Runtime& rt, Number x) { return store_floating<double>(rt, x); }
+
+Number divide(Runtime& rt, Number a, Number b) {
+  FpExceptions raised;
+  if (b == 0) {
+    raised.invalid = a == 0 || std::isnan(a);
+    raised.division_by_zero = !raised.invalid;
+  } else if (std::isinf(a) && std::isinf(b)) {
+    raised.invalid = true;
+  }
+  const Number quotient = a / b;
+  raised.overflow = std::isinf(quotient) && !std::isinf(a) && b != 0;
+  if (const int n = fault_number(raised, FpOperation::division)) rt.note_fault(n);
+  return quotient;
+}
+
+}  // namespace accredate::rt
