@@ -1,0 +1,64 @@
+// The layout of a record of ACCAUTO.DAT, the file of automatic entries: 60 bytes, seven
+// fixed-width text fields that cover the record exactly. The file has no header; record
+// n begins at byte (n - 1) * 60.
+//
+//   field              offset  width  content
+//   entry_date              0     10  MM-DD-YYYY, rewritten by the utility
+//   field_2                10      4  carried through unchanged
+//   entry_date_text        14      9  DD MON YY, rewritten; its first two bytes are the
+//                                     entry's day of the month
+//   field_4                23      2  carried through unchanged
+//   field_5                25      3  carried through unchanged
+//   field_6                28     24  carried through unchanged
+//   field_7                52      8  carried through unchanged
+#ifndef ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
+#define ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace accredate::files {
+
+struct AutoEntryRecord {
+  // The channel the file is opened on, its name and its record length.
+  static constexpr std::int16_t kChannel = 2;
+  static constexpr std::string_view kFileName = "ACCAUTO.DAT";
+  static constexpr std::int16_t kRecordLength = 60;
+
+  // The fields in the order of the record, as indices into kWidths and kOffsets (and
+  // into the fields that binding returns).
+  enum Field : std::size_t {
+    entry_date,
+    field_2,
+    entry_date_text,
+    field_4,
+    field_5,
+    field_6,
+    field_7,
+  };
+  static constexpr std::size_t kFieldCount = 7;
+
+  static constexpr std::array<std::size_t, kFieldCount> kWidths{10, 4, 9, 2, 3, 24, 8};
+  static constexpr std::array<std::size_t, kFieldCount> kOffsets{0, 10, 14, 23, 25, 28, 52};
+};
+
+namespace auto_entry_record_detail {
+
+// Each field begins where the one before it ends, and the last ends at the record's end.
+constexpr bool fields_cover_record() {
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < AutoEntryRecord::kFieldCount; ++i) {
+    if (AutoEntryRecord::kOffsets[i] != offset) return false;
+    offset += AutoEntryRecord::kWidths[i];
+  }
+  return offset == static_cast<std::size_t>(AutoEntryRecord::kRecordLength);
+}
+static_assert(fields_cover_record());
+
+}  // namespace auto_entry_record_detail
+
+}  // namespace accredate::files
+
+#endif  // ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_

@@ -1,0 +1,45 @@
+// The 25 values at the head of the master file, each stored in the type of its
+// position. Only the seventh, `auto_entry_count`, is used after the read; the others are
+// still read and stored with every check, so a malformed or out-of-range value that the
+// utility never uses has the same consequences as the one it uses.
+#ifndef ACCREDATE_FILES_MASTER_VALUES_H_
+#define ACCREDATE_FILES_MASTER_VALUES_H_
+
+#include <array>
+#include <cstdint>
+
+#include "files/channel_registry.h"
+#include "rt/runtime.h"
+#include "rt/text.h"
+
+namespace accredate::files {
+
+// The values in the order in which they stand in the file: 23 numbers, then two texts.
+struct MasterValues {
+  std::int16_t value_1 = 0;
+  std::array<float, 5> values_2_to_6{};
+  float auto_entry_count = 0;  // value 7: how many automatic entries to process
+  float value_8 = 0;
+  double value_9 = 0;
+  float value_10 = 0;
+  std::int16_t value_11 = 0;
+  double value_12 = 0;
+  std::int16_t value_13 = 0;
+  std::array<std::int16_t, 10> values_14_to_23{};
+  rt::Text value_24;  // 0 to 255 bytes
+  rt::Text value_25;  // 0 to 255 bytes
+};
+
+// Reads the 25 values from text channel `number`: 23 as numbers, then 2 as texts, each
+// stored at once in its position's type (integers rounded to nearest, ties to even; a
+// single or a double rounded to the nearest value of its type). A number that does not
+// fit its position is noted as a pending fault (6) and the reading goes on; reporting it
+// is the caller's, at the end of the statement. A failure after such a fault is reported
+// as 6. Errors: those of read_number_value and read_text_value (54, 62, 14, and the
+// failure tables' numbers for reading a block).
+MasterValues read_master_values(rt::Runtime& rt, ChannelRegistry& channels,
+                                std::int16_t number);
+
+}  // namespace accredate::files
+
+#endif  // ACCREDATE_FILES_MASTER_VALUES_H_

@@ -1,0 +1,83 @@
+// Record channels: a file read and written in fixed-length records, addressed by record
+// number from 1, through the channel's record buffer and the fields bound to it.
+//
+// Every operation either completes or ends the run with a run-time error; operating-system
+// and device failures end it with the error that the failure tables give them. Each read
+// or write of a record is one positioned transfer of exactly one record: nothing is
+// cached, read ahead or deferred, and the record buffer is the only copy in memory.
+//
+// The record number arrives as a number of the run. It is rounded to the nearest whole
+// number (ties to even) and stored as a signed 32-bit integer; a value beyond that range
+// is a pending fault (error 6), and the integer it yields is then refused as below, so
+// the run ends with error 6. A number n of 0 or less, or one whose n * record length is
+// 2^32 or more, is error 63. Record n begins at byte (n - 1) * record length.
+#ifndef ACCREDATE_FILES_RECORD_CHANNEL_H_
+#define ACCREDATE_FILES_RECORD_CHANNEL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "files/channel_registry.h"
+#include "rt/number.h"
+#include "rt/runtime.h"
+
+namespace accredate::files {
+
+// A field bound to a record channel's buffer: a view, not a copy. What it shows changes
+// with every read of a record and every assignment into the buffer.
+struct BoundField {
+  std::int16_t channel;
+  FieldView view;
+};
+
+// Opens file `name` as record channel `number` with records of `record_length` bytes,
+// creating it (empty) when it does not exist. In this order: error 64 for an empty name;
+// the name is used with a to z in capitals and otherwise as given; error 5 for a record
+// length outside 1 to 32735; 55 when `number` is open already; the record buffer's room
+// from the text store (14). The file is opened for reading and writing without locks;
+// when that fails because the file is not there (a failure that maps to error 53) it is
+// created instead. Any other failure, or a failure to create, ends the run with its
+// error, the buffer's room given back and nothing registered. The file's contents are not
+// read.
+void open_record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+                         std::string_view name, std::int16_t record_length);
+
+// Binds consecutive stretches of channel `number`'s record buffer, of the given widths
+// and starting from its first byte, and returns them in order. They are also added to the
+// channel's list of bound fields. Error 54 when the channel is not an open record
+// channel; error 50 when a field would reach beyond the record length (the fields before
+// it stay bound). The buffer is neither read nor changed.
+std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& channels,
+                                           std::int16_t number,
+                                           std::span<const std::size_t> widths);
+
+// Reads record `record_number` into the buffer, replacing all of it. The part of the
+// record beyond the end of the file reads as zero bytes and the file is not changed.
+// Error 54 when the channel is not an open record channel; 6 or 63 for the record number.
+void read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+                 rt::Number record_number);
+
+// Writes the whole buffer as record `record_number`, extending the file when the record
+// ends beyond it; the buffer is not changed. Error 54 when the channel is not an open
+// record channel; 6 or 63 for the record number; 61 when fewer bytes than the record
+// length were stored without a failure (a full medium or a file-size limit).
+void write_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+                  rt::Number record_number);
+
+// The field's bytes as the buffer holds them now; valid until the next read of a record,
+// assignment into the buffer or closing of the channel. Empty when the field's channel is
+// not open (the utility never looks at a field after closing).
+std::string_view field_bytes(ChannelRegistry& channels, const BoundField& field);
+
+// Stores `text` into the field left-justified: its first bytes up to the field's width,
+// the rest of the field filled with spaces. No byte outside the field changes. Error 54
+// when the field's channel is not open.
+void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& field,
+                 std::string_view text);
+
+}  // namespace accredate::files
+
+#endif  // ACCREDATE_FILES_RECORD_CHANNEL_H_

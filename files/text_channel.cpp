@@ -1,0 +1,196 @@
+#include "files/text_channel.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "files/failure_table.h"
+#include "rt/error_number.h"
+
+namespace accredate::files {
+namespace {
+
+namespace error = rt::error;
+
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMaxFieldLength = 255;
+
+constexpr char kSpace = ' ';
+constexpr char kTab = '\t';
+constexpr char kComma = ',';
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kQuote = '"';
+constexpr std::byte kEndOfData{0x1A};
+
+// Reads the next block of the file into the read buffer and starts it from its first
+// byte. A block shorter than the buffer ends the data.
+void read_block(rt::Runtime& rt, FileChannel& channel, TextAccess& text) {
+  const platform::Transfer got = rt.platform().read_next(channel.file, std::span(text.block));
+  if (got.failure) raise_failure(rt, *got.failure);
+  text.block_size = got.count;
+  text.position = 0;
+}
+
+// One pass over the data of an open text channel, character by character, with one
+// character of putting back.
+class Reader {
+ public:
+  Reader(rt::Runtime& rt, FileChannel& channel)
+      : rt_(rt), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
+
+  // The next character, or none at the end of data. The end of data does not move the
+  // read position, so every later call meets it again.
+  std::optional<char> take() {
+    if (text_.position == TextAccess::kBlockSize) read_block(rt_, channel_, text_);
+    if (text_.position >= text_.block_size || text_.block[text_.position] == kEndOfData) {
+      return std::nullopt;
+    }
+    return static_cast<char>(text_.block[text_.position++]);
+  }
+
+  // Puts the character delivered last back, so that the next take delivers it again.
+  void put_back() { --text_.position; }
+
+  // The first character that is not a space; error 62 at the end of data.
+  char skip_spaces() {
+    std::optional<char> c = take();
+    while (c == kSpace) c = take();
+    if (!c) rt::raise_run_error(rt_, error::end_of_data);
+    return *c;
+  }
+
+  // Consumes what separates a value from the next, starting from `current`, the
+  // character that ended the value (or the one after a closing quote). Blanks and tabs
+  // before a comma or a line end belong to the separator; a line end is a carriage
+  // return and any line feeds, a line feed alone, or a line feed, then a carriage return
+  // or a line feed, and any line feeds. Any other character begins the next value. The
+  // end of data ends the separator without an error.
+  void consume_separator(std::optional<char> current) {
+    while (current == kSpace || current == kTab) current = take();
+    if (!current) return;
+    switch (*current) {
+      case kComma:
+        return;
+      case kCarriageReturn:
+        drop_line_feeds();
+        return;
+      case kLineFeed: {
+        const std::optional<char> next = take();
+        if (!next) return;
+        if (*next == kCarriageReturn || *next == kLineFeed) {
+          drop_line_feeds();
+        } else {
+          put_back();
+        }
+        return;
+      }
+      default:
+        put_back();
+        return;
+    }
+  }
+
+ private:
+  // Drops the line feeds that follow and puts back the first other character.
+  void drop_line_feeds() {
+    std::optional<char> c = take();
+    while (c == kLineFeed) c = take();
+    if (c) put_back();
+  }
+
+  rt::Runtime& rt_;
+  FileChannel& channel_;
+  TextAccess& text_;
+};
+
+// The open text channel `number`; error 54 when there is none. A record channel counts
+// as none: the utility never reads values from one.
+FileChannel& text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
+  FileChannel* channel = channels.find(number);
+  if (channel == nullptr || !std::holds_alternative<TextAccess>(channel->access)) {
+    rt::raise_run_error(rt, error::wrong_channel);
+  }
+  return *channel;
+}
+
+// The name as the operating system gets it: letters a to z in capitals, at most the
+// first 255 characters, everything else unchanged.
+std::string system_name(std::string_view name) {
+  std::string upper(name.substr(0, kMaxNameLength));
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace
+
+void open_text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+                       std::string_view name) {
+  if (name.empty()) rt::raise_run_error(rt, error::empty_file_name);
+  const std::string file_name = system_name(name);
+  if (channels.find(number) != nullptr) rt::raise_run_error(rt, error::channel_already_open);
+
+  rt::Room room = rt::Room::take(rt, TextAccess::kBlockSize);
+  const platform::Opened opened =
+      rt.platform().open_existing(file_name, platform::Access::read_only);
+  if (opened.failure) {
+    room.release();
+    raise_failure(rt, *opened.failure);
+  }
+
+  FileChannel& channel = channels.add(
+      FileChannel{number, opened.handle, TextAccess{}, std::move(room)});
+  read_block(rt, channel, std::get<TextAccess>(channel.access));
+}
+
+rt::Number read_number_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
+  Reader reader(rt, text_channel(rt, channels, number));
+  std::string field;
+  std::optional<char> c = reader.skip_spaces();
+  while (c) {
+    if (*c == kComma) break;
+    if (*c == kSpace || *c == kCarriageReturn || *c == kLineFeed) {
+      reader.consume_separator(c);
+      break;
+    }
+    field.push_back(*c);
+    if (field.size() == kMaxFieldLength) break;
+    c = reader.take();
+  }
+  return rt::convert_number(field);
+}
+
+rt::Text read_text_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
+  Reader reader(rt, text_channel(rt, channels, number));
+  std::string text;
+  const char first = reader.skip_spaces();
+  if (first == kQuote) {
+    while (text.size() < kMaxFieldLength) {
+      const std::optional<char> c = reader.take();
+      if (!c) rt::raise_run_error(rt, error::end_of_data);
+      if (*c == kQuote) {
+        reader.consume_separator(reader.take());
+        break;
+      }
+      text.push_back(*c);
+    }
+  } else {
+    std::optional<char> c = first;
+    while (true) {
+      if (*c == kComma || *c == kCarriageReturn || *c == kLineFeed) {
+        reader.consume_separator(c);
+        break;
+      }
+      text.push_back(*c);
+      if (text.size() == kMaxFieldLength) break;
+      c = reader.take();
+      if (!c) rt::raise_run_error(rt, error::end_of_data);
+    }
+  }
+  return rt::make_text(rt, text);
+}
+
+}  // namespace accredate::files

@@ -1,0 +1,106 @@
+#include "rt/start.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "rt/error_number.h"
+
+namespace accredate::rt {
+namespace {
+
+using platform::FakePlatform;
+
+// A program whose logic is a lambda, recording what the end of the run closed.
+class ScriptedProgram final : public Program {
+ public:
+  explicit ScriptedProgram(std::function<void(Runtime&)> logic) : logic_(std::move(logic)) {}
+  void run(Runtime& rt) override { logic_(rt); }
+  void close_everything(Runtime& rt) noexcept override {
+    ++closings;
+    console_at_closing = static_cast<FakePlatform&>(rt.platform()).console;
+  }
+  int closings = 0;
+  std::string console_at_closing;
+
+ private:
+  std::function<void(Runtime&)> logic_;
+};
+
+TEST(RunErrorReport, IsOneLineAfterALineBreakWithNumbersInPrintForm) {
+  EXPECT_EQ(run_error_report(53, Site::open_master_file), "\nError 53  at pgm-ctr: 30 ");
+  EXPECT_EQ(run_error_report(6, Site::read_master_values_end), "\nError 6  at pgm-ctr: 41 ");
+  EXPECT_EQ(run_error_report(255, Site::none), "\nError 255  at pgm-ctr: 0 ");
+}
+
+TEST(StartRun, NormalEndWritesNothingAndExitsZero) {
+  FakePlatform fake;
+  ScriptedProgram program([](Runtime&) {});
+  EXPECT_EQ(start_run(fake, program), 0);
+  EXPECT_EQ(fake.console, "");
+  EXPECT_EQ(fake.output, "");
+  EXPECT_EQ(program.closings, 1);
+}
+
+TEST(StartRun, RunTimeErrorIsReportedOnceThenTheRunEnds) {
+  FakePlatform fake;
+  bool after_error = false;
+  ScriptedProgram program([&](Runtime& rt) {
+    rt.at(Site::open_master_file);
+    raise_run_error(rt, error::file_not_found);
+    after_error = true;
+  });
+  EXPECT_EQ(start_run(fake, program), 53);
+  EXPECT_FALSE(after_error);
+  EXPECT_EQ(fake.console, "\nError 53  at pgm-ctr: 30 ");
+  EXPECT_EQ(fake.output, "");
+  // The report is written before the end of the run closes what was left open.
+  EXPECT_EQ(program.console_at_closing, fake.console);
+  EXPECT_EQ(program.closings, 1);
+}
+
+TEST(StartRun, PendingFaultIsReportedInPlaceOfALaterError) {
+  FakePlatform fake;
+  ScriptedProgram program([](Runtime& rt) {
+    rt.at(Site::read_master_values);
+    rt.note_fault(error::does_not_fit);
+    rt.note_fault(error::division_by_zero);  // only the first fault counts
+    rt.at(Site::read_entry);
+    raise_run_error(rt, error::bad_record_number);
+  });
+  EXPECT_EQ(start_run(fake, program), 6);
+  EXPECT_EQ(fake.console, "\nError 6  at pgm-ctr: 90 ");
+}
+
+TEST(StartRun, FaultIsReportedAtTheEndOfItsStatement) {
+  FakePlatform fake;
+  std::vector<Site> reached;
+  ScriptedProgram program([&](Runtime& rt) {
+    rt.at(Site::read_master_values);
+    rt.note_fault(error::does_not_fit);
+    reached.push_back(rt.site());  // the statement goes on after the fault
+    check_faults(rt, Site::read_master_values_end);
+    reached.push_back(Site::none);
+  });
+  EXPECT_EQ(start_run(fake, program), 6);
+  EXPECT_EQ(reached, std::vector<Site>{Site::read_master_values});
+  EXPECT_EQ(fake.console, "\nError 6  at pgm-ctr: 41 ");
+}
+
+TEST(StartRun, TooLittleMemoryStopsBeforeTheLogic) {
+  FakePlatform fake;
+  fake.memory_granted = false;
+  bool ran = false;
+  ScriptedProgram program([&](Runtime&) { ran = true; });
+  EXPECT_EQ(start_run(fake, program), kStartupFailureStatus);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(fake.console, "Program too big to fit in memory");
+  EXPECT_EQ(program.closings, 0);
+  EXPECT_EQ(fake.file_calls(), 0u);
+}
+
+}  // namespace
+}  // namespace accredate::rt

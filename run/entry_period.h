@@ -1,0 +1,56 @@
+// The period of an automatic entry: the most recent month in which the entry's day of the
+// month has been reached, and the two date texts that the entry's record receives.
+//
+// Everything here works on texts. The entry's day is the first two bytes of its record's
+// date text exactly as read: it is compared byte by byte with today's day and carried
+// into both new texts unchanged, never converted or validated, so an entry for the 31st
+// stamped into April reads 04-31.
+#ifndef ACCREDATE_RUN_ENTRY_PERIOD_H_
+#define ACCREDATE_RUN_ENTRY_PERIOD_H_
+
+#include <array>
+#include <string_view>
+
+#include "rt/runtime.h"
+#include "rt/text.h"
+
+namespace accredate::run {
+
+// Today's date cut into texts, from one reading of the clock.
+struct TodayParts {
+  rt::Text today_month;  // "01" to "12"
+  rt::Text today_day;    // "01" to "31"
+  rt::Text today_year;   // four digits
+};
+
+inline constexpr std::array<std::string_view, 12> MonthNames = {
+    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The month and year chosen for one entry.
+struct EntryPeriod {
+  rt::Text period_month_number;       // "01" to "12"
+  std::string_view period_month_name;  // one of MonthNames
+  rt::Text period_year;               // its last four bytes are the year's digits
+};
+
+// The two new date texts of an entry.
+struct EntryDates {
+  rt::Text entry_date;       // MM-DD-YYYY, 10 bytes
+  rt::Text entry_date_text;  // DD MON YY, 9 bytes
+};
+
+// Reads today's date once and cuts it into its parts.
+TodayParts read_today_parts(rt::Runtime& rt);
+
+// The current month when today's day is not before `entry_day` (compared as bytes), else
+// the month before: December of the year before when today's month is January.
+EntryPeriod choose_entry_period(rt::Runtime& rt, const TodayParts& today,
+                                std::string_view entry_day);
+
+// The entry's new MM-DD-YYYY and DD MON YY texts for its chosen period.
+EntryDates build_entry_dates(rt::Runtime& rt, const TodayParts& today,
+                             std::string_view entry_day);
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_ENTRY_PERIOD_H_

@@ -1,0 +1,131 @@
+#include "run/entry_period.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace accredate::run {
+namespace {
+
+using platform::Date;
+using platform::FakePlatform;
+
+struct Stamp {
+  std::string entry_date;
+  std::string entry_date_text;
+};
+
+// Stamps each entry day in turn, on one reading of `today`.
+std::vector<Stamp> stamp(Date today, const std::vector<std::string>& days) {
+  FakePlatform fake;
+  fake.date = today;
+  rt::Runtime rt(fake);
+  const TodayParts parts = read_today_parts(rt);
+  std::vector<Stamp> stamps;
+  for (const std::string& day : days) {
+    const EntryDates dates = build_entry_dates(rt, parts, day);
+    stamps.push_back({std::string(dates.entry_date.bytes()),
+                      std::string(dates.entry_date_text.bytes())});
+  }
+  return stamps;
+}
+
+struct Case {
+  Date today;
+  std::string entry_day;
+  std::string entry_date;
+  std::string entry_date_text;
+};
+
+class EntryPeriodTable : public testing::TestWithParam<Case> {};
+
+TEST_P(EntryPeriodTable, StampsTheMostRecentMonthTheDayHasReached) {
+  const Case& c = GetParam();
+  const std::vector<Stamp> stamps = stamp(c.today, {c.entry_day});
+  EXPECT_EQ(stamps[0].entry_date, c.entry_date);
+  EXPECT_EQ(stamps[0].entry_date_text, c.entry_date_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, EntryPeriodTable,
+    testing::Values(
+        // Before, on and after today's day.
+        Case{{2026, 4, 10}, "05", "04-05-2026", "05 APR 26"},
+        Case{{2026, 4, 10}, "10", "04-10-2026", "10 APR 26"},
+        Case{{2026, 4, 10}, "15", "03-15-2026", "15 MAR 26"},
+        // January: an entry not yet due goes to December of the year before.
+        Case{{2026, 1, 5}, "20", "12-20-2025", "20 DEC 25"},
+        Case{{2026, 1, 25}, "20", "01-20-2026", "20 JAN 26"},
+        Case{{2000, 1, 1}, "02", "12-02-1999", "02 DEC 99"},
+        Case{{2100, 1, 1}, "02", "12-02-2099", "02 DEC 99"},
+        // No calendar check: the day is carried into any month.
+        Case{{2026, 4, 30}, "31", "03-31-2026", "31 MAR 26"},
+        Case{{2026, 5, 10}, "31", "04-31-2026", "31 APR 26"},
+        Case{{2026, 3, 5}, "30", "02-30-2026", "30 FEB 26"},
+        Case{{2024, 3, 1}, "29", "02-29-2024", "29 FEB 24"},
+        // The day is compared and carried as two bytes, whatever they hold.
+        Case{{2026, 4, 10}, " 5", "04- 5-2026", " 5 APR 26"},
+        Case{{2026, 4, 10}, std::string("\0\0", 2), std::string("04-\0\0-2026", 10),
+             std::string("\0\0 APR 26", 9)},
+        Case{{2026, 4, 10}, "AB", "03-AB-2026", "AB MAR 26"},
+        Case{{2026, 4, 10}, "\xC8\x01", "03-\xC8\x01-2026", "\xC8\x01 MAR 26"},
+        Case{{2026, 12, 31}, "31", "12-31-2026", "31 DEC 26"},
+        Case{{1980, 1, 1}, "15", "12-15-1979", "15 DEC 79"}));
+
+TEST(EntryPeriod, EveryMonthAsTodaysMonth) {
+  static const char* const kNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  for (int month = 1; month <= 12; ++month) {
+    const std::vector<Stamp> stamps = stamp({2026, month, 15}, {"15", "16"});
+    const int before = month == 1 ? 12 : month - 1;
+    char current[11], previous[11];
+    std::snprintf(current, sizeof current, "%02d-15-2026", month);
+    std::snprintf(previous, sizeof previous, "%02d-16-%d", before, month == 1 ? 2025 : 2026);
+    SCOPED_TRACE(month);
+    EXPECT_EQ(stamps[0].entry_date, current);
+    EXPECT_EQ(stamps[0].entry_date_text, std::string("15 ") + kNames[month - 1] + " 26");
+    EXPECT_EQ(stamps[1].entry_date, previous);
+    EXPECT_EQ(stamps[1].entry_date_text,
+              std::string("16 ") + kNames[before - 1] + (month == 1 ? " 25" : " 26"));
+  }
+}
+
+TEST(EntryPeriod, ConsecutiveEntriesChooseIndependently) {
+  const std::vector<Stamp> april = stamp({2026, 4, 10}, {"05", "15", "05"});
+  EXPECT_EQ(april[0].entry_date, "04-05-2026");
+  EXPECT_EQ(april[1].entry_date, "03-15-2026");
+  EXPECT_EQ(april[2].entry_date, "04-05-2026");
+
+  const std::vector<Stamp> january = stamp({2026, 1, 5}, {"20", "03"});
+  EXPECT_EQ(january[0].entry_date, "12-20-2025");
+  EXPECT_EQ(january[1].entry_date, "01-03-2026");
+  EXPECT_EQ(january[1].entry_date_text, "03 JAN 26");
+}
+
+TEST(EntryPeriod, TodaysDateIsReadOnceForEveryPiece) {
+  FakePlatform fake;
+  fake.date = {2026, 12, 31};
+  rt::Runtime rt(fake);
+  const TodayParts parts = read_today_parts(rt);
+  // The clock moves on to New Year's Day during the pass; the stamps do not.
+  fake.date = {2027, 1, 1};
+  const EntryDates dates = build_entry_dates(rt, parts, "31");
+  EXPECT_EQ(dates.entry_date.bytes(), "12-31-2026");
+  EXPECT_EQ(fake.count(FakePlatform::Call::today), 1u);
+}
+
+TEST(EntryPeriod, TextsGiveTheirRoomBack) {
+  FakePlatform fake;
+  fake.date = {2026, 1, 5};
+  rt::Runtime rt(fake);
+  const TodayParts parts = read_today_parts(rt);
+  const std::size_t held = rt.texts().in_use();
+  { const EntryDates dates = build_entry_dates(rt, parts, "20"); }
+  EXPECT_EQ(rt.texts().in_use(), held);
+}
+
+}  // namespace
+}  // namespace accredate::run

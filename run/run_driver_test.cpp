@@ -1,0 +1,189 @@
+#include "run/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "rt/start.h"
+
+namespace accredate::run {
+namespace {
+
+using platform::FakePlatform;
+
+// A master file whose seventh value is `count`.
+std::string master_file(const std::string& count) {
+  std::string text = "1,0,0,0,0,0," + count;
+  for (int i = 8; i <= 23; ++i) text += ",0";
+  return text + ",\"ACME LTD\",\"PERIOD 4\"\r\n";
+}
+
+// A record for day `day` with recognisable bytes in every other field.
+std::string record(const std::string& day, char filler) {
+  std::string r = "01-" + day + "-1999" + std::string(4, filler) + day + " JAN 99" +
+                  std::string(2, filler) + std::string(3, filler) + "OFFICE RENT             " +
+                  "  850.00";
+  EXPECT_EQ(r.size(), 60u);
+  return r;
+}
+
+// The record as the run leaves it: both date fields replaced, every other byte kept.
+std::string stamped(std::string r, const std::string& date, const std::string& date_text) {
+  r.replace(0, 10, date);
+  r.replace(14, 9, date_text);
+  return r;
+}
+
+struct Run {
+  int status;
+  std::string console;
+};
+
+Run run_utility(FakePlatform& fake) {
+  RedatingProgram program;
+  const int status = rt::start_run(fake, program);
+  EXPECT_EQ(fake.open_handles(), 0u) << "every file is closed at the end of the run";
+  EXPECT_EQ(fake.output, "");
+  return {status, fake.console};
+}
+
+TEST(RunDriver, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
+  FakePlatform fake;
+  fake.date = {2026, 4, 10};
+  fake.files["ACCMST.DAT"] = master_file("2");
+  const std::string r1 = record("05", 'a'), r2 = record("15", 'b'), r3 = record("20", 'c');
+  fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
+
+  const Run run = run_utility(fake);
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(fake.files["ACCAUTO.DAT"],
+            stamped(r1, "04-05-2026", "05 APR 26") + stamped(r2, "03-15-2026", "15 MAR 26") + r3);
+  EXPECT_EQ(fake.files["ACCMST.DAT"], master_file("2")) << "the master file is only read";
+}
+
+struct CountCase {
+  std::string count;
+  std::size_t records_in_file;
+  std::size_t records_stamped;
+  std::size_t file_size_after;
+};
+
+class RunDriverCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(RunDriverCount, ProcessesRecordsOneToTheLimit) {
+  const CountCase& c = GetParam();
+  FakePlatform fake;
+  fake.files["ACCMST.DAT"] = master_file(c.count);
+  std::string before;
+  for (std::size_t i = 0; i < c.records_in_file; ++i) before += record("05", 'x');
+  fake.files["ACCAUTO.DAT"] = before;
+
+  ASSERT_EQ(run_utility(fake).status, 0);
+
+  const std::string& after = fake.files["ACCAUTO.DAT"];
+  ASSERT_EQ(after.size(), c.file_size_after);
+  for (std::size_t i = 0; i * 60 < after.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const std::string got = after.substr(i * 60, 60);
+    if (i >= c.records_stamped) {
+      EXPECT_EQ(got, before.substr(i * 60, 60));
+    } else if (i < c.records_in_file) {
+      EXPECT_EQ(got, stamped(record("05", 'x'), "04-05-2026", "05 APR 26"));
+    } else {
+      // Beyond the old end: zero bytes, the day two zero bytes, stamped all the same.
+      std::string zeros(60, '\0');
+      EXPECT_EQ(got, stamped(zeros, std::string("04-\0\0-2026", 10),
+                             std::string("\0\0 APR 26", 9)));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RunDriverCount,
+                         testing::Values(CountCase{"0", 3, 0, 180},       //
+                                         CountCase{"-1", 3, 0, 180},      //
+                                         CountCase{"0.4", 3, 0, 180},     //
+                                         CountCase{"2.5", 3, 2, 180},     //
+                                         CountCase{"3", 3, 3, 180},       //
+                                         CountCase{"5", 2, 5, 300},       //
+                                         CountCase{"2", 0, 2, 120}));
+
+TEST(RunDriver, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
+  FakePlatform fake;
+  fake.files["ACCMST.DAT"] = master_file("0");
+  EXPECT_EQ(run_utility(fake).status, 0);
+  ASSERT_TRUE(fake.files.contains("ACCAUTO.DAT"));
+  EXPECT_EQ(fake.files["ACCAUTO.DAT"], "");
+}
+
+TEST(RunDriver, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
+  FakePlatform fake;
+  const Run run = run_utility(fake);
+  EXPECT_EQ(run.status, 53);
+  EXPECT_EQ(run.console, "\nError 53  at pgm-ctr: 30 ");
+  ASSERT_TRUE(fake.files.contains("ACCAUTO.DAT"));
+  EXPECT_EQ(fake.files["ACCAUTO.DAT"], "");
+  EXPECT_FALSE(fake.files.contains("ACCMST.DAT"));
+}
+
+TEST(RunDriver, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
+  FakePlatform fake;
+  fake.files["ACCMST.DAT"] = "1,2,3\r\n";  // ends long before the 25th value
+  fake.files["ACCAUTO.DAT"] = record("05", 'x');
+
+  const Run run = run_utility(fake);
+
+  EXPECT_EQ(run.status, 62);
+  EXPECT_EQ(run.console, "\nError 62  at pgm-ctr: 40 ");
+  std::vector<std::string> closed;
+  for (const auto& call : fake.calls) {
+    if (call.call == FakePlatform::Call::close) closed.push_back(call.name);
+  }
+  EXPECT_EQ(closed, (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT"}));
+  EXPECT_EQ(fake.files["ACCAUTO.DAT"], record("05", 'x'));
+}
+
+TEST(RunDriver, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
+  FakePlatform fake;
+  std::string master = master_file("2");
+  master.replace(0, 1, "40000");
+  fake.files["ACCMST.DAT"] = master;
+  const Run run = run_utility(fake);
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 41 ");
+}
+
+TEST(RunDriver, FullMediumKeepsTheRecordsWrittenBefore) {
+  FakePlatform fake;
+  fake.files["ACCMST.DAT"] = master_file("3");
+  const std::string r1 = record("05", 'a'), r2 = record("05", 'b'), r3 = record("05", 'c');
+  fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
+  fake.file_size_limit = 90;  // the second record's write stores only half of it
+
+  const Run run = run_utility(fake);
+
+  EXPECT_EQ(run.status, 61);
+  EXPECT_EQ(run.console, "\nError 61  at pgm-ctr: 170 ");
+  const std::string s2 = stamped(r2, "04-05-2026", "05 APR 26");
+  EXPECT_EQ(fake.files["ACCAUTO.DAT"],
+            stamped(r1, "04-05-2026", "05 APR 26") + s2.substr(0, 30) + r2.substr(30) + r3);
+}
+
+TEST(RunDriver, DeviceFailureOnReadEndsTheRunBeforeAnythingIsWritten) {
+  FakePlatform fake;
+  fake.files["ACCMST.DAT"] = master_file("3");
+  const std::string r1 = record("05", 'a');
+  fake.files["ACCAUTO.DAT"] = r1 + r1 + r1;
+  fake.fail_next(FakePlatform::Call::read_at,
+                 platform::Failure::device(platform::DeviceFailure::read_fault));
+  const Run run = run_utility(fake);
+  EXPECT_EQ(run.status, 72);
+  EXPECT_EQ(run.console, "\nError 72  at pgm-ctr: 90 ");
+  EXPECT_EQ(fake.files["ACCAUTO.DAT"], r1 + r1 + r1);
+}
+
+}  // namespace
+}  // namespace accredate::run
