@@ -1,0 +1,716 @@
+#include "files/record_channel.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "files/auto_entry_record.h"
+#include "files/channel_close.h"
+#include "files/channel_registry.h"
+#include "platform/fake_platform.h"
+#include "platform/posix_platform.h"
+#include "rt/runtime.h"
+#include "rt/text_store.h"
+
+namespace accredate::files {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DeviceFailure;
+using platform::FakePlatform;
+using platform::Failure;
+using platform::SystemFailure;
+using Call = FakePlatform::Call;
+
+constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
+constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
+
+// The number of the run-time error that `f` raises, or 0 when it raises none.
+int error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::RunError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+// Record n of a sample file: a letter of its own in every byte, with 0x00 and 0x1A
+// bytes in fields that the utility carries through and in the two it rewrites.
+std::string sample_record(int n) {
+  std::string r(kLength, static_cast<char>('a' + n % 26));
+  r[3] = '\0';
+  r[11] = '\x1A';
+  r[15] = '\x1A';
+  r[30] = '\0';
+  r[59] = '\0';
+  return r;
+}
+
+std::string sample_file(int records) {
+  std::string bytes;
+  for (int n = 1; n <= records; ++n) bytes += sample_record(n);
+  return bytes;
+}
+
+std::string zeros(std::size_t n) { return std::string(n, '\0'); }
+
+// The record as its seven bound fields show it, one after the other.
+std::string shown(ChannelRegistry& channels, const std::vector<BoundField>& fields) {
+  std::string bytes;
+  for (const BoundField& f : fields) bytes += field_bytes(channels, f);
+  return bytes;
+}
+
+// `record` with the two date fields replaced, as the utility stamps it.
+std::string stamped(std::string record, std::string_view date, std::string_view date_text) {
+  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date], date.size(), date);
+  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text], date_text.size(),
+                 date_text);
+  return record;
+}
+
+// A run on the fake platform; whatever is left open is closed at the end, as the end of
+// the run does.
+struct FakeRun {
+  explicit FakeRun(std::size_t capacity = rt::TextStore::kCapacity) : rt(fake, capacity) {}
+  ~FakeRun() { close_all_ignoring_failures(rt, channels); }
+
+  std::vector<BoundField> open_entry_file() {
+    open_record_channel(rt, channels, kChannel, AutoEntryRecord::kFileName, kLength);
+    return bind_record_fields(rt, channels, kChannel, AutoEntryRecord::kWidths);
+  }
+  // The file-service calls made so far, of one kind.
+  std::vector<FakePlatform::CallRecord> calls_of(Call kind) const {
+    std::vector<FakePlatform::CallRecord> out;
+    for (const auto& c : fake.calls) {
+      if (c.call == kind) out.push_back(c);
+    }
+    return out;
+  }
+
+  FakePlatform fake;
+  rt::Runtime rt;
+  ChannelRegistry channels;
+};
+
+// --- Opening -------------------------------------------------------------------------
+
+TEST(RecordChannelOpenTest, ExistingFileIsOpenedNotReadAndNotCreated) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(2) + "tail";
+  run.open_entry_file();
+  ASSERT_EQ(run.fake.calls.size(), 1u);
+  EXPECT_EQ(run.fake.calls[0].call, Call::open_existing);
+  EXPECT_EQ(run.fake.calls[0].name, "ACCAUTO.DAT");
+  EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(2) + "tail");
+  ASSERT_NE(run.channels.find(kChannel), nullptr);
+  EXPECT_EQ(run.rt.texts().in_use(), kLength) << "the record buffer's room";
+  close_channel(run.rt, run.channels, kChannel);
+  EXPECT_EQ(run.rt.texts().in_use(), 0u);
+}
+
+TEST(RecordChannelOpenTest, MissingFileIsCreatedEmpty) {
+  FakeRun run;
+  run.open_entry_file();
+  EXPECT_EQ(run.calls_of(Call::open_existing).size(), 1u);
+  EXPECT_EQ(run.calls_of(Call::create_new).size(), 1u);
+  ASSERT_TRUE(run.fake.files.contains("ACCAUTO.DAT"));
+  EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], "");
+  EXPECT_NE(run.channels.find(kChannel), nullptr);
+}
+
+TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(1);
+  run.fake.read_only.insert("ACCAUTO.DAT");
+  EXPECT_EQ(error_of([&] { run.open_entry_file(); }), 75);
+  EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
+  EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
+  EXPECT_TRUE(run.channels.empty());
+  EXPECT_EQ(run.rt.texts().in_use(), 0u);
+}
+
+TEST(RecordChannelOpenTest, NameIsUsedInCapitalsOfAToZOnly) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"accauto.dat", "ACCAUTO.DAT"},
+      {"ACCAUTO.DAT", "ACCAUTO.DAT"},
+      {"sub/Mix-1_z.dat", "SUB/MIX-1_Z.DAT"},
+      {"\xc3\xa4q\xe9.dat", "\xc3\xa4Q\xe9.DAT"},  // bytes beyond a to z are not changed
+  };
+  for (const auto& [given, used] : cases) {
+    SCOPED_TRACE(given);
+    FakeRun run;
+    open_record_channel(run.rt, run.channels, 2, given, 60);
+    ASSERT_FALSE(run.fake.calls.empty());
+    EXPECT_EQ(run.fake.calls[0].name, used);
+    EXPECT_TRUE(run.fake.files.contains(used));
+  }
+}
+
+TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::int16_t length;
+    bool number_open;
+    std::size_t capacity;
+    int error;
+  };
+  const std::size_t big = rt::TextStore::kCapacity;
+  const std::vector<Case> cases = {
+      {"empty name first", "", 0, true, 0, 64},
+      {"then the length", "A.DAT", 0, true, 0, 5},
+      {"length -1", "A.DAT", -1, false, big, 5},
+      {"length 32736", "A.DAT", 32736, false, big, 5},
+      {"then the number", "A.DAT", 60, true, 0, 55},
+      {"then the room", "A.DAT", 60, false, 59, 14},
+      {"length 1", "A.DAT", 1, false, 1, 0},
+      {"length 32735", "A.DAT", 32735, false, 32735, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeRun run(c.capacity);
+    if (c.number_open) {
+      run.channels.add(FileChannel{kChannel, {}, RecordAccess{}, {}});
+    }
+    const std::size_t registered = run.channels.channels().size();
+    EXPECT_EQ(error_of([&] { open_record_channel(run.rt, run.channels, kChannel, c.name, c.length); }),
+              c.error);
+    if (c.error != 0) {
+      EXPECT_EQ(run.fake.file_calls(), 0u);
+      EXPECT_EQ(run.channels.channels().size(), registered);
+      EXPECT_EQ(run.rt.texts().in_use(), 0u);
+    } else {
+      EXPECT_EQ(run.rt.texts().in_use(), static_cast<std::size_t>(c.length));
+    }
+    if (c.number_open) run.channels.remove(kChannel);  // a stand-in with no file to close
+  }
+}
+
+// --- Failures of the operating system and the device, operation by operation ----------
+
+struct FailureCase {
+  const char* what;
+  Failure failure;
+  int error;
+};
+
+Failure system_code(std::uint8_t code) { return {Failure::Source::system, code, 0}; }
+Failure device_code(std::uint8_t code) { return {Failure::Source::device, code, 0}; }
+
+const std::vector<FailureCase> kFailureCases = {
+    {"file not found", Failure::system(SystemFailure::file_not_found), 53},
+    {"path not found", Failure::system(SystemFailure::path_not_found), 76},
+    {"too many open files", Failure::system(SystemFailure::too_many_open_files), 67},
+    {"access denied", Failure::system(SystemFailure::access_denied), 75},
+    {"insufficient memory", Failure::system(SystemFailure::insufficient_memory), 7},
+    {"invalid drive", Failure::system(SystemFailure::invalid_drive), 53},
+    {"remove current directory", Failure::system(SystemFailure::remove_current_directory), 75},
+    {"not the same device", Failure::system(SystemFailure::not_same_device), 74},
+    {"no more files", Failure::system(SystemFailure::no_more_files), 53},
+    {"system code 1", system_code(1), 51},
+    {"system code 19", system_code(19), 51},
+    {"system code 255", system_code(255), 51},
+    {"write protected", Failure::device(DeviceFailure::write_protected), 70},
+    {"unknown unit", Failure::device(DeviceFailure::unknown_unit), 57},
+    {"drive not ready", Failure::device(DeviceFailure::drive_not_ready), 71},
+    {"unknown command", Failure::device(DeviceFailure::unknown_command), 51},
+    {"data error", Failure::device(DeviceFailure::data_error), 72},
+    {"bad request length", Failure::device(DeviceFailure::bad_request_length), 51},
+    {"seek error", Failure::device(DeviceFailure::seek_error), 72},
+    {"unknown media", Failure::device(DeviceFailure::unknown_media), 72},
+    {"sector not found", Failure::device(DeviceFailure::sector_not_found), 72},
+    {"out of paper", Failure::device(DeviceFailure::printer_out_of_paper), 27},
+    {"write fault", Failure::device(DeviceFailure::write_fault), 72},
+    {"read fault", Failure::device(DeviceFailure::read_fault), 72},
+    {"general failure", Failure::device(DeviceFailure::general_failure), 57},
+    {"device code 13", device_code(13), 51},
+    {"device code 15", device_code(15), 51},
+};
+
+enum class Operation { opening, creating, reading, writing, flushing, closing };
+
+std::string operation_name(const ::testing::TestParamInfo<Operation>& info) {
+  static constexpr std::array<const char*, 6> kNames = {"opening", "creating", "reading",
+                                                        "writing", "flushing", "closing"};
+  return kNames[static_cast<std::size_t>(info.param)];
+}
+
+class FailureReachesItsErrorTest : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(FailureReachesItsErrorTest, EveryFailureKind) {
+  for (const FailureCase& c : kFailureCases) {
+    SCOPED_TRACE(c.what);
+    FakeRun run;
+    const bool file_there = GetParam() != Operation::opening && GetParam() != Operation::creating;
+    if (file_there) {
+      run.fake.files["ACCAUTO.DAT"] = sample_file(2);
+      run.open_entry_file();
+    }
+    switch (GetParam()) {
+      case Operation::opening: {
+        run.fake.fail_next(Call::open_existing, c.failure);
+        const int error = error_of([&] { run.open_entry_file(); });
+        if (c.error == 53) {
+          // The file is not there: it is created instead, and the opening succeeds.
+          EXPECT_EQ(error, 0);
+          EXPECT_EQ(run.calls_of(Call::create_new).size(), 1u);
+          EXPECT_NE(run.channels.find(kChannel), nullptr);
+          EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], "");
+        } else {
+          EXPECT_EQ(error, c.error);
+          EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u) << "nothing is created";
+          EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
+        }
+        break;
+      }
+      case Operation::creating:
+        run.fake.fail_next(Call::create_new, c.failure);
+        EXPECT_EQ(error_of([&] { run.open_entry_file(); }), c.error);
+        EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
+        break;
+      case Operation::reading:
+        run.fake.fail_next(Call::read_at, c.failure);
+        EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, kChannel, 1); }), c.error);
+        break;
+      case Operation::writing:
+        run.fake.fail_next(Call::write_at, c.failure);
+        EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 1); }), c.error);
+        break;
+      case Operation::flushing:
+        write_record(run.rt, run.channels, kChannel, 1);
+        run.fake.fail_next(Call::flush, c.failure);
+        EXPECT_EQ(error_of([&] { close_all_channels(run.rt, run.channels); }), c.error);
+        break;
+      case Operation::closing:
+        run.fake.fail_next(Call::close, c.failure);
+        EXPECT_EQ(error_of([&] { close_channel(run.rt, run.channels, kChannel); }), c.error);
+        break;
+    }
+    const bool opening_failed =
+        (GetParam() == Operation::opening && c.error != 53) || GetParam() == Operation::creating;
+    if (opening_failed || GetParam() == Operation::flushing || GetParam() == Operation::closing) {
+      EXPECT_EQ(run.channels.find(kChannel), nullptr);
+      EXPECT_EQ(run.rt.texts().in_use(), 0u) << "the buffer's room is given back";
+      EXPECT_EQ(run.fake.open_handles(), 0u);
+    } else {
+      EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
+    }
+    if (file_there && GetParam() != Operation::flushing) {
+      EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(2)) << "the file is not changed";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FailureReachesItsErrorTest,
+                         ::testing::Values(Operation::opening, Operation::creating,
+                                           Operation::reading, Operation::writing,
+                                           Operation::flushing, Operation::closing),
+                         operation_name);
+
+// --- Binding -------------------------------------------------------------------------
+
+TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(2);
+  open_record_channel(run.rt, run.channels, kChannel, "ACCAUTO.DAT", kLength);
+  read_record(run.rt, run.channels, kChannel, 2);
+  const std::size_t calls = run.fake.file_calls();
+
+  const std::vector<BoundField> fields =
+      bind_record_fields(run.rt, run.channels, kChannel, AutoEntryRecord::kWidths);
+  ASSERT_EQ(fields.size(), AutoEntryRecord::kFieldCount);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fields[i].channel, kChannel);
+    EXPECT_EQ(fields[i].view.offset, AutoEntryRecord::kOffsets[i]);
+    EXPECT_EQ(fields[i].view.width, AutoEntryRecord::kWidths[i]);
+  }
+  EXPECT_EQ(run.fake.file_calls(), calls) << "binding reads nothing";
+  EXPECT_EQ(shown(run.channels, fields), sample_record(2)) << "nor changes the buffer";
+
+  // A view, not a copy: the next read shows through every field.
+  read_record(run.rt, run.channels, kChannel, 1);
+  EXPECT_EQ(shown(run.channels, fields), sample_record(1));
+}
+
+TEST(RecordChannelBindTest, FieldsMustFitTheRecord) {
+  struct Case {
+    std::vector<std::size_t> widths;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {{60}, 0},
+      {{30, 30, 0}, 0},
+      {{61}, 50},
+      {{10, 4, 9, 2, 3, 24, 9}, 50},
+      {{0, std::numeric_limits<std::size_t>::max()}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.widths));
+    FakeRun run;
+    open_record_channel(run.rt, run.channels, kChannel, "ACCAUTO.DAT", kLength);
+    EXPECT_EQ(error_of([&] { bind_record_fields(run.rt, run.channels, kChannel, c.widths); }),
+              c.error);
+  }
+}
+
+TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(1);
+  const std::vector<BoundField> first = run.open_entry_file();
+  const std::array<std::size_t, 1> whole{60};
+  const std::vector<BoundField> second = bind_record_fields(run.rt, run.channels, kChannel, whole);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].view.offset, 0u);
+  read_record(run.rt, run.channels, kChannel, 1);
+  EXPECT_EQ(field_bytes(run.channels, second[0]), sample_record(1));
+  EXPECT_EQ(shown(run.channels, first), sample_record(1)) << "the first binding stays";
+}
+
+// --- Channels that are not open record channels --------------------------------------
+
+TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
+  FakeRun run;
+  const std::vector<BoundField> fields = run.open_entry_file();
+  run.channels.add(FileChannel{1, {}, TextAccess{}, {}});  // a text channel
+  const std::array<std::size_t, 1> width{4};
+  for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
+    SCOPED_TRACE(number);
+    const std::size_t calls = run.fake.file_calls();
+    EXPECT_EQ(error_of([&] { bind_record_fields(run.rt, run.channels, number, width); }), 54);
+    EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, number, 1); }), 54);
+    EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, number, 1); }), 54);
+    EXPECT_EQ(error_of([&] { assign_left(run.rt, run.channels, {number, {0, 4}}, "x"); }), 54);
+    EXPECT_EQ(field_bytes(run.channels, {number, {0, 4}}), "");
+    EXPECT_EQ(run.fake.file_calls(), calls);
+  }
+  run.channels.remove(1);
+
+  // After closing, the fields of the channel are tied to nothing.
+  close_channel(run.rt, run.channels, kChannel);
+  EXPECT_EQ(field_bytes(run.channels, fields[0]), "");
+  EXPECT_EQ(error_of([&] { assign_left(run.rt, run.channels, fields[0], "x"); }), 54);
+}
+
+// --- Record numbers ------------------------------------------------------------------
+
+struct RecordNumberCase {
+  const char* what;
+  rt::Number number;
+  std::optional<std::uint64_t> offset;  // where the record begins, or...
+  int error;                            // ...the error that refuses the number
+};
+
+const std::vector<RecordNumberCase> kRecordNumbers = {
+    {"1", 1, 0, 0},
+    {"1.5 rounds to even 2", 1.5L, 60, 0},
+    {"2.5 rounds to even 2", 2.5L, 60, 0},
+    {"3.5 rounds to even 4", 3.5L, 180, 0},
+    {"2.4", 2.4L, 60, 0},
+    {"0.5 rounds to even 0", 0.5L, std::nullopt, 63},
+    {"0", 0, std::nullopt, 63},
+    {"-0.4 rounds to 0", -0.4L, std::nullopt, 63},
+    {"-1", -1, std::nullopt, 63},
+    {"71,582,788: the last whole record below 2^32", 71582788, 4294967220u, 0},
+    {"71,582,788.5 rounds to even 71,582,788", 71582788.5L, 4294967220u, 0},
+    {"71,582,789", 71582789, std::nullopt, 63},
+    {"2^31 - 1", 2147483647, std::nullopt, 63},
+    {"2^31 - 0.5 rounds to 2^31: does not fit", 2147483647.5L, std::nullopt, 6},
+    {"three thousand million", 3e9L, std::nullopt, 6},
+    {"minus three thousand million", -3e9L, std::nullopt, 6},
+    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt, 6},
+    {"infinity", std::numeric_limits<rt::Number>::infinity(), std::nullopt, 6},
+};
+
+TEST(RecordNumberTest, ReadingTakesTheRecordAtItsNumber) {
+  for (const RecordNumberCase& c : kRecordNumbers) {
+    SCOPED_TRACE(c.what);
+    FakeRun run;
+    run.fake.files["ACCAUTO.DAT"] = sample_file(4);
+    run.open_entry_file();
+    EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, kChannel, c.number); }), c.error);
+    EXPECT_EQ(run.rt.pending_fault(), 0) << "a fault is reported once";
+    const auto reads = run.calls_of(Call::read_at);
+    if (c.offset) {
+      ASSERT_EQ(reads.size(), 1u);
+      EXPECT_EQ(reads[0].offset, *c.offset);
+      EXPECT_EQ(reads[0].size, kLength);
+    } else {
+      EXPECT_TRUE(reads.empty());
+      EXPECT_NE(run.channels.find(kChannel), nullptr);
+    }
+  }
+}
+
+TEST(RecordNumberTest, WritingPutsTheRecordAtItsNumber) {
+  for (const RecordNumberCase& c : kRecordNumbers) {
+    SCOPED_TRACE(c.what);
+    FakeRun run;
+    run.open_entry_file();
+    // A limit keeps the far records from being stored in memory; their write stops short.
+    run.fake.file_size_limit = 1000;
+    const int expected = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
+    EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, c.number); }),
+              expected);
+    const auto writes = run.calls_of(Call::write_at);
+    if (c.offset) {
+      ASSERT_EQ(writes.size(), 1u);
+      EXPECT_EQ(writes[0].offset, *c.offset);
+      EXPECT_EQ(writes[0].size, kLength);
+    } else {
+      EXPECT_TRUE(writes.empty());
+    }
+  }
+}
+
+TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
+  struct Case {
+    std::int16_t length;
+    rt::Number number;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {1, 2147483647, 0},  // every positive 32-bit number
+      {4, 1073741823, 0},
+      {4, 1073741824, 63},  // its end would be exactly 2^32
+      {32735, 131204, 0},
+      {32735, 131205, 63},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
+    FakeRun run;
+    open_record_channel(run.rt, run.channels, 1, "F.DAT", c.length);
+    EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, 1, c.number); }), c.error);
+  }
+}
+
+// --- Reading, assigning and writing on the fake --------------------------------------
+
+TEST(RecordTransferTest, ReadIsOneTransferThatReplacesTheWholeBuffer) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(3);
+  const std::vector<BoundField> fields = run.open_entry_file();
+  read_record(run.rt, run.channels, kChannel, 2);
+  EXPECT_EQ(shown(run.channels, fields), sample_record(2));
+
+  const std::size_t calls = run.fake.calls.size();
+  read_record(run.rt, run.channels, kChannel, 4);  // wholly beyond the end
+  ASSERT_EQ(run.fake.calls.size(), calls + 1) << "one call, nothing else";
+  EXPECT_EQ(run.fake.calls.back().call, Call::read_at);
+  EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
+  EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(3)) << "reading never extends the file";
+}
+
+TEST(RecordTransferTest, WriteIsOneTransferOfTheWholeBufferWhichStaysAsItWas) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(3);
+  const std::vector<BoundField> fields = run.open_entry_file();
+  read_record(run.rt, run.channels, kChannel, 2);
+  assign_left(run.rt, run.channels, fields[AutoEntryRecord::entry_date], "04-10-2026");
+  const std::size_t calls = run.fake.calls.size();
+  write_record(run.rt, run.channels, kChannel, 2);
+  ASSERT_EQ(run.fake.calls.size(), calls + 1) << "one call, no flush, nothing else";
+  EXPECT_EQ(run.fake.calls.back().call, Call::write_at);
+  std::string record = sample_record(2);
+  record.replace(0, 10, "04-10-2026");
+  EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_record(1) + record + sample_record(3));
+  EXPECT_EQ(shown(run.channels, fields), record);
+  EXPECT_TRUE(std::get<RecordAccess>(run.channels.find(kChannel)->access).written);
+}
+
+TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(1);
+  run.fake.file_size_limit = 90;
+  run.open_entry_file();
+  read_record(run.rt, run.channels, kChannel, 1);
+  EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 2); }), 61);
+  EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
+  EXPECT_EQ(run.fake.files["ACCAUTO.DAT"].size(), 90u);
+}
+
+TEST(RecordTransferTest, AssignLeftFillsTheFieldAndNothingElse) {
+  struct Case {
+    AutoEntryRecord::Field field;
+    std::string text;
+    std::string field_after;
+  };
+  const std::vector<Case> cases = {
+      {AutoEntryRecord::entry_date_text, "abc", "abc      "},
+      {AutoEntryRecord::entry_date, "123456789012", "1234567890"},
+      {AutoEntryRecord::entry_date, "04-10-2026", "04-10-2026"},
+      {AutoEntryRecord::field_2, "", "    "},
+      {AutoEntryRecord::field_7, std::string("\0\x1A", 2), std::string("\0\x1A      ", 8)},
+      {AutoEntryRecord::field_6, std::string(30, 'x'), std::string(24, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    FakeRun run;
+    run.fake.files["ACCAUTO.DAT"] = sample_file(1);
+    const std::vector<BoundField> fields = run.open_entry_file();
+    read_record(run.rt, run.channels, kChannel, 1);
+    assign_left(run.rt, run.channels, fields[c.field], c.text);
+    std::string expected = sample_record(1);
+    expected.replace(AutoEntryRecord::kOffsets[c.field], AutoEntryRecord::kWidths[c.field],
+                     c.field_after);
+    EXPECT_EQ(shown(run.channels, fields), expected);
+  }
+}
+
+// --- Real files ------------------------------------------------------------------------
+
+// Each test runs in a scratch folder of its own as the current directory, as the
+// utility does, with the real platform.
+class RecordChannelFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    char pattern[] = "/tmp/accredate-records-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    close_all_ignoring_failures(rt_, channels_);
+    fs::current_path(old_cwd_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  static void put_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::vector<BoundField> open_entry_file() {
+    open_record_channel(rt_, channels_, kChannel, "accauto.dat", kLength);
+    return bind_record_fields(rt_, channels_, kChannel, AutoEntryRecord::kWidths);
+  }
+  // Reads record n, stamps its two dates and writes it back, as one step of the pass.
+  void stamp(rt::Number n, std::string_view date, std::string_view date_text) {
+    read_record(rt_, channels_, kChannel, n);
+    assign_left(rt_, channels_, fields_[AutoEntryRecord::entry_date], date);
+    assign_left(rt_, channels_, fields_[AutoEntryRecord::entry_date_text], date_text);
+    write_record(rt_, channels_, kChannel, n);
+  }
+
+  fs::path old_cwd_;
+  fs::path dir_;
+  platform::PosixPlatform platform_;
+  rt::Runtime rt_{platform_};
+  ChannelRegistry channels_;
+  std::vector<BoundField> fields_;
+};
+
+TEST_F(RecordChannelFileTest, MissingFileIsCreatedEmptyAndGrowsByWholeRecords) {
+  fields_ = open_entry_file();
+  ASSERT_TRUE(fs::is_regular_file("ACCAUTO.DAT"));
+  EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u);
+  EXPECT_FALSE(fs::exists("accauto.dat"));
+
+  read_record(rt_, channels_, kChannel, 1);
+  EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
+  EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u) << "reading does not extend the file";
+
+  // The day read from a record of zeros is two zero bytes, and the date texts show them.
+  const std::string date_text("\0\0 APR 26", 9);
+  stamp(1, "04-00-2026", date_text);
+  stamp(2, "04-00-2026", date_text);
+  const std::string record = stamped(zeros(kLength), "04-00-2026", date_text);
+  EXPECT_EQ(file("ACCAUTO.DAT"), record + record);
+}
+
+TEST_F(RecordChannelFileTest, ShortLastRecordReadsWithZerosAndIsWrittenWhole) {
+  const std::string bytes = sample_file(2) + sample_record(3).substr(0, 10);
+  put_file("ACCAUTO.DAT", bytes);
+  fields_ = open_entry_file();
+  read_record(rt_, channels_, kChannel, 3);
+  EXPECT_EQ(shown(channels_, fields_), sample_record(3).substr(0, 10) + zeros(50));
+  EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u);
+  write_record(rt_, channels_, kChannel, 3);
+  EXPECT_EQ(file("ACCAUTO.DAT"), bytes + zeros(50));
+}
+
+TEST_F(RecordChannelFileTest, PassOverFourOfTenRecordsCarriesEveryOtherByte) {
+  put_file("ACCAUTO.DAT", sample_file(10));
+  fields_ = open_entry_file();
+  for (int n = 1; n <= 4; ++n) stamp(n, "03-15-2026", "15 MAR 26");
+  close_all_channels(rt_, channels_);
+
+  std::string expected;
+  for (int n = 1; n <= 10; ++n) {
+    expected += n <= 4 ? stamped(sample_record(n), "03-15-2026", "15 MAR 26") : sample_record(n);
+  }
+  EXPECT_EQ(file("ACCAUTO.DAT"), expected);
+}
+
+TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
+  put_file("ACCAUTO.DAT", sample_file(3));
+  fields_ = open_entry_file();
+  for (const rt::Number n : {1.5L, 2.5L}) {
+    read_record(rt_, channels_, kChannel, 1);
+    read_record(rt_, channels_, kChannel, n);
+    EXPECT_EQ(shown(channels_, fields_), sample_record(2)) << static_cast<double>(n);
+  }
+  // The last record that can be addressed lies far beyond the end: zeros, no growth.
+  read_record(rt_, channels_, kChannel, 71582788);
+  EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
+  EXPECT_EQ(error_of([&] { read_record(rt_, channels_, kChannel, 71582789); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 0); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 3e9L); }), 6);
+  EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(3));
+}
+
+TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
+  fs::create_directory("ACCAUTO.DAT");
+  EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
+  EXPECT_TRUE(channels_.empty());
+  EXPECT_EQ(rt_.texts().in_use(), 0u);
+  EXPECT_TRUE(fs::is_directory("ACCAUTO.DAT"));
+}
+
+TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  put_file("ACCAUTO.DAT", sample_file(1));
+  fs::permissions("ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
+  EXPECT_TRUE(channels_.empty());
+  EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(1));
+}
+
+TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", "FULL.DAT");
+  open_record_channel(rt_, channels_, kChannel, "full.dat", kLength);
+  read_record(rt_, channels_, kChannel, 1);
+  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 1); }), 61);
+  EXPECT_NE(channels_.find(kChannel), nullptr);
+}
+
+TEST_F(RecordChannelFileTest, PipeOfThatNameCannotBePositioned) {
+  ASSERT_EQ(::mkfifo("ACCAUTO.DAT", 0666), 0);
+  fields_ = open_entry_file();
+  EXPECT_EQ(error_of([&] { read_record(rt_, channels_, kChannel, 1); }), 72);
+  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 1); }), 72);
+  EXPECT_NE(channels_.find(kChannel), nullptr);
+}
+
+}  // namespace
+}  // namespace accredate::files

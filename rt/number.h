@@ -19,24 +19,33 @@ using Number = long double;
 static_assert(std::numeric_limits<Number>::digits == 64,
               "numbers need the 80-bit extended format with a 64-bit significand");
 
-// The number that t begins with, after skipping leading blanks, tabs and line feeds;
-// 0 when t does not begin with a number. Never fails.
+// The number that t begins with, after skipping leading blanks, tabs and line feeds
+// (nothing else); as convert_number from there. Never fails.
 Number value_of_text(std::string_view t);
 
 // The number that `field` begins with, read from its first byte without skipping
-// anything: a decimal form (an optional sign, 1 to 18 digits with an optional point, an
-// optional exponent after E or D) or a radix form (&H, &O, &Q, &B or & and digits, a
-// signed 16-bit value). Whatever follows the longest acceptable beginning is ignored; a
-// malformed or over-long number gives 0. Never fails.
+// anything. Either the decimal form: an optional sign directly before the digits, 1 to 18
+// digits with an optional point (a number that begins with its point counts a zero before
+// it, so a point and 18 digits are too many), an optional exponent of E or D (either case),
+// an optional sign and at least one digit, at most 324; the exponent less the digits after
+// the point must lie within -306 to 306. The value is the digit integer times 10 to that
+// combined exponent, rounded once to the number format, and negated after a "-" (so "-0"
+// reads as a negative zero). Or the radix form: "&" and a base letter H, O, Q or B (either
+// case; without one the base is 8), at least one digit below the base, a value of at most
+// 16 bits read as a signed 16-bit integer. Whatever follows the longest acceptable
+// beginning is ignored; a malformed or over-long number gives 0. Never fails.
 Number convert_number(std::string_view field);
 
-// The number as text: a sign position (a blank or "-"), then up to 16 significant digits
-// in fixed notation for magnitudes from 0.1 up to 10^16, in exponent notation otherwise
-// (such as 1E+016 or 9.9E-002), without trailing zeros after the point. Error 6 when x is
-// infinite or not a number; 14.
+// The number as text: a sign position (a blank or "-"), then the number rounded to 16
+// significant digits, in fixed notation for magnitudes from 0.1 up to 10^16 (whole numbers
+// with all their digits, no zero before a leading point), in exponent notation otherwise
+// (such as 1E+016 or 9.9E-002), without trailing zeros after the point; zero gives " 0".
+// The notation is chosen on the value before rounding. Error 6 when x is infinite or not
+// a number; 14.
 Text text_of_number(Runtime& rt, Number x);
 
-// The ordinary ordering of two numbers.
+// The ordinary ordering of two numbers; a value that is not a number compares equal to
+// anything (the utility never compares one).
 Order compare_numbers(Number a, Number b);
 
 }  // namespace accredate::rt

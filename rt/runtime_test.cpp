@@ -1,0 +1,141 @@
+#include "rt/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "platform/fake_platform.h"
+#include "rt/error_number.h"
+
+namespace accredate::rt {
+namespace {
+
+using platform::FakePlatform;
+
+template <typename F>
+std::optional<RunError> run_error_of(F&& f) {
+  try {
+    f();
+  } catch (const RunError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+TEST(RaiseRunError, ReportsTheNumberAtTheCurrentSite) {
+  FakePlatform fake;
+  Runtime rt(fake);
+  rt.at(Site::open_master_file);
+  const auto error = run_error_of([&] { raise_run_error(rt, error::file_not_found); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, error::file_not_found);
+  EXPECT_EQ(error->site, Site::open_master_file);
+}
+
+TEST(RaiseRunError, APendingFaultTakesThePlaceOfTheNumberAndIsCleared) {
+  FakePlatform fake;
+  Runtime rt(fake);
+  rt.at(Site::read_entry);
+  note_fault(rt, error::does_not_fit);
+  const auto error = run_error_of([&] { raise_run_error(rt, error::bad_record_number); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, error::does_not_fit);
+  EXPECT_EQ(error->site, Site::read_entry);  // the site of the operation, not of a check
+  EXPECT_EQ(rt.pending_fault(), 0);
+}
+
+TEST(NoteFault, TheFirstFaultWins) {
+  FakePlatform fake;
+  Runtime rt(fake);
+  EXPECT_EQ(rt.pending_fault(), 0);
+  note_fault(rt, error::does_not_fit);
+  note_fault(rt, error::division_by_zero);
+  rt.note_fault(error::bad_argument);
+  EXPECT_EQ(rt.pending_fault(), error::does_not_fit);
+  // Once reported, the next fault counts again.
+  EXPECT_EQ(run_error_of([&] { raise_run_error(rt, error::device_failure); }).value().number,
+            error::does_not_fit);
+  note_fault(rt, error::division_by_zero);
+  EXPECT_EQ(rt.pending_fault(), error::division_by_zero);
+}
+
+TEST(CheckFaults, ReturnsWhenNothingIsPending) {
+  FakePlatform fake;
+  Runtime rt(fake);
+  EXPECT_FALSE(run_error_of([&] { check_faults(rt, Site::pass_test_before); }).has_value());
+}
+
+TEST(CheckFaults, APendingFaultEndsTheRunAtTheCheck) {
+  FakePlatform fake;
+  Runtime rt(fake);
+  rt.at(Site::read_master_values);
+  note_fault(rt, error::does_not_fit);
+  const auto error = run_error_of([&] { check_faults(rt, Site::read_master_values_end); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, error::does_not_fit);
+  EXPECT_EQ(error->site, Site::read_master_values_end);
+  EXPECT_EQ(rt.pending_fault(), 0);
+}
+
+TEST(TakeRoom, TakesFromTheTextStoreOrRaisesError14TakingNothing) {
+  FakePlatform fake;
+  Runtime rt(fake, 100);
+  take_room(rt, 60);
+  EXPECT_EQ(rt.texts().in_use(), 60u);
+  const auto error = run_error_of([&] { take_room(rt, 41); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, error::text_store_full);
+  EXPECT_EQ(rt.texts().in_use(), 60u);
+  take_room(rt, 40);
+  EXPECT_EQ(rt.texts().in_use(), 100u);
+}
+
+TEST(TakeRoom, NoRoomWhileAFaultIsPendingReportsTheFault) {
+  FakePlatform fake;
+  Runtime rt(fake, 10);
+  note_fault(rt, error::does_not_fit);
+  EXPECT_EQ(run_error_of([&] { take_room(rt, 11); }).value().number, error::does_not_fit);
+}
+
+TEST(Room, GivesBackItsRoomOnceWhenReleasedOrDestroyed) {
+  FakePlatform fake;
+  Runtime rt(fake, 200);
+  {
+    Room buffer = Room::take(rt, 128);
+    EXPECT_EQ(rt.texts().in_use(), 128u);
+    buffer.release();
+    EXPECT_EQ(rt.texts().in_use(), 0u);
+    buffer.release();  // nothing more to give back
+    EXPECT_EQ(rt.texts().in_use(), 0u);
+    buffer = Room::take(rt, 60);
+  }
+  EXPECT_EQ(rt.texts().in_use(), 0u);
+}
+
+TEST(Room, MovingHandsOverTheRoom) {
+  FakePlatform fake;
+  Runtime rt(fake, 200);
+  Room first = Room::take(rt, 128);
+  Room second = std::move(first);
+  first.release();  // moved from: holds nothing
+  EXPECT_EQ(rt.texts().in_use(), 128u);
+  Room third = Room::take(rt, 60);
+  third = std::move(second);  // third's own 60 go back
+  EXPECT_EQ(rt.texts().in_use(), 128u);
+  third.release();
+  EXPECT_EQ(rt.texts().in_use(), 0u);
+}
+
+TEST(Room, NoRoomRaisesError14) {
+  FakePlatform fake;
+  Runtime rt(fake, 100);
+  const Room held = Room::take(rt, 60);
+  const auto error = run_error_of([&] { Room::take(rt, 41); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, error::text_store_full);
+  EXPECT_EQ(rt.texts().in_use(), 60u);
+}
+
+}  // namespace
+}  // namespace accredate::rt

@@ -23,7 +23,7 @@ float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
   rt.at(Site::open_master_file);
   files::open_text_channel(rt, channels, kMasterChannel, kMasterFileName);
   rt.at(Site::read_master_values);
-  const float count = files::read_master_values(rt, channels, kMasterChannel).auto_entry_count();
+  const float count = files::read_master_values(rt, channels, kMasterChannel).auto_entry_count;
   rt::check_faults(rt, Site::read_master_values_end);
   rt.at(Site::close_master_file);
   files::close_channel(rt, channels, kMasterChannel);
@@ -36,7 +36,7 @@ void run_redating(rt::Runtime& rt, files::ChannelRegistry& channels) {
   const std::int16_t entries = AutoEntryRecord::kChannel;
   rt.at(Site::open_entry_file);
   files::open_record_channel(rt, channels, entries, AutoEntryRecord::kFileName,
-                             AutoEntryRecord::kLength);
+                             AutoEntryRecord::kRecordLength);
   rt.at(Site::bind_entry_fields);
   const std::vector<files::BoundField> fields =
       files::bind_record_fields(rt, channels, entries, AutoEntryRecord::kWidths);

@@ -36,12 +36,12 @@ std::string stamped(std::string r, const std::string& date, const std::string& d
   return r;
 }
 
-struct Run {
+struct RunOutcome {
   int status;
   std::string console;
 };
 
-Run run_utility(FakePlatform& fake) {
+RunOutcome run_utility(FakePlatform& fake) {
   RedatingProgram program;
   const int status = rt::start_run(fake, program);
   EXPECT_EQ(fake.open_handles(), 0u) << "every file is closed at the end of the run";
@@ -56,7 +56,7 @@ TEST(RunDriver, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
   const std::string r1 = record("05", 'a'), r2 = record("15", 'b'), r3 = record("20", 'c');
   fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
 
-  const Run run = run_utility(fake);
+  const RunOutcome run = run_utility(fake);
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, "");
@@ -121,7 +121,7 @@ TEST(RunDriver, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
 
 TEST(RunDriver, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
   FakePlatform fake;
-  const Run run = run_utility(fake);
+  const RunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(run.console, "\nError 53  at pgm-ctr: 30 ");
   ASSERT_TRUE(fake.files.contains("ACCAUTO.DAT"));
@@ -134,7 +134,7 @@ TEST(RunDriver, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
   fake.files["ACCMST.DAT"] = "1,2,3\r\n";  // ends long before the 25th value
   fake.files["ACCAUTO.DAT"] = record("05", 'x');
 
-  const Run run = run_utility(fake);
+  const RunOutcome run = run_utility(fake);
 
   EXPECT_EQ(run.status, 62);
   EXPECT_EQ(run.console, "\nError 62  at pgm-ctr: 40 ");
@@ -151,7 +151,7 @@ TEST(RunDriver, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
   std::string master = master_file("2");
   master.replace(0, 1, "40000");
   fake.files["ACCMST.DAT"] = master;
-  const Run run = run_utility(fake);
+  const RunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, 6);
   EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 41 ");
 }
@@ -163,7 +163,7 @@ TEST(RunDriver, FullMediumKeepsTheRecordsWrittenBefore) {
   fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
   fake.file_size_limit = 90;  // the second record's write stores only half of it
 
-  const Run run = run_utility(fake);
+  const RunOutcome run = run_utility(fake);
 
   EXPECT_EQ(run.status, 61);
   EXPECT_EQ(run.console, "\nError 61  at pgm-ctr: 170 ");
@@ -179,7 +179,7 @@ TEST(RunDriver, DeviceFailureOnReadEndsTheRunBeforeAnythingIsWritten) {
   fake.files["ACCAUTO.DAT"] = r1 + r1 + r1;
   fake.fail_next(FakePlatform::Call::read_at,
                  platform::Failure::device(platform::DeviceFailure::read_fault));
-  const Run run = run_utility(fake);
+  const RunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, 72);
   EXPECT_EQ(run.console, "\nError 72  at pgm-ctr: 90 ");
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], r1 + r1 + r1);
