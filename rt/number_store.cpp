@@ -52,15 +52,14 @@ float store_single(Runtime& rt, Number x) { return store_floating<float>(rt, x);
 double store_double(Runtime& rt, Number x) { return store_floating<double>(rt, x); }
 
 Number divide(Runtime& rt, Number a, Number b) {
+  // A quiet NaN operand raises nothing; infinity divided by zero is infinity, exactly.
   FpExceptions raised;
-  if (b == 0) {
-    raised.invalid = a == 0 || std::isnan(a);
-    raised.division_by_zero = !raised.invalid;
-  } else if (std::isinf(a) && std::isinf(b)) {
-    raised.invalid = true;
+  if (!std::isnan(a) && !std::isnan(b)) {
+    raised.invalid = (a == 0 && b == 0) || (std::isinf(a) && std::isinf(b));
+    raised.division_by_zero = b == 0 && a != 0 && std::isfinite(a);
   }
   const Number quotient = a / b;
-  raised.overflow = std::isinf(quotient) && !std::isinf(a) && b != 0;
+  raised.overflow = std::isinf(quotient) && std::isfinite(a) && b != 0 && std::isfinite(b);
   if (const int n = fault_number(raised, FpOperation::division)) rt.note_fault(n);
   return quotient;
 }

@@ -140,7 +140,9 @@ TEST(Divide, FaultsOfADivision) {
            {0, -0.0L, kNotANumber, error::division_by_zero},
            {kInfinity, kInfinity, kNotANumber, error::division_by_zero},
            {1e4000L, 1e-4000L, kInfinity, error::does_not_fit},
-           {1, kNotANumber, kNotANumber, 0}}) {
+           {1, kNotANumber, kNotANumber, 0},
+           {kNotANumber, 0, kNotANumber, 0},  // a quiet NaN raises nothing
+           {kInfinity, 0, kInfinity, 0}}) {   // infinity over zero is exact
     FakePlatform fake;
     Runtime rt(fake);
     const Number quotient = divide(rt, c.a, c.b);

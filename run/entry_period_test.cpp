@@ -81,9 +81,9 @@ TEST(EntryPeriod, EveryMonthAsTodaysMonth) {
   for (int month = 1; month <= 12; ++month) {
     const std::vector<Stamp> stamps = stamp({2026, month, 15}, {"15", "16"});
     const int before = month == 1 ? 12 : month - 1;
-    char current[11], previous[11];
-    std::snprintf(current, sizeof current, "%02d-15-2026", month);
-    std::snprintf(previous, sizeof previous, "%02d-16-%d", before, month == 1 ? 2025 : 2026);
+    const auto two_digits = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const std::string current = two_digits(month) + "-15-2026";
+    const std::string previous = two_digits(before) + "-16-" + (month == 1 ? "2025" : "2026");
     SCOPED_TRACE(month);
     EXPECT_EQ(stamps[0].entry_date, current);
     EXPECT_EQ(stamps[0].entry_date_text, std::string("15 ") + kNames[month - 1] + " 26");

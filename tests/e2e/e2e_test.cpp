@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,7 @@ struct Outcome {
 
 struct RunSettings {
   std::string today = "2026-04-10";        // the clock's date, YYYY-MM-DD
+  std::vector<std::string> arguments;      // the command line after the utility's name
   std::vector<std::string> environment;    // NAME=value, added to the utility's environment
   std::optional<rlim_t> file_size_limit;   // the size no file may grow beyond
   bool without_privileges = false;         // run as a user that file permissions bind
@@ -173,7 +175,10 @@ class EndToEnd : public ::testing::Test {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string utility = kUtility;
-    char* argv[] = {utility.data(), nullptr};
+    std::vector<std::string> args = settings.arguments;
+    std::vector<char*> argv{utility.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
 
     const bool drop = settings.without_privileges && ::geteuid() == 0;
     if (drop) {
@@ -201,7 +206,7 @@ class EndToEnd : public ::testing::Test {
                    ::setuid(65534) != 0)) {
         ::_exit(126);
       }
-      ::execve(utility.c_str(), argv, envp.data());
+      ::execve(utility.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
 
@@ -513,6 +518,33 @@ TEST_F(EndToEnd, EnvironmentVariablesOfStartUpChangeNothing) {
     expect_normal_end(run(settings));
     EXPECT_EQ(read("ACCAUTO.DAT"), expected);
   }
+}
+
+// Arguments are ignored, except that --help and --version answer on the standard output
+// instead of running, so that neither creates an ACCAUTO.DAT where it is typed.
+TEST_F(EndToEnd, HelpAndVersionAnswerWithoutTouchingAnyFile) {
+  const std::pair<const char*, const char*> answers[] = {{"--help", "Usage: accredate"},
+                                                         {"--version", "accredate "}};
+  for (const auto& [argument, beginning] : answers) {
+    SCOPED_TRACE(argument);
+    RunSettings settings;
+    settings.arguments = {argument};
+    const Outcome outcome = run(settings);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.report, "");
+    EXPECT_TRUE(outcome.output.starts_with(beginning)) << outcome.output;
+    EXPECT_FALSE(fs::exists(work() / "ACCAUTO.DAT"));
+  }
+}
+
+TEST_F(EndToEnd, OtherArgumentsAreIgnored) {
+  const std::string record = entry("05", "ENTRY 1");
+  write("ACCMST.DAT", master_file("1"));
+  write("ACCAUTO.DAT", record);
+  RunSettings settings;
+  settings.arguments = {"ACCMST.DAT", "-x"};
+  expect_normal_end(run(settings));
+  EXPECT_EQ(read("ACCAUTO.DAT"), stamped(record, "04-05-2026", "05 APR 26"));
 }
 
 }  // namespace
