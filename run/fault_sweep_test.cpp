@@ -1,0 +1,270 @@
+// The fault sweep: the whole utility run again and again on small fixtures, with the
+// n-th platform call failing (once, or from then on) in every way a call can fail, and
+// then with the n-th request for room in the text store refused. Every trial must end
+// with the one report its failure calls for, every file closed, and ACCAUTO.DAT holding
+// exactly what the run had finished: the records before the failing one stamped, the
+// others as they were.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/failure_table.h"
+#include "platform/fake_platform.h"
+#include "rt/start.h"
+#include "run/run_driver.h"
+
+namespace accredate::run {
+namespace {
+
+using platform::DeviceFailure;
+using platform::FakePlatform;
+using platform::Failure;
+using platform::SystemFailure;
+using Call = FakePlatform::Call;
+using Persistence = FakePlatform::Persistence;
+
+constexpr std::size_t kRecord = 60;
+
+// Every kind of failure a call can meet: each named one of both tables, and codes
+// that neither table names.
+std::vector<Failure> every_failure() {
+  std::vector<Failure> failures;
+  for (int code : {2, 3, 4, 5, 8, 15, 16, 17, 18, 19, 99}) {
+    failures.push_back({Failure::Source::system, static_cast<std::uint8_t>(code), 0});
+  }
+  for (int code = 0; code <= 13; ++code) {
+    failures.push_back({Failure::Source::device, static_cast<std::uint8_t>(code), 0});
+  }
+  return failures;
+}
+
+bool means_not_found(const Failure& failure) { return files::error_number_for(failure) == 53; }
+
+struct Fixture {
+  std::string name;
+  std::string master;
+  std::optional<std::string> entries;  // none: ACCAUTO.DAT is missing
+};
+
+std::string entry(const std::string& day, char filler) {
+  return "01-" + day + "-1999" + std::string(4, filler) + day + " JAN 99" +
+         std::string(29, filler) + "  850.00";
+}
+
+std::vector<Fixture> fixtures() {
+  std::string master = "1,0,0,0,0,0,4";
+  for (int i = 8; i <= 23; ++i) master += ",0";
+  // Long texts make the master file span two blocks.
+  master += ",\"" + std::string(100, 'A') + "\",\"" + std::string(100, 'B') + "\"\r\n";
+  std::string short_master = master;
+  short_master.replace(12, 1, "2");
+  return {
+      // Two records in the file, four processed: the last two lie beyond its end.
+      {"records beyond the end", master, entry("05", 'a') + entry("20", 'b')},
+      {"entry file missing", short_master, std::nullopt},
+  };
+}
+
+struct Trial {
+  int status;
+  std::string console;
+  std::optional<std::string> entries;
+  std::size_t open_handles;
+  std::vector<FakePlatform::CallRecord> calls;
+  std::size_t file_calls;
+};
+
+template <typename Prepare>
+Trial run_trial(const Fixture& fixture, Prepare prepare) {
+  FakePlatform fake;
+  fake.date = {2026, 1, 10};
+  fake.files["ACCMST.DAT"] = fixture.master;
+  if (fixture.entries) fake.files["ACCAUTO.DAT"] = *fixture.entries;
+  RedatingProgram redating;
+  // A program that lets the trial reach the run's text store before the logic starts.
+  struct Wrapped final : rt::Program {
+    Wrapped(RedatingProgram& inner, Prepare& prepare) : inner(inner), prepare(prepare) {}
+    void run(rt::Runtime& rt) override {
+      prepare(rt);
+      inner.run(rt);
+    }
+    void close_everything(rt::Runtime& rt) noexcept override { inner.close_everything(rt); }
+    RedatingProgram& inner;
+    Prepare& prepare;
+  } program(redating, prepare);
+  prepare(fake);
+  const int status = rt::start_run(fake, program);
+  std::optional<std::string> entries;
+  if (fake.files.contains("ACCAUTO.DAT")) entries = fake.files["ACCAUTO.DAT"];
+  return {status, fake.console, entries, fake.open_handles(), fake.calls, fake.file_calls()};
+}
+
+struct NoFault {
+  void operator()(FakePlatform&) {}
+  void operator()(rt::Runtime&) {}
+};
+
+// The records of a file, 60 bytes each (the last one possibly short).
+std::vector<std::string> records_of(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at < bytes.size(); at += kRecord) records.push_back(bytes.substr(at, kRecord));
+  return records;
+}
+
+// The file as a run leaves it that stamped records 1 to `done` and no more.
+std::string after_records(const Fixture& fixture, const std::string& finished, std::size_t done) {
+  const std::vector<std::string> stamped = records_of(finished);
+  const std::vector<std::string> original = records_of(fixture.entries.value_or(""));
+  std::string bytes;
+  for (std::size_t i = 0; i < std::max(original.size(), done); ++i) {
+    bytes += i < done ? stamped[i] : original[i];
+  }
+  return bytes;
+}
+
+// The site a failure of `call` is reported at.
+rt::Site site_of(const FakePlatform::CallRecord& call, bool first_block) {
+  const bool master = call.name == "ACCMST.DAT";
+  switch (call.call) {
+    case Call::open_existing:
+    case Call::create_new: return master ? rt::Site::open_master_file : rt::Site::open_entry_file;
+    case Call::read_next: return first_block ? rt::Site::open_master_file : rt::Site::read_master_values;
+    case Call::read_at: return rt::Site::read_entry;
+    case Call::write_at: return rt::Site::write_entry;
+    default: return master ? rt::Site::close_master_file : rt::Site::close_entry_file;
+  }
+}
+
+TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
+  std::size_t trials = 0;
+  std::set<std::string> failed_sites;
+  for (const Fixture& fixture : fixtures()) {
+    SCOPED_TRACE(fixture.name);
+    NoFault none;
+    const Trial clean = run_trial(fixture, none);
+    ASSERT_EQ(clean.status, 0);
+    const std::string finished = *clean.entries;
+
+    for (std::size_t n = 1;; ++n) {
+      bool reached = false;
+      for (const Failure& failure : every_failure()) {
+        for (const Persistence persistence : {Persistence::once, Persistence::from_then_on}) {
+          struct Inject {
+            std::size_t n;
+            Failure failure;
+            Persistence persistence;
+            void operator()(FakePlatform& fake) { fake.fail_file_call(n, failure, persistence); }
+            void operator()(rt::Runtime&) {}
+          } inject{n, failure, persistence};
+          const Trial trial = run_trial(fixture, inject);
+          if (trial.file_calls < n) continue;  // the run ended before call n
+          reached = true;
+          ++trials;
+
+          std::size_t index = 0, reads_of_blocks = 0;
+          const FakePlatform::CallRecord* hit = nullptr;
+          bool created = false;  // ACCAUTO.DAT was created by this run
+          for (const auto& call : trial.calls) {
+            if (call.call >= Call::today) continue;
+            ++index;
+            const bool failed =
+                index == n || (index > n && persistence == Persistence::from_then_on);
+            if (call.call == Call::create_new && !failed) created = true;
+            if (index <= n && call.call == Call::read_next) ++reads_of_blocks;
+            if (index == n) hit = &call;
+          }
+          ASSERT_NE(hit, nullptr);
+          const std::string what = "call " + std::to_string(n) + " (" + hit->name +
+                                   "), failure " + std::to_string(failure.code) +
+                                   (failure.source == Failure::Source::device ? " device" : " system") +
+                                   (persistence == Persistence::once ? ", once" : ", from then on");
+          SCOPED_TRACE(what);
+          EXPECT_EQ(trial.open_handles, 0u);
+          // A file that was there stays; one the run created stays too.
+          ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || created);
+          if (!trial.entries) continue;
+
+          // A "not found" answer to opening ACCAUTO.DAT is no failure: the file is created.
+          const bool opening_entries = hit->call == Call::open_existing && hit->name == "ACCAUTO.DAT";
+          if (opening_entries && means_not_found(failure) && persistence == Persistence::once) {
+            if (!fixture.entries) {
+              EXPECT_EQ(trial.status, 0);
+              EXPECT_EQ(*trial.entries, finished);
+            } else {
+              // The file was there after all: creating it is refused.
+              EXPECT_EQ(trial.status, 75);
+              EXPECT_EQ(*trial.entries, *fixture.entries);
+            }
+            continue;
+          }
+
+          const int expected = files::error_number_for(failure);
+          const rt::Site site = site_of(*hit, reads_of_blocks == 1);
+          failed_sites.insert(std::to_string(rt::site_number(site)));
+          EXPECT_EQ(trial.status, expected);
+          EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
+
+          std::size_t done = 0;  // records the run had finished
+          if (hit->call == Call::read_at || hit->call == Call::write_at) {
+            done = hit->offset / kRecord;
+          } else if (site == rt::Site::close_entry_file) {
+            done = records_of(finished).size();
+          }
+          EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
+        }
+      }
+      if (!reached) break;
+    }
+  }
+  std::printf("fault sweep: %zu trials, %zu kinds of failure, sites failed:", trials,
+              every_failure().size());
+  for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
+  std::printf("\n");
+  EXPECT_EQ(failed_sites, (std::set<std::string>{"10", "170", "180", "30", "40", "50", "90"}));
+}
+
+TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
+  std::size_t trials = 0;
+  for (const Fixture& fixture : fixtures()) {
+    SCOPED_TRACE(fixture.name);
+    NoFault none;
+    const std::string finished = *run_trial(fixture, none).entries;
+    for (std::size_t n = 1;; ++n) {
+      struct Refuse {
+        std::size_t n;
+        std::size_t requests = 0;
+        void operator()(FakePlatform&) {}
+        void operator()(rt::Runtime& rt) { rt.texts().refuse_request(n); }
+      } refuse{n};
+      const Trial trial = run_trial(fixture, refuse);
+      if (trial.status == 0) {
+        EXPECT_EQ(*trial.entries, finished);
+        break;
+      }
+      ++trials;
+      SCOPED_TRACE("request " + std::to_string(n));
+      EXPECT_EQ(trial.status, 14);
+      EXPECT_EQ(trial.console.rfind("\nError 14  at pgm-ctr: ", 0), 0u);
+      EXPECT_EQ(trial.open_handles, 0u);
+      // The records written before the refusal are stamped, the rest as they were.
+      std::size_t written = 0;
+      bool created = false;
+      for (const auto& call : trial.calls) {
+        written += call.call == Call::write_at;
+        created = created || call.call == Call::create_new;
+      }
+      ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || created);
+      if (!trial.entries) continue;
+      EXPECT_EQ(*trial.entries, after_records(fixture, finished, written));
+    }
+  }
+  std::printf("text store sweep: %zu refused requests\n", trials);
+  EXPECT_GT(trials, 0u);
+}
+
+}  // namespace
+}  // namespace accredate::run
