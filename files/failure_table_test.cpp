@@ -13,25 +13,18 @@
 #include "files/channel_registry.h"
 #include "platform/fake_platform.h"
 #include "rt/runtime.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::files {
 namespace {
+
+using rt::error_of;
 
 using platform::DeviceFailure;
 using platform::FakePlatform;
 using platform::Failure;
 using platform::SystemFailure;
 using Call = FakePlatform::Call;
-
-// The number of the run-time error that `f` raises, or 0 when it raises none.
-int error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 TEST(FailureTableTest, SystemFailuresEveryCode) {
   const std::map<int, int> named = {

@@ -10,9 +10,12 @@
 #include "files/text_channel.h"
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::files {
 namespace {
+
+using rt::error_of;
 
 using platform::FakePlatform;
 namespace error = rt::error;
@@ -56,16 +59,6 @@ std::vector<std::string> with_field(std::size_t position, std::string field) {
   std::vector<std::string> fields = kNumberFields;
   fields.at(position - 1) = std::move(field);
   return fields;
-}
-
-template <typename F>
-std::optional<int> error_of(F&& f) {
-  try {
-    f();
-  } catch (const rt::RunError& e) {
-    return e.number;
-  }
-  return std::nullopt;
 }
 
 // A run that reads the master values of a file of `bytes`.

@@ -23,9 +23,12 @@
 #include "platform/posix_platform.h"
 #include "rt/runtime.h"
 #include "rt/text_store.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::files {
 namespace {
+
+using rt::error_of;
 
 namespace fs = std::filesystem;
 using platform::DeviceFailure;
@@ -36,16 +39,6 @@ using Call = FakePlatform::Call;
 
 constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
 constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
-
-// The number of the run-time error that `f` raises, or 0 when it raises none.
-int error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // Record n of a sample file: a letter of its own in every byte, with 0x00 and 0x1A
 // bytes in fields that the utility carries through and in the two it rewrites.

@@ -8,26 +8,18 @@
 
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::files {
 namespace {
+
+using rt::error_of;
 
 using platform::DeviceFailure;
 using platform::Failure;
 using platform::FakePlatform;
 using platform::SystemFailure;
 namespace error = rt::error;
-
-// The number of the run-time error that `f` raises, or none.
-template <typename F>
-std::optional<int> error_of(F&& f) {
-  try {
-    f();
-  } catch (const rt::RunError& e) {
-    return e.number;
-  }
-  return std::nullopt;
-}
 
 // A run with a master file of `bytes`, not yet opened.
 struct Session {

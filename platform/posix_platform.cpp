@@ -39,8 +39,30 @@ Opened refuse_folder(Opened opened) {
   return opened;
 }
 
+// A full medium or a file-size limit ends a write short; it is not a failure.
 bool write_stops_short(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// Moves `size` bytes by repeating `step(done)`, one system call that moves bytes from
+// `done` on, until all have moved or a call moves none (the end of the file) or fails.
+// An interrupted call is repeated; the first call normally moves everything.
+enum class Direction { in, out };
+
+template <typename Step>
+Transfer transfer_all(Direction direction, std::size_t size, Step step) {
+  Transfer t;
+  while (t.count < size) {
+    const ssize_t n = step(t.count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (direction == Direction::in || !write_stops_short(errno)) t.failure = sort_errno(errno);
+      break;
+    }
+    if (n == 0) break;
+    t.count += static_cast<std::size_t>(n);
+  }
+  return t;
 }
 
 void write_all(int fd, std::string_view bytes) {
@@ -108,52 +130,25 @@ Opened PosixPlatform::create_new(std::string_view name) {
 }
 
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
-  Transfer t;
-  while (t.count < into.size()) {
-    const ssize_t n = ::read(file.value, into.data() + t.count, into.size() - t.count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      t.failure = sort_errno(errno);
-      break;
-    }
-    if (n == 0) break;
-    t.count += static_cast<std::size_t>(n);
-  }
-  return t;
+  return transfer_all(Direction::in, into.size(), [&](std::size_t done) {
+    return ::read(file.value, into.data() + done, into.size() - done);
+  });
 }
 
 Transfer PosixPlatform::read_at(FileHandle file, std::uint64_t offset,
                                 std::span<std::byte> into) {
-  Transfer t;
-  while (t.count < into.size()) {
-    const ssize_t n = ::pread(file.value, into.data() + t.count, into.size() - t.count,
-                              static_cast<off_t>(offset + t.count));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      t.failure = sort_errno(errno);
-      break;
-    }
-    if (n == 0) break;
-    t.count += static_cast<std::size_t>(n);
-  }
-  return t;
+  return transfer_all(Direction::in, into.size(), [&](std::size_t done) {
+    return ::pread(file.value, into.data() + done, into.size() - done,
+                   static_cast<off_t>(offset + done));
+  });
 }
 
 Transfer PosixPlatform::write_at(FileHandle file, std::uint64_t offset,
                                  std::span<const std::byte> from) {
-  Transfer t;
-  while (t.count < from.size()) {
-    const ssize_t n = ::pwrite(file.value, from.data() + t.count, from.size() - t.count,
-                               static_cast<off_t>(offset + t.count));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (!write_stops_short(errno)) t.failure = sort_errno(errno);
-      break;
-    }
-    if (n == 0) break;
-    t.count += static_cast<std::size_t>(n);
-  }
-  return t;
+  return transfer_all(Direction::out, from.size(), [&](std::size_t done) {
+    return ::pwrite(file.value, from.data() + done, from.size() - done,
+                    static_cast<off_t>(offset + done));
+  });
 }
 
 std::optional<Failure> PosixPlatform::flush(FileHandle file) {

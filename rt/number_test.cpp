@@ -13,6 +13,7 @@
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/number_store.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::rt {
 namespace {
@@ -24,16 +25,6 @@ std::string bits(Number x) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%La", x);
   return buffer;
-}
-
-template <typename F>
-std::optional<RunError> run_error_of(F&& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e;
-  }
-  return std::nullopt;
 }
 
 struct Reading {

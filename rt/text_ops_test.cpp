@@ -10,21 +10,12 @@
 
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::rt {
 namespace {
 
 using platform::FakePlatform;
-
-template <typename F>
-std::optional<RunError> run_error_of(F&& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e;
-  }
-  return std::nullopt;
-}
 
 TEST(LeftAndRightPart, CutTheFirstOrLastCharacters) {
   FakePlatform fake;
