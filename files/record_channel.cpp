@@ -1,6 +1,7 @@
 #include "files/record_channel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,8 +34,11 @@ RecordAccess* find_record(ChannelRegistry& channels, std::int16_t number) {
 
 // The open record channel `number`, or error 54.
 FileChannel& record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
-  if (find_record(channels, number) == nullptr) rt::raise_run_error(rt, error::wrong_channel);
-  return *channels.find(number);
+  FileChannel* channel = channels.find(number);
+  if (channel == nullptr || !std::holds_alternative<RecordAccess>(channel->access)) {
+    rt::raise_run_error(rt, error::wrong_channel);
+  }
+  return *channel;
 }
 
 // The byte offset of record `record_number` in records of `length` bytes, or error 6
@@ -140,8 +144,7 @@ void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& f
   const std::span<std::byte> target =
       std::span(record.buffer).subspan(field.view.offset, field.view.width);
   const std::size_t copied = std::min(text.size(), target.size());
-  std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(copied),
-                 target.begin(), [](char c) { return static_cast<std::byte>(c); });
+  std::memcpy(target.data(), text.data(), copied);
   std::fill(target.begin() + static_cast<std::ptrdiff_t>(copied), target.end(),
             std::byte{' '});
 }

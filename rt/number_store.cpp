@@ -10,7 +10,7 @@ namespace {
 
 template <typename Integer>
 Integer store_integer(Runtime& rt, Number x) {
-  const Number rounded = std::nearbyint(x);  // the run's rounding: nearest, ties to even
+  const Number rounded = std::rint(x);  // the run's rounding: nearest, ties to even
   if (std::isnan(rounded) || rounded < std::numeric_limits<Integer>::min() ||
       rounded > std::numeric_limits<Integer>::max()) {
     rt.note_fault(fault_number({.invalid = true}, FpOperation::integer_store));

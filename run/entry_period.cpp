@@ -32,26 +32,21 @@ rt::Text previous_year(rt::Runtime& rt, const TodayParts& today) {
   return year;
 }
 
-}  // namespace
-
-TodayParts read_today_parts(rt::Runtime& rt) {
-  const rt::Text date = rt::today_text(rt);
-  TodayParts today;
-  today.today_year = rt::right_part(rt, date.bytes(), 4);
-  today.today_month = rt::left_part(rt, date.bytes(), 2);
-  const rt::Text day_and_year = rt::right_part(rt, date.bytes(), 7);
-  today.today_day = rt::left_part(rt, day_and_year.bytes(), 2);
-  return today;
+// Whether the entry's day has not come yet this month: today's day sorts before it, byte
+// by byte.
+bool not_yet_due(std::string_view today_day, std::string_view entry_day) {
+  return rt::compare_text(today_day, entry_day) == rt::Order::less;
+}
+bool not_yet_due(const TodayParts& today, std::string_view entry_day) {
+  return not_yet_due(today.today_day.bytes(), entry_day);
 }
 
-EntryPeriod choose_entry_period(rt::Runtime& rt, const TodayParts& today,
-                                std::string_view entry_day) {
-  rt.at(Site::choose_period);
+// The current month when the entry is due, else the month before: December of the year
+// before when today's month is January.
+EntryPeriod period_of(rt::Runtime& rt, const TodayParts& today, bool entry_not_yet_due) {
   const std::size_t month = month_index(today.today_month.bytes());
-  const bool not_yet_due =
-      rt::compare_text(today.today_day.bytes(), entry_day) == rt::Order::less;
   EntryPeriod period;
-  if (!not_yet_due) {
+  if (!entry_not_yet_due) {
     rt::store_text(rt, period.period_month_number, today.today_month.bytes());
     period.period_month_name = MonthNames[month];
     rt::store_text(rt, period.period_year, today.today_year.bytes());
@@ -67,24 +62,72 @@ EntryPeriod choose_entry_period(rt::Runtime& rt, const TodayParts& today,
   return period;
 }
 
-EntryDates build_entry_dates(rt::Runtime& rt, const TodayParts& today,
-                             std::string_view entry_day) {
-  const EntryPeriod period = choose_entry_period(rt, today, entry_day);
+constexpr std::size_t kDayWidth = 2;
+constexpr std::size_t kDayInDate = 3;  // MM-DD-YYYY: the day follows the month and "-"
 
+// The period's two texts, MM-DD-YYYY and DD MON YY, joined from the left with blanks in
+// the day's place.
+EntryDateBytes stamp_template(rt::Runtime& rt, const EntryPeriod& period) {
+  constexpr std::string_view kNoDay = "  ";
   rt.at(Site::join_entry_date);
   rt::Text date = rt::join(rt, period.period_month_number.bytes(), "-");
-  date = rt::join(rt, date.bytes(), entry_day);
+  date = rt::join(rt, date.bytes(), kNoDay);
   date = rt::join(rt, date.bytes(), "-");
   const rt::Text year4 = rt::right_part(rt, period.period_year.bytes(), 4);
   date = rt::join(rt, date.bytes(), year4.bytes());
 
   rt.at(Site::join_entry_date_text);
-  rt::Text text = rt::join(rt, entry_day, " ");
+  rt::Text text = rt::join(rt, kNoDay, " ");
   text = rt::join(rt, text.bytes(), period.period_month_name);
   text = rt::join(rt, text.bytes(), " ");
   const rt::Text year2 = rt::right_part(rt, period.period_year.bytes(), 2);
   text = rt::join(rt, text.bytes(), year2.bytes());
 
+  EntryDateBytes bytes;
+  assert(date.size() == bytes.entry_date.size() && text.size() == bytes.entry_date_text.size());
+  std::copy_n(date.bytes().begin(), bytes.entry_date.size(), bytes.entry_date.begin());
+  std::copy_n(text.bytes().begin(), bytes.entry_date_text.size(), bytes.entry_date_text.begin());
+  return bytes;
+}
+
+}  // namespace
+
+TodayParts read_today_parts(rt::Runtime& rt) {
+  const rt::Text date = rt::today_text(rt);
+  TodayParts today;
+  today.today_year = rt::right_part(rt, date.bytes(), 4);
+  today.today_month = rt::left_part(rt, date.bytes(), 2);
+  const rt::Text day_and_year = rt::right_part(rt, date.bytes(), 7);
+  today.today_day = rt::left_part(rt, day_and_year.bytes(), 2);
+  return today;
+}
+
+EntryPeriod choose_entry_period(rt::Runtime& rt, const TodayParts& today,
+                                std::string_view entry_day) {
+  rt.at(Site::choose_period);
+  return period_of(rt, today, not_yet_due(today, entry_day));
+}
+
+PassStamps::PassStamps(rt::Runtime& rt, const TodayParts& today)
+    : today_day_{today.today_day.bytes()[0], today.today_day.bytes()[1]},
+      due_(stamp_template(rt, period_of(rt, today, false))),
+      not_yet_due_(stamp_template(rt, period_of(rt, today, true))) {}
+
+EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
+  EntryDateBytes dates =
+      not_yet_due({today_day_.data(), today_day_.size()}, entry_day) ? not_yet_due_ : due_;
+  std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date.begin() + kDayInDate);
+  std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date_text.begin());
+  return dates;
+}
+
+EntryDates build_entry_dates(rt::Runtime& rt, const TodayParts& today,
+                             std::string_view entry_day) {
+  const EntryDateBytes dates = PassStamps(rt, today).stamp(entry_day);
+  rt.at(Site::join_entry_date);
+  rt::Text date = rt::make_text(rt, dates.date());
+  rt.at(Site::join_entry_date_text);
+  rt::Text text = rt::make_text(rt, dates.date_text());
   return {std::move(date), std::move(text)};
 }
 

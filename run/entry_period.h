@@ -39,6 +39,32 @@ struct EntryDates {
   rt::Text entry_date_text;  // DD MON YY, 9 bytes
 };
 
+// The same two texts as fixed-width bytes, for the pass over the records.
+struct EntryDateBytes {
+  std::array<char, 10> entry_date;
+  std::array<char, 9> entry_date_text;
+
+  std::string_view date() const { return {entry_date.data(), entry_date.size()}; }
+  std::string_view date_text() const { return {entry_date_text.data(), entry_date_text.size()}; }
+};
+
+// The stamps of one pass. An entry's period depends only on today's parts and on whether
+// its day has come this month, so both possible periods are chosen once, before the pass;
+// stamping an entry then only puts its day into the one that applies.
+class PassStamps {
+ public:
+  PassStamps(rt::Runtime& rt, const TodayParts& today);
+
+  // The new texts of the entry whose day is `entry_day` (two bytes), without taking any
+  // room from the text store.
+  EntryDateBytes stamp(std::string_view entry_day) const;
+
+ private:
+  std::array<char, 2> today_day_;
+  EntryDateBytes due_;          // the current month, the day left blank
+  EntryDateBytes not_yet_due_;  // the month before, the day left blank
+};
+
 // Reads today's date once and cuts it into its parts.
 TodayParts read_today_parts(rt::Runtime& rt);
 
@@ -47,7 +73,10 @@ TodayParts read_today_parts(rt::Runtime& rt);
 EntryPeriod choose_entry_period(rt::Runtime& rt, const TodayParts& today,
                                 std::string_view entry_day);
 
-// The entry's new MM-DD-YYYY and DD MON YY texts for its chosen period.
+// The entry's new MM-DD-YYYY and DD MON YY texts for its chosen period (`entry_day` is
+// two bytes): the period's
+// month number, "-", the entry's day, "-" and the year's four digits; the day, " ", the
+// month's name, " " and the year's last two digits.
 EntryDates build_entry_dates(rt::Runtime& rt, const TodayParts& today,
                              std::string_view entry_day);
 

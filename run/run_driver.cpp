@@ -1,5 +1,7 @@
 #include "run/run_driver.h"
 
+#include <array>
+
 #include "files/auto_entry_record.h"
 #include "files/channel_close.h"
 #include "files/master_values.h"
@@ -46,7 +48,7 @@ void run_redating(rt::Runtime& rt, files::ChannelRegistry& channels) {
   const float auto_entry_count = read_auto_entry_count(rt, channels);
 
   rt.at(Site::read_today);
-  const TodayParts today = read_today_parts(rt);
+  const PassStamps stamps(rt, read_today_parts(rt));
 
   // The limit keeps the count's single precision; the record number counts exactly, so
   // that every record up to the limit is processed once, however large the limit.
@@ -66,14 +68,16 @@ void run_redating(rt::Runtime& rt, files::ChannelRegistry& channels) {
     files::read_record(rt, channels, entries, record_number);
     rt::check_faults(rt, Site::read_entry_end);
 
+    // The entry's day is copied out of the buffer before its field is rewritten.
     rt.at(Site::cut_entry_day);
-    const rt::Text entry_day = rt::left_part(rt, files::field_bytes(channels, entry_date_text), 2);
-    const EntryDates dates = build_entry_dates(rt, today, entry_day.bytes());
+    const std::string_view day_field = files::field_bytes(channels, entry_date_text);
+    const std::array<char, 2> entry_day{day_field[0], day_field[1]};
+    const EntryDateBytes dates = stamps.stamp({entry_day.data(), entry_day.size()});
 
     rt.at(Site::store_entry_date);
-    files::assign_left(rt, channels, entry_date, dates.entry_date.bytes());
+    files::assign_left(rt, channels, entry_date, dates.date());
     rt.at(Site::store_entry_date_text);
-    files::assign_left(rt, channels, entry_date_text, dates.entry_date_text.bytes());
+    files::assign_left(rt, channels, entry_date_text, dates.date_text());
 
     rt.at(Site::write_entry);
     files::write_record(rt, channels, entries, record_number);

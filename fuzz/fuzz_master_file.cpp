@@ -1,0 +1,301 @@
+// Any bytes as ACCMST.DAT.
+//
+// First the master file reader alone: channel 1 opened on the bytes and the 25 values
+// read. The read either completes or ends with error 62 (the data ends too early) or 6
+// (a value that did not fit, reported in place of a later failure); a completed read may
+// leave fault 6 pending. Every room it took goes back to the text store, and only the
+// blocks that the values reach are read. Three properties of the file format are checked
+// on top: nothing after the first 0x1A byte counts (the bytes cut there read the same);
+// blanks before the first value are skipped (so the same bytes read the same with every
+// block boundary moved); and nothing after the 25th value counts (a completed read reads
+// the same with more bytes after it).
+//
+// Then the whole utility on the same bytes and a small fixed ACCAUTO.DAT, on a fixed
+// date: its exit status and console report follow from what the reader met, no file is
+// left open, nothing reaches the standard output, and ACCAUTO.DAT ends exactly as the
+// pass leaves it (records 1 up to the count stamped in their two date fields, every
+// other byte as it was, records beyond the old end grown from zero bytes). Counts above
+// kMaxEntries skip this part, so that no input makes an iteration slow.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/auto_entry_record.h"
+#include "files/channel_close.h"
+#include "files/channel_registry.h"
+#include "files/master_values.h"
+#include "files/text_channel.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/fake_platform.h"
+#include "rt/error_number.h"
+#include "rt/runtime.h"
+#include "rt/site.h"
+#include "rt/start.h"
+#include "run/run_driver.h"
+
+namespace {
+
+using namespace accredate;
+using files::AutoEntryRecord;
+using platform::FakePlatform;
+
+constexpr char kMasterName[] = "ACCMST.DAT";
+constexpr std::int16_t kMasterChannel = 1;
+constexpr std::size_t kBlockSize = files::TextAccess::kBlockSize;
+constexpr std::size_t kMaxTextLength = 255;
+constexpr float kMaxEntries = 1000;
+constexpr std::size_t kRecordLength = AutoEntryRecord::kRecordLength;
+
+// The numbers the utility can end a run with, as error_number.h lists them.
+constexpr int kErrorNumbers[] = {
+    rt::error::bad_argument,     rt::error::does_not_fit,        rt::error::system_out_of_memory,
+    rt::error::division_by_zero, rt::error::text_store_full,     rt::error::text_too_long,
+    rt::error::printer_out_of_paper, rt::error::fields_too_long, rt::error::system_failure,
+    rt::error::file_not_found,   rt::error::wrong_channel,       rt::error::channel_already_open,
+    rt::error::device_failure,   rt::error::medium_full,         rt::error::end_of_data,
+    rt::error::bad_record_number, rt::error::empty_file_name,    rt::error::too_many_open_files,
+    rt::error::write_protected,  rt::error::drive_not_ready,     rt::error::medium_failure,
+    rt::error::across_devices,   rt::error::access_denied,       rt::error::path_not_found,
+};
+
+bool is_error_number(int n) {
+  return std::find(std::begin(kErrorNumbers), std::end(kErrorNumbers), n) != std::end(kErrorNumbers);
+}
+
+// Today on every run of this target, and today's day of the month as a text.
+constexpr platform::Date kToday{2026, 4, 10};
+constexpr std::string_view kTodayDay = "10";
+
+// Four entries: days before, on and after today's day, and one whose day is two bytes
+// that are no digits, with bytes of every kind in the fields that are carried through.
+constexpr std::size_t kAutoRecords = 4;
+std::string fixed_auto_file() {
+  std::string file;
+  file += std::string("03-01-2026") + "0101" + "05 MAR 26" + "DR" + "410" +
+          "WORKSHOP RENT           " + "  850.00";
+  file += std::string("03-10-2026") + "0102" + "10 MAR 26" + "CR" + "200" +
+          "LOAN INTEREST           " + "  120.00";
+  file += std::string("02-15-2026") + "0103" + "15 FEB 26" + "DR" + "430" +
+          "INSURANCE, \"PREMIUM\"\r\n  " + "   96.15";
+  std::string odd(kRecordLength, '\0');
+  for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<char>(0xFF - 7 * i);
+  odd[14] = '\xFF';
+  odd[15] = '\x1A';
+  file += odd;
+  FUZZ_CHECK(file.size() == kAutoRecords * kRecordLength,
+             "the fixed ACCAUTO.DAT has " + std::to_string(file.size()) + " bytes");
+  return file;
+}
+
+std::string hex_of(std::string_view bytes) { return fuzz::hex(bytes); }
+
+// What reading the 25 values from the bytes came to.
+struct ReadOutcome {
+  std::optional<int> error;  // the run-time error that ended the read
+  int pending_fault = 0;     // the fault a completed read left pending
+  std::string values;        // a completed read's 25 values, byte for byte
+  float auto_entry_count = 0;
+  std::size_t blocks_read = 0;
+
+  bool same_result(const ReadOutcome& other) const {
+    return error == other.error && pending_fault == other.pending_fault && values == other.values;
+  }
+  std::string describe() const {
+    return "error " + std::to_string(error.value_or(0)) + ", pending fault " +
+           std::to_string(pending_fault) + ", values " + hex_of(values);
+  }
+};
+
+template <typename T>
+void append_bytes(std::string& out, const T& value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  out.append(bytes, sizeof value);
+}
+
+std::string image_of(const files::MasterValues& v) {
+  std::string out;
+  append_bytes(out, v.value_1);
+  for (const float x : v.values_2_to_6) append_bytes(out, x);
+  append_bytes(out, v.auto_entry_count);
+  append_bytes(out, v.value_8);
+  append_bytes(out, v.value_9);
+  append_bytes(out, v.value_10);
+  append_bytes(out, v.value_11);
+  append_bytes(out, v.value_12);
+  append_bytes(out, v.value_13);
+  for (const std::int16_t x : v.values_14_to_23) append_bytes(out, x);
+  for (const rt::Text* t : {&v.value_24, &v.value_25}) {
+    append_bytes(out, t->size());
+    out += t->bytes();
+  }
+  return out;
+}
+
+ReadOutcome read_master(std::string_view bytes) {
+  FakePlatform fake;
+  fake.files.emplace(kMasterName, std::string(bytes));
+  ReadOutcome outcome;
+  {
+    rt::Runtime rt(fake);
+    files::ChannelRegistry channels;  // after rt: its buffers go back before rt goes
+    try {
+      files::open_text_channel(rt, channels, kMasterChannel, kMasterName);
+      {
+        const files::MasterValues values = files::read_master_values(rt, channels, kMasterChannel);
+        FUZZ_CHECK(values.value_24.size() <= kMaxTextLength && values.value_25.size() <= kMaxTextLength,
+                   "texts of " + std::to_string(values.value_24.size()) + " and " +
+                       std::to_string(values.value_25.size()) + " bytes");
+        outcome.values = image_of(values);
+        outcome.auto_entry_count = values.auto_entry_count;
+      }
+      outcome.pending_fault = rt.take_pending_fault();
+      files::close_channel(rt, channels, kMasterChannel);
+    } catch (const rt::RunError& e) {
+      outcome.error = e.number;
+      files::close_all_ignoring_failures(rt, channels);
+    }
+    FUZZ_CHECK(rt.pending_fault() == 0, "fault " + std::to_string(rt.pending_fault()) +
+                                            " still pending after the error was raised");
+    FUZZ_CHECK(channels.empty(), std::string("a channel stayed registered"));
+    FUZZ_CHECK(rt.texts().in_use() == 0,
+               std::to_string(rt.texts().in_use()) + " bytes of the text store not given back");
+  }
+  FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
+  outcome.blocks_read = fake.count(FakePlatform::Call::read_next);
+  return outcome;
+}
+
+void check_read(std::string_view bytes, const ReadOutcome& outcome) {
+  if (outcome.error) {
+    FUZZ_CHECK(*outcome.error == rt::error::end_of_data || *outcome.error == rt::error::does_not_fit,
+               "the read ended with error " + std::to_string(*outcome.error));
+  } else {
+    FUZZ_CHECK(outcome.pending_fault == 0 || outcome.pending_fault == rt::error::does_not_fit,
+               "the read left fault " + std::to_string(outcome.pending_fault) + " pending");
+  }
+  // One block per 128 bytes at most, plus the empty one that meets the end of a file
+  // whose length is a multiple of 128.
+  FUZZ_CHECK(outcome.blocks_read <= bytes.size() / kBlockSize + 1,
+             std::to_string(outcome.blocks_read) + " blocks read from " +
+                 std::to_string(bytes.size()) + " bytes");
+
+  const std::size_t end_of_data = bytes.find('\x1A');
+  if (end_of_data != std::string_view::npos) {
+    const ReadOutcome cut = read_master(bytes.substr(0, end_of_data));
+    FUZZ_CHECK(cut.same_result(outcome), "cut at the 0x1A byte (offset " +
+                                             std::to_string(end_of_data) + "): " + cut.describe() +
+                                             "; whole: " + outcome.describe());
+  }
+  // Blanks before the first value are skipped, so leading blanks move every block
+  // boundary without changing what is read.
+  const std::size_t shift = 1 + bytes.size() % (kBlockSize - 1);
+  const ReadOutcome shifted = read_master(std::string(shift, ' ') + std::string(bytes));
+  FUZZ_CHECK(shifted.same_result(outcome), "after " + std::to_string(shift) + " blanks: " +
+                                               shifted.describe() + "; alone: " + outcome.describe());
+
+  if (!outcome.error) {
+    const std::string longer = std::string(bytes) + "\"\r\n7,&H10,-1E400 x" + std::string(bytes);
+    const ReadOutcome more = read_master(longer);
+    FUZZ_CHECK(more.same_result(outcome),
+               "with bytes after the 25th value: " + more.describe() + "; alone: " + outcome.describe());
+  }
+}
+
+// ACCAUTO.DAT as a completed pass over records 1 to `processed` leaves it.
+std::string stamped(std::string file, std::size_t processed) {
+  if (file.size() < processed * kRecordLength) file.resize(processed * kRecordLength, '\0');
+  for (std::size_t r = 0; r < processed; ++r) {
+    char* record = file.data() + r * kRecordLength;
+    const std::string day(record + 14, 2);
+    // Due this month when today's day is not before the entry's, bytes compared unsigned.
+    const bool due = std::string_view(day).compare(kTodayDay) <= 0;
+    const std::string month = due ? "04" : "03";
+    const std::string name = due ? "APR" : "MAR";
+    const std::string entry_date = month + "-" + day + "-2026";
+    const std::string entry_date_text = day + " " + name + " 26";
+    std::memcpy(record + 0, entry_date.data(), 10);
+    std::memcpy(record + 14, entry_date_text.data(), 9);
+  }
+  return file;
+}
+
+void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
+  static const std::string auto_file = fixed_auto_file();
+  FakePlatform fake;
+  fake.date = kToday;
+  fake.files.emplace(kMasterName, std::string(bytes));
+  fake.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
+
+  run::RedatingProgram program;
+  const int status = rt::start_run(fake, program);
+
+  // What the reader met decides the run: its error, or the fault pending at the end of
+  // the read's statement, or a pass that ends normally.
+  int expected_status = 0;
+  rt::Site expected_site = rt::Site::none;
+  if (read.error) {
+    expected_status = *read.error;
+    expected_site = rt::Site::read_master_values;
+  } else if (read.pending_fault != 0) {
+    expected_status = read.pending_fault;
+    expected_site = rt::Site::read_master_values_end;
+  }
+
+  FUZZ_CHECK(status == 0 || is_error_number(status),
+             "exit status " + std::to_string(status) + " is no documented error number");
+  FUZZ_CHECK(status == expected_status, "exit status " + std::to_string(status) + ", expected " +
+                                            std::to_string(expected_status));
+  FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
+  FUZZ_CHECK(fake.output.empty(), "standard output: " + hex_of(fake.output));
+  FUZZ_CHECK(!fake.ended_with, std::string("the run ended the process itself"));
+  FUZZ_CHECK(fake.count(FakePlatform::Call::read_next) == read.blocks_read,
+             std::to_string(fake.count(FakePlatform::Call::read_next)) +
+                 " blocks of the master file read, the reader alone read " +
+                 std::to_string(read.blocks_read));
+
+  if (status == 0) {
+    FUZZ_CHECK(fake.console.empty(), "console after a normal end: " + hex_of(fake.console));
+  } else {
+    const std::string& report = fake.console;
+    std::size_t reports = 0;
+    for (std::size_t at = report.find(" at pgm-ctr:"); at != std::string::npos;
+         at = report.find(" at pgm-ctr:", at + 1)) {
+      ++reports;
+    }
+    FUZZ_CHECK(report.starts_with("\nError") && reports == 1,
+               "console is not one error report: " + hex_of(report));
+    FUZZ_CHECK(report == rt::run_error_report(expected_status, expected_site),
+               "report " + hex_of(report) + ", expected " +
+                   hex_of(rt::run_error_report(expected_status, expected_site)));
+  }
+
+  // Records 1 up to the count, none when it is below 1 or the run failed before the pass.
+  std::size_t processed = 0;
+  if (status == 0 && read.auto_entry_count >= 1) {
+    processed = static_cast<std::size_t>(std::floor(read.auto_entry_count));
+  }
+  const std::string expected = stamped(auto_file, processed);
+  const std::string& got = fake.files.at(std::string(AutoEntryRecord::kFileName));
+  FUZZ_CHECK(got == expected, "ACCAUTO.DAT after " + std::to_string(processed) + " records: " +
+                                  hex_of(got) + ", expected " + hex_of(expected));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  fuzz::current_input() = bytes;
+
+  const ReadOutcome read = read_master(bytes);
+  check_read(bytes, read);
+
+  const bool completes = !read.error && read.pending_fault == 0;
+  if (!completes || read.auto_entry_count <= kMaxEntries) check_whole_run(bytes, read);
+  return 0;
+}
