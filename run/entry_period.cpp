@@ -16,6 +16,9 @@ using rt::Site;
 constexpr std::array<std::string_view, 12> kMonthNumbers = {
     "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
 
+constexpr std::size_t kDayWidth = 2;
+constexpr std::size_t kDayInDate = 3;  // MM-DD-YYYY: the day follows the month and "-"
+
 // The position of today's month among the twelve (0 for January).
 std::size_t month_index(std::string_view month_number) {
   const auto it = std::find(kMonthNumbers.begin(), kMonthNumbers.end(), month_number);
@@ -61,9 +64,6 @@ EntryPeriod period_of(rt::Runtime& rt, const TodayParts& today, bool entry_not_y
   }
   return period;
 }
-
-constexpr std::size_t kDayWidth = 2;
-constexpr std::size_t kDayInDate = 3;  // MM-DD-YYYY: the day follows the month and "-"
 
 // The period's two texts, MM-DD-YYYY and DD MON YY, joined from the left with blanks in
 // the day's place.
