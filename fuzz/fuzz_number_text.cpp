@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -221,7 +222,10 @@ void check_text(Number x) {
   // Read back, the text gives x to 16 significant digits: within half a unit of the 16th.
   if (magnitude >= 1e-290L && magnitude <= 1e290L) {
     const Number back = rt::value_of_text(text);
-    const Number tolerance = magnitude * 5.0001e-16L;
+    // Half a unit of the 16th digit, and a few units of the last bit for the reading back
+    // itself (at an exact tie the text is half a unit away, and the reading rounds once).
+    const Number last_bit = std::nextafter(magnitude, std::numeric_limits<Number>::infinity()) - magnitude;
+    const Number tolerance = magnitude * 5.0001e-16L + 4 * last_bit;
     FUZZ_CHECK(std::fabs(back - x) <= tolerance, detail + " which reads back as " + show(back));
     if (magnitude < 1e16L && std::nearbyint(x) == x) FUZZ_CHECK(back == x, detail);
   }

@@ -2,252 +2,20 @@
 // its own, with today's date set by a preloaded clock library. Each test looks only at
 // what a user can see: ACCAUTO.DAT byte for byte, the report on the standard error
 // stream, the standard output (always redirected to a file, which must stay empty) and
-// the exit status.
+// the exit status. The faults of the operating system, the medium and the process are in
+// real_faults_test.cpp.
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "harness.h"
 
+namespace accredate::e2e {
 namespace {
-
-namespace fs = std::filesystem;
-using namespace std::string_literals;
-
-constexpr char kUtility[] = ACCREDATE_UTILITY;
-constexpr char kClockLibrary[] = ACCREDATE_FAKETIME_LIB;
-constexpr std::size_t kRecordLength = 60;
-
-// ---------------------------------------------------------------------------------------
-// The data files
-// ---------------------------------------------------------------------------------------
-
-// An ACCMST.DAT holding the 25 master values, with DOS line ends, whose seventh value (the
-// count of automatic entries) is `count` and whose first value is `first_value`.
-std::string master_file(std::string_view count, std::string_view first_value = "3") {
-  return std::string(first_value) + ",2026,1,12,0,0," + std::string(count) + "\r\n" +
-         "0,12500.75,0,1,48210.4,1\r\n"
-         "0,0,0,0,0,0,0,0,0,0\r\n"
-         "\"HARBOUR LANE JOINERY\",\"MARCH 2026\"\r\n";
-}
-
-// An automatic entry for day `day` of the month (two characters), last dated in February
-// 2025, with a description that tells the records apart.
-std::string entry(std::string_view day, std::string_view description) {
-  std::string record = "02-" + std::string(day) + "-2025";  // entry_date
-  record += "0042";                                          // field_2
-  record += std::string(day) + " FEB 25";                    // entry_date_text
-  record += "DR";                                            // field_4
-  record += "410";                                           // field_5
-  record += description;                                     // field_6
-  record.resize(52, ' ');
-  record += "  850.00";  // field_7
-  return record;
-}
-
-// `record` as a run leaves it: the new entry_date at offset 0 and the new
-// entry_date_text at offset 14; every other byte as it was.
-std::string stamped(std::string record, std::string_view entry_date,
-                    std::string_view entry_date_text) {
-  record.replace(0, 10, entry_date);
-  record.replace(14, 9, entry_date_text);
-  return record;
-}
-
-// A record that lay beyond the end of the file (60 zero bytes) after a run on April 10,
-// 2026: its day is the two zero bytes, which sort before every digit, so the current
-// month is chosen.
-std::string zero_record_stamped_in_april() {
-  return stamped(std::string(kRecordLength, '\0'), "04-\0\0-2026"s, "\0\0 APR 26"s);
-}
-
-// ---------------------------------------------------------------------------------------
-// Running the utility
-// ---------------------------------------------------------------------------------------
-
-struct Outcome {
-  int status = -1;     // the exit status; -1 when the utility did not exit by itself
-  std::string output;  // everything written on the standard output stream
-  std::string report;  // everything written on the standard error stream
-};
-
-struct RunSettings {
-  std::string today = "2026-04-10";        // the clock's date, YYYY-MM-DD
-  std::vector<std::string> arguments;      // the command line after the utility's name
-  std::vector<std::string> environment;    // NAME=value, added to the utility's environment
-  std::optional<rlim_t> file_size_limit;   // the size no file may grow beyond
-  bool without_privileges = false;         // run as a user that file permissions bind
-};
-
-RunSettings on(std::string today) {
-  RunSettings settings;
-  settings.today = std::move(today);
-  return settings;
-}
-
-std::optional<std::string> slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool starts_with_any(std::string_view entry, std::initializer_list<std::string_view> names) {
-  for (std::string_view name : names) {
-    if (entry.starts_with(name)) return true;
-  }
-  return false;
-}
-
-// A scratch directory per test: `work/` is the utility's current directory, and its two
-// output streams go to files beside it.
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(kClockLibrary))
-        << "the end-to-end tests set today's date with " << kClockLibrary
-        << ", which is missing: install the Debian package faketime (scripts/test does)";
-    ASSERT_TRUE(fs::exists(kUtility)) << "the utility was not built: " << kUtility;
-    std::string scratch = (fs::temp_directory_path() / "accredate-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(scratch.data()), nullptr) << std::strerror(errno);
-    scratch_ = scratch;
-    fs::create_directory(work());
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    if (!scratch_.empty()) fs::remove_all(scratch_, ignored);
-  }
-
-  fs::path work() const { return scratch_ / "work"; }
-
-  void write(const std::string& name, std::string_view bytes) {
-    std::ofstream out(work() / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "writing " << name;
-  }
-
-  // The file's bytes; none when it does not exist.
-  std::optional<std::string> read(const std::string& name) const {
-    if (!fs::is_regular_file(work() / name)) return std::nullopt;
-    return slurp(work() / name);
-  }
-
-  Outcome run(const RunSettings& settings = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (!starts_with_any(*e, {"LD_PRELOAD=", "FAKETIME", "TZ=", "ASAN_OPTIONS=", "87=",
-                                "CGASNOWCHK="})) {
-        env.emplace_back(*e);
-      }
-    }
-    // g++ links its AddressSanitizer runtime dynamically, and the clock library is
-    // preloaded ahead of it.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back("ASAN_OPTIONS="s + (asan != nullptr ? asan + ":"s : ""s) +
-                  "verify_asan_link_order=0");
-    env.push_back("LD_PRELOAD="s + kClockLibrary);
-    env.push_back("FAKETIME=@" + settings.today + " 12:00:00");
-    env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-    env.push_back("TZ=UTC");
-    env.insert(env.end(), settings.environment.begin(), settings.environment.end());
-
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string utility = kUtility;
-    std::vector<std::string> args = settings.arguments;
-    std::vector<char*> argv{utility.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const bool drop = settings.without_privileges && ::geteuid() == 0;
-    if (drop) {
-      fs::permissions(scratch_, fs::perms::owner_all | fs::perms::group_exec |
-                                    fs::perms::others_exec);
-      fs::permissions(work(), fs::perms::all);
-    }
-    const std::string dir = work().string();
-    const std::string out_path = (scratch_ / "stdout").string();
-    const std::string err_path = (scratch_ / "stderr").string();
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      // The child: only calls that are safe after fork, then the utility.
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-      if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-      if (settings.file_size_limit) {
-        const rlimit limit{*settings.file_size_limit, *settings.file_size_limit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-      }
-      if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                   ::setuid(65534) != 0)) {
-        ::_exit(126);
-      }
-      ::execve(utility.c_str(), argv.data(), envp.data());
-      ::_exit(127);
-    }
-
-    Outcome outcome;
-    if (pid < 0) {
-      ADD_FAILURE() << "fork: " << std::strerror(errno);
-      return outcome;
-    }
-    int wait_status = 0;
-    while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.output = slurp(out_path).value_or("");
-    outcome.report = slurp(err_path).value_or("");
-    if (WIFEXITED(wait_status)) {
-      outcome.status = WEXITSTATUS(wait_status);
-      if (outcome.status == 126 || outcome.status == 127) {
-        ADD_FAILURE() << "the utility could not be started: " << kUtility;
-      }
-    } else if (WIFSIGNALED(wait_status)) {
-      ADD_FAILURE() << "the utility was ended by signal " << WTERMSIG(wait_status);
-    }
-    return outcome;
-  }
-
-  fs::path scratch_;
-};
-
-// A normal end: exit status 0 and nothing on either stream.
-void expect_normal_end(const Outcome& outcome) {
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.report, "");
-  EXPECT_EQ(outcome.output, "");
-}
-
-// A run-time error: its number as the exit status, the report alone on the standard
-// error stream, and nothing on the redirected standard output.
-void expect_run_error(const Outcome& outcome, int number, std::string_view report) {
-  EXPECT_EQ(outcome.status, number);
-  EXPECT_EQ(outcome.report, report);
-  EXPECT_EQ(outcome.output, "");
-}
 
 // ---------------------------------------------------------------------------------------
 // Normal runs: which records are stamped, and with which dates
@@ -391,7 +159,6 @@ TEST_F(EndToEnd, ShortLastRecordIsCompletedWithZeroBytes) {
 struct MasterFailure {
   const char* name;
   const char* file_name;  // the name the master data is written under; none: no file
-  bool directory;         // a directory of that name instead of a file
   std::string content;
   int number;
   const char* report;
@@ -406,11 +173,7 @@ class MasterFileFailure : public EndToEnd,
 // happens to the master file.
 TEST_P(MasterFileFailure, EndsTheRunWithItsReport) {
   const MasterFailure& c = GetParam();
-  if (c.file_name != nullptr && c.directory) {
-    fs::create_directory(work() / c.file_name);
-  } else if (c.file_name != nullptr) {
-    write(c.file_name, c.content);
-  }
+  if (c.file_name != nullptr) write(c.file_name, c.content);
 
   expect_run_error(run(), c.number, c.report);
   EXPECT_EQ(read("ACCAUTO.DAT"), "");
@@ -424,29 +187,27 @@ const std::string kTwentyValues =
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, MasterFileFailure,
     ::testing::Values(
-        MasterFailure{"Missing", nullptr, false, "", 53, "\nError 53  at pgm-ctr: 30 "},
-        MasterFailure{"OnlyUnderALowerCaseName", "accmst.dat", false, master_file("2"), 53,
+        MasterFailure{"Missing", nullptr, "", 53, "\nError 53  at pgm-ctr: 30 "},
+        MasterFailure{"OnlyUnderALowerCaseName", "accmst.dat", master_file("2"), 53,
                       "\nError 53  at pgm-ctr: 30 "},
-        MasterFailure{"IsADirectory", "ACCMST.DAT", true, "", 75,
-                      "\nError 75  at pgm-ctr: 30 "},
-        MasterFailure{"Empty", "ACCMST.DAT", false, "", 62, "\nError 62  at pgm-ctr: 40 "},
-        MasterFailure{"EndsAfterTwentyValues", "ACCMST.DAT", false, kTwentyValues, 62,
+        MasterFailure{"Empty", "ACCMST.DAT", "", 62, "\nError 62  at pgm-ctr: 40 "},
+        MasterFailure{"EndsAfterTwentyValues", "ACCMST.DAT", kTwentyValues, 62,
                       "\nError 62  at pgm-ctr: 40 "},
-        MasterFailure{"EndOfDataMarkBeforeTheLastValue", "ACCMST.DAT", false,
+        MasterFailure{"EndOfDataMarkBeforeTheLastValue", "ACCMST.DAT",
                       "3,2026,1,12,0,0,5\r\n0,12500.75,0,1,48210.4,1\r\n\x1A"
                       "0,0,0,0,0,0,0,0,0,0\r\n\"HARBOUR LANE JOINERY\",\"MARCH 2026\"\r\n",
                       62, "\nError 62  at pgm-ctr: 40 "},
-        MasterFailure{"LastTextUnquotedWithoutALineEnd", "ACCMST.DAT", false,
+        MasterFailure{"LastTextUnquotedWithoutALineEnd", "ACCMST.DAT",
                       "3,2026,1,12,0,0,5\r\n0,12500.75,0,1,48210.4,1\r\n"
                       "0,0,0,0,0,0,0,0,0,0\r\n\"HARBOUR LANE JOINERY\",MARCH 2026",
                       62, "\nError 62  at pgm-ctr: 40 "},
-        MasterFailure{"IntegerValueOverflows", "ACCMST.DAT", false, master_file("2", "40000"),
+        MasterFailure{"IntegerValueOverflows", "ACCMST.DAT", master_file("2", "40000"),
                       6, "\nError 6  at pgm-ctr: 41 "},
-        MasterFailure{"SingleValueOverflows", "ACCMST.DAT", false,
+        MasterFailure{"SingleValueOverflows", "ACCMST.DAT",
                       "3,1E39,1,12,0,0,2\r\n0,12500.75,0,1,48210.4,1\r\n"
                       "0,0,0,0,0,0,0,0,0,0\r\n\"HARBOUR LANE JOINERY\",\"MARCH 2026\"\r\n",
                       6, "\nError 6  at pgm-ctr: 41 "},
-        MasterFailure{"OverflowReportedInPlaceOfTheEarlyEnd", "ACCMST.DAT", false,
+        MasterFailure{"OverflowReportedInPlaceOfTheEarlyEnd", "ACCMST.DAT",
                       "40000" + kTwentyValues.substr(1), 6, "\nError 6  at pgm-ctr: 40 "}),
     [](const ::testing::TestParamInfo<MasterFailure>& info) {
       return std::string(info.param.name);
@@ -459,43 +220,6 @@ TEST_F(EndToEnd, MasterFileFailureLeavesTheEntriesAsTheyWere) {
 
   expect_run_error(run(), 62, "\nError 62  at pgm-ctr: 40 ");
   EXPECT_EQ(read("ACCAUTO.DAT"), records);
-}
-
-// The entry file is opened before the master file is looked at: its failure is the one
-// reported even when ACCMST.DAT is missing too.
-TEST_F(EndToEnd, EntryFileThatIsADirectoryIsRefusedFirst) {
-  fs::create_directory(work() / "ACCAUTO.DAT");
-  expect_run_error(run(), 75, "\nError 75  at pgm-ctr: 10 ");
-
-  write("ACCMST.DAT", master_file("2"));
-  expect_run_error(run(), 75, "\nError 75  at pgm-ctr: 10 ");
-}
-
-TEST_F(EndToEnd, ReadOnlyEntryFileIsRefusedAndLeftAlone) {
-  const std::string records = entry("05", "ENTRY 1") + entry("15", "ENTRY 2");
-  write("ACCMST.DAT", master_file("2"));
-  write("ACCAUTO.DAT", records);
-  fs::permissions(work() / "ACCAUTO.DAT",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-
-  RunSettings settings;
-  settings.without_privileges = true;
-  expect_run_error(run(settings), 75, "\nError 75  at pgm-ctr: 10 ");
-  EXPECT_EQ(read("ACCAUTO.DAT"), records);
-}
-
-// A medium that fills up during the pass: the records written before stay written, and
-// the write that met the full medium has stored what fitted.
-TEST_F(EndToEnd, FullMediumEndsThePassWithTheRecordsBeforeWritten) {
-  const std::string first = entry("05", "ENTRY 1");
-  write("ACCMST.DAT", master_file("3"));
-  write("ACCAUTO.DAT", first);
-
-  RunSettings settings;
-  settings.file_size_limit = 100;
-  expect_run_error(run(settings), 61, "\nError 61  at pgm-ctr: 170 ");
-  EXPECT_EQ(read("ACCAUTO.DAT"), stamped(first, "04-05-2026", "05 APR 26") +
-                                     zero_record_stamped_in_april().substr(0, 40));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -548,3 +272,4 @@ TEST_F(EndToEnd, OtherArgumentsAreIgnored) {
 }
 
 }  // namespace
+}  // namespace accredate::e2e

@@ -1,0 +1,130 @@
+// The end-to-end harness: the built utility, run as a user runs it, in a scratch directory
+// of its own, with today's date set by a preloaded clock library. A test looks only at
+// what a user can see: the data files, the report on the standard error stream, the
+// standard output (always redirected to a file, which must stay empty) and the exit
+// status. A run can be put under the conditions that make real faults: limits on file
+// size and open files, an unprivileged user, a removed current folder, or a system call
+// made to fail by strace.
+#ifndef ACCREDATE_TESTS_E2E_HARNESS_H_
+#define ACCREDATE_TESTS_E2E_HARNESS_H_
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace accredate::e2e {
+
+namespace fs = std::filesystem;
+
+inline constexpr char kUtility[] = ACCREDATE_UTILITY;
+inline constexpr char kClockLibrary[] = ACCREDATE_FAKETIME_LIB;
+inline constexpr std::size_t kRecordLength = 60;
+
+// ---------------------------------------------------------------------------------------
+// The data files
+// ---------------------------------------------------------------------------------------
+
+// An ACCMST.DAT holding the 25 master values, with DOS line ends, whose seventh value (the
+// count of automatic entries) is `count` and whose first value is `first_value`.
+std::string master_file(std::string_view count, std::string_view first_value = "3");
+
+// An automatic entry for day `day` of the month (two characters), last dated in February
+// 2025, with a description that tells the records apart.
+std::string entry(std::string_view day, std::string_view description);
+
+// `record` as a run leaves it: the new entry_date at offset 0 and the new
+// entry_date_text at offset 14; every other byte as it was.
+std::string stamped(std::string record, std::string_view entry_date,
+                    std::string_view entry_date_text);
+
+// A record that lay beyond the end of the file (60 zero bytes) after a run on April 10,
+// 2026: its day is the two zero bytes, which sort before every digit, so the current
+// month is chosen.
+std::string zero_record_stamped_in_april();
+
+// The run-time error report for error `number` at site `site`.
+std::string report(int number, int site);
+
+// ---------------------------------------------------------------------------------------
+// Running the utility
+// ---------------------------------------------------------------------------------------
+
+struct Outcome {
+  int status = -1;     // the exit status; -1 when the utility did not exit by itself
+  int signal = 0;      // the signal that ended it, when one did
+  std::string output;  // everything written on the standard output stream
+  std::string report;  // everything written on the standard error stream
+};
+
+// A system call of the utility made to fail: the utility runs under strace, which counts
+// only the calls on `file` (a name in the working folder) and answers the one that
+// `rule` names (strace's inject expression, e.g. "pwrite64:error=EIO:when=2") itself.
+struct Injection {
+  std::string file;
+  std::string rule;
+};
+
+struct RunSettings {
+  std::string today = "2026-04-10";        // the clock's date, YYYY-MM-DD
+  std::vector<std::string> arguments;      // the command line after the utility's name
+  std::vector<std::string> environment;    // NAME=value, added to the utility's environment
+  std::optional<rlim_t> file_size_limit;   // the size no file may grow beyond
+  std::optional<rlim_t> open_file_limit;   // one more than the highest descriptor allowed
+  bool without_privileges = false;         // run as a user that file permissions bind
+  bool remove_working_folder = false;      // the folder is removed once the run is in it
+  std::optional<Injection> injection;
+};
+
+RunSettings on(std::string today);
+
+// The bytes of a file; none when it cannot be read.
+std::optional<std::string> slurp(const fs::path& path);
+
+// A scratch directory per test: `work/` is the utility's current directory, and its two
+// output streams go to files beside it.
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  fs::path work() const { return scratch_ / "work"; }
+
+  void write(const std::string& name, std::string_view bytes);
+
+  // The bytes of the regular file `name` in the working folder; none when there is no
+  // such file.
+  std::optional<std::string> read(const std::string& name) const;
+
+  // Runs the utility to its end. A utility that could not be started (exit status 126 or
+  // 127) or that was ended by a signal is a test failure.
+  Outcome run(const RunSettings& settings = {});
+
+  // Starts the utility and returns its process id (-1 after a failure to fork); `finish`
+  // waits for it to end, however it ends, and judges nothing.
+  pid_t start(const RunSettings& settings = {});
+  Outcome finish(pid_t pid);
+
+  fs::path scratch_;
+
+ private:
+  bool traced_ = false;  // the process started last is strace, with the utility under it
+};
+
+// A normal end: exit status 0 and nothing on either stream.
+void expect_normal_end(const Outcome& outcome);
+
+// A run-time error: its number as the exit status, the report alone on the standard
+// error stream, and nothing on the redirected standard output.
+void expect_run_error(const Outcome& outcome, int number, std::string_view report);
+
+}  // namespace accredate::e2e
+
+#endif  // ACCREDATE_TESTS_E2E_HARNESS_H_

@@ -1,0 +1,535 @@
+// Real faults against the built utility: folders, pipes, sockets and links where the data
+// files should be, limits on file size and open files, an unprivileged user, small and
+// read-only file systems, system calls answered with an error by strace, and a kill in
+// the middle of a pass. Each fault must end the run with the error number and site that
+// the failure tables give, and leave ACCAUTO.DAT as the row says: records already written
+// stay written, the record that failed is unchanged or, after a short write, holds what
+// was stored of it, and the records after it are untouched.
+
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace accredate::e2e {
+namespace {
+
+using namespace std::string_literals;
+
+// ---------------------------------------------------------------------------------------
+// ACCAUTO.DAT before and after
+// ---------------------------------------------------------------------------------------
+
+// `n` automatic entries, on days 05 and 15 in turn, each with its own description.
+std::string entries(std::size_t n) {
+  std::string file;
+  for (std::size_t i = 1; i <= n; ++i) {
+    file += entry(i % 2 == 1 ? "05" : "15", "ENTRY " + std::to_string(i));
+  }
+  return file;
+}
+
+// A record of `entries`, or a record beyond the end of the file (zero bytes), as a run on
+// April 10, 2026 stamps it.
+std::string stamped_in_april(const std::string& record) {
+  const std::string day = record.substr(14, 2);
+  if (day == "05") return stamped(record, "04-05-2026", "05 APR 26");
+  if (day == "15") return stamped(record, "03-15-2026", "15 MAR 26");
+  EXPECT_EQ(record, std::string(kRecordLength, '\0')) << "a record no test writes";
+  return zero_record_stamped_in_april();
+}
+
+// The file `before` after a run that wrote records 1 to `done` and then stored only the
+// first `partial` bytes of the next record.
+std::string stamped_up_to(const std::string& before, std::size_t done, std::size_t partial) {
+  std::string after = before;
+  for (std::size_t i = 0; i < done + (partial > 0 ? 1 : 0); ++i) {
+    const std::size_t offset = i * kRecordLength;
+    std::string record = offset < before.size() ? before.substr(offset, kRecordLength) : "";
+    record.resize(kRecordLength, '\0');
+    const std::size_t stored = i < done ? kRecordLength : partial;
+    if (after.size() < offset + stored) after.resize(offset + stored, '\0');
+    after.replace(offset, stored, stamped_in_april(record), 0, stored);
+  }
+  return after;
+}
+
+std::string record_of(const std::string& file, std::size_t index) {
+  const std::size_t offset = index * kRecordLength;
+  return offset < file.size() ? file.substr(offset, kRecordLength) : "";
+}
+
+// Compares two images of ACCAUTO.DAT, naming the first record that differs rather than
+// printing whole files.
+void expect_same_records(const std::optional<std::string>& actual, const std::string& expected) {
+  ASSERT_TRUE(actual.has_value()) << "ACCAUTO.DAT is not a regular file";
+  if (*actual == expected) return;
+  EXPECT_EQ(actual->size(), expected.size()) << "the size of ACCAUTO.DAT";
+  const std::size_t end = std::max(actual->size(), expected.size());
+  for (std::size_t i = 0; i * kRecordLength < end; ++i) {
+    if (record_of(*actual, i) != record_of(expected, i)) {
+      ADD_FAILURE() << "record " << i + 1 << " is\n  "
+                    << ::testing::PrintToString(record_of(*actual, i)) << "\nbut should be\n  "
+                    << ::testing::PrintToString(record_of(expected, i));
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// What the machine allows
+// ---------------------------------------------------------------------------------------
+
+// Why small file systems cannot be mounted and made read-only here; none when they can.
+const std::optional<std::string>& mount_refusal() {
+  static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
+    if (::geteuid() != 0) return "mounting a file system needs root, and the tests do not run as root";
+    std::string dir = (fs::temp_directory_path() / "accredate-mount-XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) return "mkdtemp: "s + std::strerror(errno);
+    std::optional<std::string> why;
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=8k") != 0) {
+      why = "mounting a tmpfs is refused: "s + std::strerror(errno);
+    } else {
+      if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        why = "remounting a tmpfs read-only is refused: "s + std::strerror(errno);
+      }
+      ::umount2(dir.c_str(), MNT_DETACH);
+    }
+    ::rmdir(dir.c_str());
+    return why;
+  }();
+  return refusal;
+}
+
+// Why strace cannot answer the utility's system calls here; none when it can.
+const std::optional<std::string>& strace_refusal() {
+  static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
+    if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") == 0) return std::nullopt;
+    return "strace cannot trace a program here: it is missing (scripts/test installs it) or "
+           "ptrace is refused";
+  }();
+  return refusal;
+}
+
+// The sanitizers' runtime checks the dynamic type of objects through a pipe of its own;
+// once the utility has used up its descriptors the pipe is refused, and the runtime then
+// reports a type error that is not there and ends the process.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+// ---------------------------------------------------------------------------------------
+// The table of real faults
+// ---------------------------------------------------------------------------------------
+
+// What stands under the name ACCAUTO.DAT before the run.
+enum class Entries {
+  records,           // a file of `records` automatic entries
+  missing,           // nothing: the run creates the file
+  folder,            // a folder
+  fifo,              // a named pipe
+  socket,            // a listening socket's name
+  link_to_dev_full,  // a symbolic link to /dev/full, where every write finds no room
+  link_to_nowhere,   // a symbolic link to a name that does not exist
+  link_to_itself,    // a symbolic link that names itself
+};
+
+// What stands under the name ACCMST.DAT.
+enum class Master { file, missing, folder, unreadable };
+
+// The file system that the working folder lies on.
+enum class Medium {
+  disk,             // the scratch folder's own
+  full_tmpfs,       // a small tmpfs, filled up once both files are on it
+  read_only_tmpfs,  // a small tmpfs, made read-only once both files are on it
+};
+
+// How the run leaves ACCAUTO.DAT.
+enum class Left {
+  as_it_was,      // the same bytes, or the same folder, pipe, socket or link
+  created_empty,  // it was missing, and now exists with 0 bytes
+  not_created,    // it was missing, and still is
+  stamped,        // records 1 to `stamped` stamped, then `partial` bytes of the next one
+};
+
+struct RealFault {
+  const char* name;
+  // How the fault is made.
+  Entries entries = Entries::records;
+  std::size_t records = 2;
+  bool read_only_entries = false;  // ACCAUTO.DAT without permission to write
+  Master master = Master::file;
+  int count = 2;                   // the count of automatic entries in ACCMST.DAT
+  Medium medium = Medium::disk;
+  RunSettings settings = {};
+  // A limit on open files that leaves this many descriptors beyond those the utility
+  // holds when its run begins.
+  std::optional<rlim_t> spare_descriptors = std::nullopt;
+  // The error and site the run ends with; 0 for a normal end.
+  int number = 0;
+  int site = 0;
+  // What it leaves.
+  Left left = Left::as_it_was;
+  std::size_t stamped = 0;
+  std::size_t partial = 0;
+};
+
+void PrintTo(const RealFault& c, std::ostream* os) { *os << c.name; }
+
+RunSettings unprivileged() {
+  RunSettings settings;
+  settings.without_privileges = true;
+  return settings;
+}
+
+RunSettings file_size_limit(rlim_t bytes) {
+  RunSettings settings;
+  settings.file_size_limit = bytes;
+  return settings;
+}
+
+RunSettings working_folder_removed() {
+  RunSettings settings;
+  settings.remove_working_folder = true;
+  return settings;
+}
+
+// strace answers the call that `rule` names on `file` with an error, without making it.
+RunSettings injected(const char* rule, const char* file = "ACCAUTO.DAT") {
+  RunSettings settings;
+  settings.injection = Injection{file, rule};
+  return settings;
+}
+
+// The first page of a small tmpfs holds 68 records (4080 bytes) and the first 16 bytes of
+// the 69th; the rows that fill it rely on 4096-byte pages.
+constexpr std::size_t kPageSize = 4096;
+
+// No row gives a path that is not found (76): the utility opens two fixed bare names in
+// its current folder, so no folder on their path can be missing. Even a current folder
+// that was removed gives "file not found" (the row WorkingFolderRemoved). The platform's
+// unit tests give the platform a name under a missing folder and a name under a file
+// (ENOENT and ENOTDIR) and see path not found.
+const RealFault kRealFaults[] = {
+    // Refused when a file is opened: nothing is read or written.
+    {.name = "EntryFileIsAFolder", .entries = Entries::folder, .number = 75, .site = 10},
+    {.name = "EntryFileIsAFolderAndMasterFileMissing", .entries = Entries::folder,
+     .master = Master::missing, .number = 75, .site = 10},
+    {.name = "MasterFileIsAFolder", .entries = Entries::missing, .master = Master::folder,
+     .number = 75, .site = 30, .left = Left::created_empty},
+    {.name = "EntryFileReadOnlyForTheUser", .read_only_entries = true,
+     .settings = unprivileged(), .number = 75, .site = 10},
+    {.name = "MasterFileUnreadableForTheUser", .entries = Entries::missing,
+     .master = Master::unreadable, .settings = unprivileged(), .number = 75, .site = 30,
+     .left = Left::created_empty},
+    // ACCAUTO.DAT is the first file the run opens, ACCMST.DAT the second.
+    {.name = "TooManyOpenFilesForTheEntryFile", .entries = Entries::missing,
+     .spare_descriptors = 0, .number = 67, .site = 10, .left = Left::not_created},
+    {.name = "TooManyOpenFilesForTheMasterFile", .entries = Entries::missing,
+     .spare_descriptors = 1, .number = 67, .site = 30, .left = Left::created_empty},
+    {.name = "ReadOnlyFileSystem", .medium = Medium::read_only_tmpfs, .number = 70,
+     .site = 10},
+    {.name = "ReadOnlyFileSystemWithoutAnEntryFile", .entries = Entries::missing,
+     .medium = Medium::read_only_tmpfs, .number = 70, .site = 10, .left = Left::not_created},
+    // A socket's name opens with ENXIO, which the table sorts as a drive not ready.
+    {.name = "EntryFileIsASocket", .entries = Entries::socket, .number = 71, .site = 10},
+    // ELOOP, and a name that is taken by a link to nothing (so the file cannot be
+    // created), are failures that the table sorts into no other number.
+    {.name = "EntryFileIsALinkToItself", .entries = Entries::link_to_itself, .number = 51,
+     .site = 10},
+    {.name = "EntryFileIsALinkToNothing", .entries = Entries::link_to_nowhere, .number = 51,
+     .site = 10},
+    {.name = "WorkingFolderRemoved", .entries = Entries::missing, .master = Master::missing,
+     .settings = working_folder_removed(), .number = 53, .site = 10,
+     .left = Left::not_created},
+    // While the master file is read and closed.
+    {.name = "MasterFileFirstBlockFailsWithEIO", .entries = Entries::missing,
+     .settings = injected("read:error=EIO", "ACCMST.DAT"), .number = 57, .site = 30,
+     .left = Left::created_empty},
+    {.name = "MasterFileCloseFailsWithEIO", .entries = Entries::missing,
+     .settings = injected("close:error=EIO", "ACCMST.DAT"), .number = 57, .site = 50,
+     .left = Left::created_empty},
+    // During the pass.
+    // A pipe cannot be read at an offset (ESPIPE, a seek error).
+    {.name = "EntryFileIsAFifo", .entries = Entries::fifo, .number = 72, .site = 90},
+    // /dev/full reads as zero bytes and has no room for any write (ENOSPC).
+    {.name = "EntryFileIsALinkToDevFull", .entries = Entries::link_to_dev_full,
+     .number = 61, .site = 170},
+    // The limit falls 40 bytes into record 2; the utility ignores the signal (SIGXFSZ)
+    // and sees a short write.
+    {.name = "FileSizeLimitCutsARecordShort", .records = 1, .count = 3,
+     .settings = file_size_limit(100), .number = 61, .site = 170, .left = Left::stamped,
+     .stamped = 1, .partial = 40},
+    {.name = "FullFileSystemCutsARecordShort", .records = 3, .count = 69,
+     .medium = Medium::full_tmpfs, .number = 61, .site = 170, .left = Left::stamped,
+     .stamped = 68, .partial = kPageSize - 68 * kRecordLength},
+    {.name = "ThirdRecordReadFailsWithEIO", .records = 4, .count = 4,
+     .settings = injected("pread64:error=EIO:when=3"), .number = 57, .site = 90,
+     .left = Left::stamped, .stamped = 2},
+    {.name = "ThirdRecordWriteFailsWithEIO", .records = 4, .count = 4,
+     .settings = injected("pwrite64:error=EIO:when=3"), .number = 57, .site = 170,
+     .left = Left::stamped, .stamped = 2},
+    {.name = "ThirdRecordWriteFailsWithEROFS", .records = 4, .count = 4,
+     .settings = injected("pwrite64:error=EROFS:when=3"), .number = 70, .site = 170,
+     .left = Left::stamped, .stamped = 2},
+    // ENOSPC on a write is a write that stored nothing.
+    {.name = "ThirdRecordWriteFailsWithENOSPC", .records = 4, .count = 4,
+     .settings = injected("pwrite64:error=ENOSPC:when=3"), .number = 61, .site = 170,
+     .left = Left::stamped, .stamped = 2},
+    // When the entry file is closed after the pass, every record is written.
+    {.name = "FlushFailsWithEIO", .records = 4, .count = 4,
+     .settings = injected("fdatasync:error=EIO"), .number = 57, .site = 180,
+     .left = Left::stamped, .stamped = 4},
+    {.name = "FlushFailsWithENOSPC", .records = 4, .count = 4,
+     .settings = injected("fdatasync:error=ENOSPC"), .number = 72, .site = 180,
+     .left = Left::stamped, .stamped = 4},
+    // EROFS from a flush means a file with no medium to flush to: nothing is lost.
+    {.name = "FlushRefusedWithEROFS", .records = 4, .count = 4,
+     .settings = injected("fdatasync:error=EROFS"), .left = Left::stamped, .stamped = 4},
+    {.name = "CloseFailsWithEIO", .records = 4, .count = 4,
+     .settings = injected("close:error=EIO"), .number = 57, .site = 180,
+     .left = Left::stamped, .stamped = 4},
+};
+
+class RealFaults : public EndToEnd, public ::testing::WithParamInterface<RealFault> {
+ protected:
+  void TearDown() override {
+    if (mounted_ && ::umount2(work().c_str(), 0) != 0) ::umount2(work().c_str(), MNT_DETACH);
+    EndToEnd::TearDown();
+  }
+
+  void mount_small_file_system() {
+    ASSERT_EQ(::mount("tmpfs", work().c_str(), "tmpfs", 0, "size=16k,mode=0755"), 0)
+        << std::strerror(errno);
+    mounted_ = true;
+  }
+
+  void make_read_only() {
+    ASSERT_EQ(::mount("tmpfs", work().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+  }
+
+  // Takes every page that is left; what remains is the room at the end of the files'
+  // last pages.
+  void fill_up() {
+    const int fd = ::open((work() / "FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string page(kPageSize, 'F');
+    while (::write(fd, page.data(), page.size()) > 0) {
+    }
+    const int error = errno;
+    ::close(fd);
+    ASSERT_EQ(error, ENOSPC) << std::strerror(error);
+  }
+
+  void make_socket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    ::close(fd);
+    ASSERT_EQ(bound, 0) << std::strerror(error);
+  }
+
+  // The descriptors the utility holds when its run begins: the three streams, and what the
+  // loader and the clock library keep. Found as the lowest limit on open files under
+  // which the utility starts without a complaint from either, in an empty folder; the
+  // folder is left empty again.
+  rlim_t descriptors_at_start() {
+    for (rlim_t limit = 3; limit < 64; ++limit) {
+      RunSettings settings;
+      settings.open_file_limit = limit;
+      const Outcome outcome = finish(start(settings));
+      std::error_code ignored;
+      fs::remove(work() / "ACCAUTO.DAT", ignored);
+      if (outcome.status != 126 && outcome.status != 127 && outcome.signal == 0 &&
+          (outcome.report.empty() || outcome.report.starts_with("\nError "))) {
+        return limit;
+      }
+    }
+    ADD_FAILURE() << "the utility does not start under any limit on open files below 64";
+    return 0;
+  }
+
+  bool mounted_ = false;
+};
+
+TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
+  const RealFault& c = GetParam();
+  if (c.medium != Medium::disk && mount_refusal()) {
+    GTEST_SKIP() << *mount_refusal();
+  }
+  if (c.settings.injection && strace_refusal()) {
+    GTEST_SKIP() << *strace_refusal();
+  }
+  if (c.spare_descriptors && kSanitizedBuild) {
+    GTEST_SKIP() << "the sanitizers' runtime needs free descriptors of its own to check "
+                    "object types, and reports a false type error without them";
+  }
+  RunSettings settings = c.settings;
+  if (c.spare_descriptors) {
+    const rlim_t held = descriptors_at_start();
+    ASSERT_GT(held, 0U);
+    settings.open_file_limit = held + *c.spare_descriptors;
+  }
+  if (c.medium != Medium::disk) {
+    ASSERT_EQ(::sysconf(_SC_PAGESIZE), long{kPageSize});
+    mount_small_file_system();
+  }
+  const fs::path auto_path = work() / "ACCAUTO.DAT";
+  const fs::path master_path = work() / "ACCMST.DAT";
+  switch (c.master) {
+    case Master::file: write("ACCMST.DAT", master_file(std::to_string(c.count))); break;
+    case Master::missing: break;
+    case Master::folder: fs::create_directory(master_path); break;
+    case Master::unreadable:
+      write("ACCMST.DAT", master_file(std::to_string(c.count)));
+      fs::permissions(master_path, fs::perms::none);
+      break;
+  }
+  const std::string before = entries(c.records);
+  switch (c.entries) {
+    case Entries::records: write("ACCAUTO.DAT", before); break;
+    case Entries::missing: break;
+    case Entries::folder: fs::create_directory(auto_path); break;
+    case Entries::fifo: ASSERT_EQ(::mkfifo(auto_path.c_str(), 0666), 0); break;
+    case Entries::socket: make_socket(auto_path); break;
+    case Entries::link_to_dev_full: fs::create_symlink("/dev/full", auto_path); break;
+    case Entries::link_to_nowhere: fs::create_symlink("NOWHERE.DAT", auto_path); break;
+    case Entries::link_to_itself: fs::create_symlink("ACCAUTO.DAT", auto_path); break;
+  }
+  if (c.read_only_entries) {
+    fs::permissions(auto_path,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  if (c.medium == Medium::full_tmpfs) fill_up();
+  if (c.medium == Medium::read_only_tmpfs) make_read_only();
+  if (HasFatalFailure()) return;
+
+  const Outcome outcome = run(settings);
+  if (c.number == 0) {
+    expect_normal_end(outcome);
+  } else {
+    expect_run_error(outcome, c.number, report(c.number, c.site));
+  }
+
+  if (c.master == Master::file) {
+    EXPECT_EQ(read("ACCMST.DAT"), master_file(std::to_string(c.count)))
+        << "the master file is only read";
+  }
+  const auto status = fs::symlink_status(auto_path);
+  switch (c.left) {
+    case Left::created_empty: EXPECT_EQ(read("ACCAUTO.DAT"), ""); break;
+    case Left::not_created: EXPECT_FALSE(fs::exists(status)); break;
+    case Left::stamped:
+      expect_same_records(read("ACCAUTO.DAT"), stamped_up_to(before, c.stamped, c.partial));
+      break;
+    case Left::as_it_was:
+      switch (c.entries) {
+        case Entries::records: expect_same_records(read("ACCAUTO.DAT"), before); break;
+        case Entries::missing: EXPECT_FALSE(fs::exists(status)); break;
+        case Entries::folder: EXPECT_TRUE(fs::is_empty(auto_path)); break;
+        case Entries::fifo: EXPECT_TRUE(fs::is_fifo(status)); break;
+        case Entries::socket: EXPECT_TRUE(fs::is_socket(status)); break;
+        case Entries::link_to_dev_full:
+          EXPECT_EQ(fs::read_symlink(auto_path), "/dev/full");
+          break;
+        case Entries::link_to_nowhere:
+          EXPECT_EQ(fs::read_symlink(auto_path), "NOWHERE.DAT");
+          EXPECT_FALSE(fs::exists(work() / "NOWHERE.DAT")) << "nothing is created";
+          break;
+        case Entries::link_to_itself:
+          EXPECT_EQ(fs::read_symlink(auto_path), "ACCAUTO.DAT");
+          break;
+      }
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, RealFaults, ::testing::ValuesIn(kRealFaults),
+                         [](const ::testing::TestParamInfo<RealFault>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------
+// A kill in the middle of a pass
+// ---------------------------------------------------------------------------------------
+
+// Killed in the middle of a pass over a large file, the utility leaves each record whole:
+// records 1 to k stamped, exactly, and the rest exactly as they were. A second run then
+// finishes the job, and the file is what one clean run gives.
+TEST_F(EndToEnd, KilledInThePassLeavesWholeRecordsAndASecondRunFinishes) {
+  // About a second's pass, more under the sanitizers.
+  constexpr std::size_t kRecords = 200'000;
+  const std::string before = entries(kRecords);
+  const std::string after = stamped_up_to(before, kRecords, 0);
+  write("ACCMST.DAT", master_file(std::to_string(kRecords)));
+  write("ACCAUTO.DAT", before);
+
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  // Kill soon after the first record is seen stamped.
+  const int fd = ::open((work() / "ACCAUTO.DAT").c_str(), O_RDONLY);
+  const std::string first = after.substr(0, kRecordLength);
+  std::string seen(kRecordLength, '\0');
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (fd >= 0 && std::chrono::steady_clock::now() < give_up) {
+    if (::pread(fd, seen.data(), seen.size(), 0) == ssize_t{kRecordLength} && seen == first) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (fd >= 0) ::close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(pid, SIGKILL);
+  const Outcome killed = finish(pid);
+  ASSERT_EQ(killed.signal, SIGKILL)
+      << "the pass ended (status " << killed.status << ") before it could be killed";
+  EXPECT_EQ(killed.report, "");
+  EXPECT_EQ(killed.output, "");
+
+  const std::optional<std::string> left = read("ACCAUTO.DAT");
+  ASSERT_TRUE(left.has_value());
+  ASSERT_EQ(left->size(), before.size());
+  std::size_t done = 0;
+  while (done < kRecords && record_of(*left, done) == record_of(after, done)) ++done;
+  EXPECT_GT(done, 0U) << "no record was stamped before the kill";
+  EXPECT_LT(done, kRecords) << "every record was stamped before the kill";
+  RecordProperty("records_stamped_before_the_kill", std::to_string(done));
+  expect_same_records(left, stamped_up_to(before, done, 0));
+
+  expect_normal_end(run());
+  expect_same_records(read("ACCAUTO.DAT"), after);
+}
+
+}  // namespace
+}  // namespace accredate::e2e
