@@ -44,9 +44,10 @@ bool write_stops_short(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// Moves `size` bytes by repeating `step(done)`, one system call that moves bytes from
-// `done` on, until all have moved or a call moves none (the end of the file) or fails.
-// An interrupted call is repeated; the first call normally moves everything.
+// Moves up to `size` bytes with `step(done)`, one system call that moves bytes from `done`
+// on. A read is one request: fewer bytes than asked for is the end of the file. A write
+// is repeated until every byte is stored, or a call stores none or fails, so that a full
+// medium shows as a short count. An interrupted call is repeated.
 enum class Direction { in, out };
 
 template <typename Step>
@@ -59,8 +60,8 @@ Transfer transfer_all(Direction direction, std::size_t size, Step step) {
       if (direction == Direction::in || !write_stops_short(errno)) t.failure = sort_errno(errno);
       break;
     }
-    if (n == 0) break;
     t.count += static_cast<std::size_t>(n);
+    if (n == 0 || direction == Direction::in) break;
   }
   return t;
 }
@@ -106,17 +107,22 @@ PosixPlatform::PosixPlatform() { std::signal(SIGXFSZ, SIG_IGN); }
 
 Opened PosixPlatform::open_existing(std::string_view name, Access access) {
   const std::string path(name);
-  const int mode = access == Access::read_only ? O_RDONLY : O_RDWR;
-  // A pipe opened for reading must not wait for a writer: open it without waiting,
-  // then read it normally.
+  if (access == Access::read_write) {
+    // Opening for writing neither waits on a pipe nor accepts a folder (EISDIR).
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return opened_or_failure(fd, name);
+  }
+  // A pipe opened for reading must not wait for a writer: open it without waiting, then
+  // read it normally (F_SETFL with no flags clears O_NONBLOCK). A folder opens for
+  // reading, so it is refused here.
   int fd;
   do {
-    fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
+  if (fd >= 0) ::fcntl(fd, F_SETFL, 0);
   return refuse_folder(opened_or_failure(fd, name));
 }
 
