@@ -34,10 +34,10 @@ struct FieldView {
   std::size_t width = 0;
 };
 
-// A record channel's state: the record buffer and the fields bound to it.
+// A record channel's state: the record buffer (the fields bound to it are views that
+// their holders keep).
 struct RecordAccess {
   std::vector<std::byte> buffer;  // record length bytes
-  std::vector<FieldView> fields;  // in binding order
   bool written = false;           // a record has been written since opening
 };
 

@@ -76,7 +76,7 @@ class ChannelCloseTest : public ::testing::Test {
     ASSERT_EQ(opened.failure, std::nullopt);
     FileChannel channel{number, opened.handle, TextAccess{}, rt::Room::take(rt_, 60)};
     if (kind != Kind::text) {
-      channel.access = RecordAccess{std::vector<std::byte>(60), {}, kind == Kind::written_record};
+      channel.access = RecordAccess{std::vector<std::byte>(60), kind == Kind::written_record};
     }
     channels_.add(std::move(channel));
   }

@@ -90,9 +90,7 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& cha
   std::size_t offset = 0;
   for (const std::size_t width : widths) {
     if (width > length - offset) rt::raise_run_error(rt, error::fields_too_long);
-    const FieldView view{offset, width};
-    record.fields.push_back(view);
-    bound.push_back({number, view});
+    bound.push_back({number, FieldView{offset, width}});
     offset += width;
   }
   return bound;
@@ -105,8 +103,7 @@ void read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number
   const std::uint64_t offset = record_offset(rt, record_number, buffer.size());
   const platform::Transfer read = rt.platform().read_at(channel.file, offset, buffer);
   // Whatever lies beyond the end of the file reads as zero bytes.
-  const std::size_t count = std::min(read.count, buffer.size());
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), std::byte{0});
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(read.count), buffer.end(), std::byte{0});
   if (read.failure) raise_failure(rt, *read.failure);
 }
 

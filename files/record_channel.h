@@ -46,10 +46,9 @@ void open_record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_
                          std::string_view name, std::int16_t record_length);
 
 // Binds consecutive stretches of channel `number`'s record buffer, of the given widths
-// and starting from its first byte, and returns them in order. They are also added to the
-// channel's list of bound fields. Error 54 when the channel is not an open record
-// channel; error 50 when a field would reach beyond the record length (the fields before
-// it stay bound). The buffer is neither read nor changed.
+// and starting from its first byte, and returns them in order. Error 54 when the channel
+// is not an open record channel; error 50 when a field would reach beyond the record
+// length. The buffer is neither read nor changed.
 std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& channels,
                                            std::int16_t number,
                                            std::span<const std::size_t> widths);

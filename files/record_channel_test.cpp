@@ -680,7 +680,7 @@ TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
 }
 
 TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  // Refused whoever runs the utility, the superuser included.
   put_file("ACCAUTO.DAT", sample_file(1));
   fs::permissions("ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);

@@ -28,13 +28,19 @@ Opened opened_or_failure(int fd, std::string_view name) {
   return {FileHandle{fd}, std::nullopt};
 }
 
-// A folder cannot be opened as a data file: it counts as access denied.
-Opened refuse_folder(Opened opened) {
+// A folder cannot be opened as a data file, and a file that nobody may write to (the
+// read-only mark) cannot be opened for writing, even by a user who may override
+// permissions: both count as access denied.
+Opened refuse_unusable(Opened opened, Access access) {
   if (opened.failure) return opened;
   struct stat info{};
-  if (::fstat(opened.handle.value, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(opened.handle.value, &info) != 0) return opened;
+  const bool folder = S_ISDIR(info.st_mode);
+  const bool read_only = access == Access::read_write && S_ISREG(info.st_mode) &&
+                         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (folder || read_only) {
     ::close(opened.handle.value);
-    return {{}, Failure::system(SystemFailure::access_denied, EISDIR)};
+    return {{}, Failure::system(SystemFailure::access_denied, folder ? EISDIR : EACCES)};
   }
   return opened;
 }
@@ -103,27 +109,25 @@ Failure sort_errno(int error, std::string_view name) {
   }
 }
 
-PosixPlatform::PosixPlatform() { std::signal(SIGXFSZ, SIG_IGN); }
+PosixPlatform::PosixPlatform() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A console or output that nobody reads any more must not end the run before it has
+  // closed its files: the write fails instead, and is ignored.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 Opened PosixPlatform::open_existing(std::string_view name, Access access) {
   const std::string path(name);
-  if (access == Access::read_write) {
-    // Opening for writing neither waits on a pipe nor accepts a folder (EISDIR).
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return opened_or_failure(fd, name);
-  }
-  // A pipe opened for reading must not wait for a writer: open it without waiting, then
-  // read it normally (F_SETFL with no flags clears O_NONBLOCK). A folder opens for
-  // reading, so it is refused here.
+  // A pipe opened only for reading must not wait for a writer: it is opened without
+  // waiting, then read normally (F_SETFL with no flags clears O_NONBLOCK). Opening for
+  // reading and writing never waits.
+  const int flags = access == Access::read_only ? O_RDONLY | O_NONBLOCK : O_RDWR;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) ::fcntl(fd, F_SETFL, 0);
-  return refuse_folder(opened_or_failure(fd, name));
+  if (fd >= 0 && access == Access::read_only) ::fcntl(fd, F_SETFL, 0);
+  return refuse_unusable(opened_or_failure(fd, name), access);
 }
 
 Opened PosixPlatform::create_new(std::string_view name) {

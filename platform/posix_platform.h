@@ -9,7 +9,8 @@
 //   ENOTDIR                        path not found                    76
 //   EMFILE, ENFILE                 too many open files               67
 //   EACCES, EPERM, EISDIR          access denied                     75
-//   (a folder where a file is expected also counts as access denied)
+//   (a folder where a file is expected, and a file without any write permission opened
+//   for writing, also count as access denied, whoever runs the utility)
 //   ENOMEM                         insufficient memory                7
 //   EXDEV                          not the same device               74
 //   EROFS                          write-protected medium            70
@@ -22,7 +23,8 @@
 // A write that meets ENOSPC, EDQUOT or EFBIG (a full medium or a file-size limit) is not
 // a failure but a short transfer: the count says how much was stored. Interrupted calls
 // (EINTR) are repeated. SIGXFSZ is ignored for the life of the process, so a file-size
-// limit ends a write short instead of killing the process.
+// limit ends a write short instead of killing the process, and SIGPIPE, so that a closed
+// console fails a write instead.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 

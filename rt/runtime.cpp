@@ -9,13 +9,9 @@ void raise_run_error(Runtime& rt, int n) {
   throw RunError{fault != 0 ? fault : n, rt.site()};
 }
 
-void note_fault(Runtime& rt, int n) {
-  rt.note_fault(n);
-}
-
 void check_faults(Runtime& rt, Site site) {
   rt.at(site);
-  if (rt.pending_fault() != 0) raise_run_error(rt, rt.pending_fault());
+  if (rt.pending_fault() != 0) raise_run_error(rt, 0);  // reports the pending fault
 }
 
 void take_room(Runtime& rt, std::size_t bytes) {

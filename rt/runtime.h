@@ -5,7 +5,7 @@
 // Run-time errors. An operation that fails calls `raise_run_error`, which never returns:
 // it unwinds to `start_run` as a `RunError`, which writes the one report and ends the
 // run. A floating-point fault does not stop the statement in which it happens: it is
-// noted (`note_fault`; the first one wins) and reported by the `check_faults` at the end
+// noted (`Runtime::note_fault`; the first one wins) and reported by the `check_faults` at the end
 // of that statement, or in place of the next error raised before that.
 #ifndef ACCREDATE_RT_RUNTIME_H_
 #define ACCREDATE_RT_RUNTIME_H_
@@ -58,9 +58,6 @@ class Runtime {
 // Ends the run with error n (1 to 255) at the current site, or with the pending fault's
 // number when a fault is pending (which is then no longer pending). Never returns.
 [[noreturn]] void raise_run_error(Runtime& rt, int n);
-
-// Notes a floating-point fault with error number n, unless one is already pending.
-void note_fault(Runtime& rt, int n);
 
 // The end of a statement that did floating-point work, at `site`: a pending fault ends
 // the run there.

@@ -28,7 +28,7 @@ TEST(RaiseRunError, APendingFaultTakesThePlaceOfTheNumberAndIsCleared) {
   FakePlatform fake;
   Runtime rt(fake);
   rt.at(Site::read_entry);
-  note_fault(rt, error::does_not_fit);
+  rt.note_fault(error::does_not_fit);
   const auto error = run_error_of([&] { raise_run_error(rt, error::bad_record_number); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, error::does_not_fit);
@@ -40,14 +40,14 @@ TEST(NoteFault, TheFirstFaultWins) {
   FakePlatform fake;
   Runtime rt(fake);
   EXPECT_EQ(rt.pending_fault(), 0);
-  note_fault(rt, error::does_not_fit);
-  note_fault(rt, error::division_by_zero);
+  rt.note_fault(error::does_not_fit);
+  rt.note_fault(error::division_by_zero);
   rt.note_fault(error::bad_argument);
   EXPECT_EQ(rt.pending_fault(), error::does_not_fit);
   // Once reported, the next fault counts again.
   EXPECT_EQ(run_error_of([&] { raise_run_error(rt, error::device_failure); }).value().number,
             error::does_not_fit);
-  note_fault(rt, error::division_by_zero);
+  rt.note_fault(error::division_by_zero);
   EXPECT_EQ(rt.pending_fault(), error::division_by_zero);
 }
 
@@ -61,7 +61,7 @@ TEST(CheckFaults, APendingFaultEndsTheRunAtTheCheck) {
   FakePlatform fake;
   Runtime rt(fake);
   rt.at(Site::read_master_values);
-  note_fault(rt, error::does_not_fit);
+  rt.note_fault(error::does_not_fit);
   const auto error = run_error_of([&] { check_faults(rt, Site::read_master_values_end); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, error::does_not_fit);
@@ -85,7 +85,7 @@ TEST(TakeRoom, TakesFromTheTextStoreOrRaisesError14TakingNothing) {
 TEST(TakeRoom, NoRoomWhileAFaultIsPendingReportsTheFault) {
   FakePlatform fake;
   Runtime rt(fake, 10);
-  note_fault(rt, error::does_not_fit);
+  rt.note_fault(error::does_not_fit);
   EXPECT_EQ(run_error_of([&] { take_room(rt, 11); }).value().number, error::does_not_fit);
 }
 

@@ -11,8 +11,8 @@ namespace accredate::rt {
 
 class TextStore {
  public:
-  // The room the utility's store holds: enough for two texts of the longest length and
-  // every buffer, far more than a run needs.
+  // The room the utility's store holds: a text of the longest length and every buffer
+  // fit at once, far more than the few hundred bytes a run needs.
   static constexpr std::size_t kCapacity = 65536;
 
   explicit TextStore(std::size_t capacity = kCapacity) : capacity_(capacity) {}

@@ -65,6 +65,16 @@ EntryPeriod period_of(rt::Runtime& rt, const TodayParts& today, bool entry_not_y
   return period;
 }
 
+// `text` stored into `field` as a record's field receives it: its first bytes, the rest
+// of the field spaces. (A year of fewer than four digits, which a clock far from today
+// can give, makes a shorter text.)
+template <std::size_t kWidth>
+void fill_left(std::array<char, kWidth>& field, std::string_view text) {
+  const std::size_t n = std::min(text.size(), kWidth);
+  std::copy_n(text.begin(), n, field.begin());
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
+}
+
 // The period's two texts, MM-DD-YYYY and DD MON YY, joined from the left with blanks in
 // the day's place.
 EntryDateBytes stamp_template(rt::Runtime& rt, const EntryPeriod& period) {
@@ -84,9 +94,8 @@ EntryDateBytes stamp_template(rt::Runtime& rt, const EntryPeriod& period) {
   text = rt::join(rt, text.bytes(), year2.bytes());
 
   EntryDateBytes bytes;
-  assert(date.size() == bytes.entry_date.size() && text.size() == bytes.entry_date_text.size());
-  std::copy_n(date.bytes().begin(), bytes.entry_date.size(), bytes.entry_date.begin());
-  std::copy_n(text.bytes().begin(), bytes.entry_date_text.size(), bytes.entry_date_text.begin());
+  fill_left(bytes.entry_date, date.bytes());
+  fill_left(bytes.entry_date_text, text.bytes());
   return bytes;
 }
 

@@ -117,6 +117,15 @@ TEST(EntryPeriod, TodaysDateIsReadOnceForEveryPiece) {
   EXPECT_EQ(fake.count(FakePlatform::Call::today), 1u);
 }
 
+TEST(EntryPeriod, AYearOfFewerDigitsLeavesBlanksNotGarbage) {
+  // In January of the year 10000 the year's last four digits are 0000: the year before
+  // is written as -1.
+  const std::vector<Stamp> stamps = stamp({10000, 1, 5}, {"20", "03"});
+  EXPECT_EQ(stamps[0].entry_date, "12-20--1  ");
+  EXPECT_EQ(stamps[0].entry_date_text, "20 DEC -1");
+  EXPECT_EQ(stamps[1].entry_date, "01-03-0000");
+}
+
 TEST(EntryPeriod, TextsGiveTheirRoomBack) {
   FakePlatform fake;
   fake.date = {2026, 1, 5};

@@ -52,7 +52,6 @@ void run_redating(rt::Runtime& rt, files::ChannelRegistry& channels) {
 
   // The limit keeps the count's single precision; the record number counts exactly, so
   // that every record up to the limit is processed once, however large the limit.
-  rt.at(Site::start_pass);
   const rt::Number limit = auto_entry_count;
   const rt::Number step = 1;
   rt::Number record_number = 1;

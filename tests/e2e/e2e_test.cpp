@@ -222,6 +222,17 @@ TEST_F(EndToEnd, MasterFileFailureLeavesTheEntriesAsTheyWere) {
   EXPECT_EQ(read("ACCAUTO.DAT"), records);
 }
 
+// A report that nobody reads does not end the run early: the files are still closed and
+// the exit status still tells the error.
+TEST_F(EndToEnd, UnreadConsoleStillEndsTheRunWithTheErrorNumber) {
+  RunSettings settings;
+  settings.console_unread = true;
+  const Outcome outcome = run(settings);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.status, 53);
+  EXPECT_EQ(read("ACCAUTO.DAT"), "");
+}
+
 // ---------------------------------------------------------------------------------------
 // Start-up
 // ---------------------------------------------------------------------------------------

@@ -80,6 +80,7 @@ struct RunSettings {
   std::optional<rlim_t> open_file_limit;   // one more than the highest descriptor allowed
   bool without_privileges = false;         // run as a user that file permissions bind
   bool remove_working_folder = false;      // the folder is removed once the run is in it
+  bool console_unread = false;             // standard error is a pipe that nobody reads
   std::optional<Injection> injection;
 };
 
