@@ -6,12 +6,6 @@
 
 namespace accredate::files {
 
-FileChannel* ChannelRegistry::find(std::int16_t number) {
-  const auto it = std::find_if(channels_.begin(), channels_.end(),
-                               [number](const FileChannel& c) { return c.number == number; });
-  return it == channels_.end() ? nullptr : &*it;
-}
-
 FileChannel& ChannelRegistry::add(FileChannel channel) {
   assert(find(channel.number) == nullptr);
   return channels_.emplace_back(std::move(channel));

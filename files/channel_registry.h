@@ -55,7 +55,12 @@ class ChannelRegistry {
   ChannelRegistry& operator=(const ChannelRegistry&) = delete;
 
   // The open channel with `number`, or null.
-  FileChannel* find(std::int16_t number);
+  FileChannel* find(std::int16_t number) {
+    for (FileChannel& channel : channels_) {
+      if (channel.number == number) return &channel;
+    }
+    return nullptr;
+  }
   // Registers a newly opened channel at the end of the registry. Its number must not be
   // registered already.
   FileChannel& add(FileChannel channel);

@@ -132,18 +132,16 @@ std::string_view field_bytes(ChannelRegistry& channels, const BoundField& field)
 
 void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& field,
                  std::string_view text) {
-  auto& record = std::get<RecordAccess>(record_channel(rt, channels, field.channel).access);
+  auto& buffer = std::get<RecordAccess>(record_channel(rt, channels, field.channel).access).buffer;
   // A field bound to an earlier channel of the same number, closed since, need not fit
   // this channel's buffer.
-  if (field.view.offset + field.view.width > record.buffer.size()) {
+  if (field.view.offset + field.view.width > buffer.size()) {
     rt::raise_run_error(rt, error::wrong_channel);
   }
-  const std::span<std::byte> target =
-      std::span(record.buffer).subspan(field.view.offset, field.view.width);
-  const std::size_t copied = std::min(text.size(), target.size());
-  std::memcpy(target.data(), text.data(), copied);
-  std::fill(target.begin() + static_cast<std::ptrdiff_t>(copied), target.end(),
-            std::byte{' '});
+  std::byte* const target = buffer.data() + field.view.offset;
+  const std::size_t copied = std::min(text.size(), field.view.width);
+  std::memcpy(target, text.data(), copied);
+  if (copied < field.view.width) std::memset(target + copied, ' ', field.view.width - copied);
 }
 
 }  // namespace accredate::files

@@ -50,24 +50,29 @@ bool write_stops_short(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// Moves up to `size` bytes with `step(done)`, one system call that moves bytes from `done`
-// on. A read is one request: fewer bytes than asked for is the end of the file. A write
-// is repeated until every byte is stored, or a call stores none or fails, so that a full
-// medium shows as a short count. An interrupted call is repeated.
-enum class Direction { in, out };
+// One read request, repeated only when interrupted: fewer bytes than asked for is the end
+// of the file.
+template <typename Call>
+Transfer read_once(Call call) {
+  for (;;) {
+    const ssize_t n = call();
+    if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
+    if (errno != EINTR) return {0, sort_errno(errno)};
+  }
+}
 
-template <typename Step>
-Transfer transfer_all(Direction direction, std::size_t size, Step step) {
+// Writes `size` bytes with `call(done)`, one request that writes from byte `done` on,
+// repeated until every byte is stored or a request stores none or fails, so that a full
+// medium or a file-size limit shows as a short count. An interrupted request is repeated.
+template <typename Call>
+Transfer store_all(std::size_t size, Call call) {
   Transfer t;
   while (t.count < size) {
-    const ssize_t n = step(t.count);
+    const ssize_t n = call(t.count);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (direction == Direction::in || !write_stops_short(errno)) t.failure = sort_errno(errno);
-      break;
-    }
+    if (n < 0 && !write_stops_short(errno)) t.failure = sort_errno(errno);
+    if (n <= 0) break;
     t.count += static_cast<std::size_t>(n);
-    if (n == 0 || direction == Direction::in) break;
   }
   return t;
 }
@@ -140,22 +145,18 @@ Opened PosixPlatform::create_new(std::string_view name) {
 }
 
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
-  return transfer_all(Direction::in, into.size(), [&](std::size_t done) {
-    return ::read(file.value, into.data() + done, into.size() - done);
-  });
+  return read_once([&] { return ::read(file.value, into.data(), into.size()); });
 }
 
 Transfer PosixPlatform::read_at(FileHandle file, std::uint64_t offset,
                                 std::span<std::byte> into) {
-  return transfer_all(Direction::in, into.size(), [&](std::size_t done) {
-    return ::pread(file.value, into.data() + done, into.size() - done,
-                   static_cast<off_t>(offset + done));
-  });
+  return read_once(
+      [&] { return ::pread(file.value, into.data(), into.size(), static_cast<off_t>(offset)); });
 }
 
 Transfer PosixPlatform::write_at(FileHandle file, std::uint64_t offset,
                                  std::span<const std::byte> from) {
-  return transfer_all(Direction::out, from.size(), [&](std::size_t done) {
+  return store_all(from.size(), [&](std::size_t done) {
     return ::pwrite(file.value, from.data() + done, from.size() - done,
                     static_cast<off_t>(offset + done));
   });
