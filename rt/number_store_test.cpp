@@ -11,17 +11,12 @@
 
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
+#include "rt/number_bits.h"
 
 namespace accredate::rt {
 namespace {
 
 using platform::FakePlatform;
-
-std::string bits(Number x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%La", x);
-  return buffer;
-}
 
 constexpr Number kInfinity = std::numeric_limits<Number>::infinity();
 constexpr Number kNotANumber = std::numeric_limits<Number>::quiet_NaN();

@@ -13,19 +13,13 @@
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/number_store.h"
+#include "rt/number_bits.h"
 #include "rt/run_error_of.h"
 
 namespace accredate::rt {
 namespace {
 
 using platform::FakePlatform;
-
-// The bits of a number, sign of zero included, so that expectations compare exactly.
-std::string bits(Number x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%La", x);
-  return buffer;
-}
 
 struct Reading {
   std::string_view text;
