@@ -136,10 +136,8 @@ void open_text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t 
   rt::Room room = rt::Room::take(rt, TextAccess::kBlockSize);
   const platform::Opened opened =
       rt.platform().open_existing(file_name, platform::Access::read_only);
-  if (opened.failure) {
-    room.release();
-    raise_failure(rt, *opened.failure);
-  }
+  // A failed opening gives the buffer's room back as `room` goes out of scope.
+  if (opened.failure) raise_failure(rt, *opened.failure);
 
   FileChannel& channel = channels.add(
       FileChannel{number, opened.handle, TextAccess{}, std::move(room)});
