@@ -13,10 +13,11 @@ std::optional<platform::Failure> shut(rt::Runtime& rt, ChannelRegistry& channels
                                       FileChannel& channel) {
   platform::Platform& platform = rt.platform();
   std::optional<platform::Failure> failure;
-  if (const auto* record = std::get_if<RecordAccess>(&channel.access); record && record->written) {
-    failure = platform.flush(channel.file);
+  const auto* record = std::get_if<RecordAccess>(&channel.access);
+  if (record && record->written) failure = platform.flush(channel.file);
+  if (!(record && record->file_missing)) {
+    if (auto closed = platform.close(channel.file); closed && !failure) failure = closed;
   }
-  if (auto closed = platform.close(channel.file); closed && !failure) failure = closed;
   channels.remove(channel.number);
   return failure;
 }

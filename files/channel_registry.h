@@ -39,6 +39,9 @@ struct FieldView {
 struct RecordAccess {
   std::vector<std::byte> buffer;  // record length bytes
   bool written = false;           // a record has been written since opening
+  bool read_only = false;         // opened only to be read: records cannot be written
+  bool file_missing = false;      // read-only, and no file was there: the channel has no
+                                  // file, and reads as an empty one
 };
 
 struct FileChannel {

@@ -54,7 +54,8 @@ std::uint64_t record_offset(rt::Runtime& rt, rt::Number record_number, std::size
 }  // namespace
 
 void open_record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
-                         std::string_view name, std::int16_t record_length) {
+                         std::string_view name, std::int16_t record_length,
+                         RecordOpening opening) {
   if (name.empty()) rt::raise_run_error(rt, error::empty_file_name);
   const std::string path = in_capitals(name);
   if (record_length < 1 || record_length > kLongestRecord) {
@@ -65,17 +66,24 @@ void open_record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_
   // Given back by its destructor if the run ends before the channel is registered.
   rt::Room room = rt::Room::take(rt, length);
 
+  RecordAccess record;
+  record.read_only = opening == RecordOpening::read_only;
   platform::Platform& platform = rt.platform();
-  platform::Opened opened = platform.open_existing(path, platform::Access::read_write);
+  platform::Opened opened = platform.open_existing(
+      path, record.read_only ? platform::Access::read_only : platform::Access::read_write);
   if (opened.failure) {
     if (error_number_for(*opened.failure) != error::file_not_found) {
       raise_failure(rt, *opened.failure);
     }
-    opened = platform.create_new(path);
-    if (opened.failure) raise_failure(rt, *opened.failure);
+    if (record.read_only) {
+      record.file_missing = true;
+      opened = {};
+    } else {
+      opened = platform.create_new(path);
+      if (opened.failure) raise_failure(rt, *opened.failure);
+    }
   }
 
-  RecordAccess record;
   record.buffer.assign(length, std::byte{0});
   channels.add(FileChannel{number, opened.handle, std::move(record), std::move(room)});
 }
@@ -96,15 +104,19 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& cha
   return bound;
 }
 
-void read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
-                 rt::Number record_number) {
+std::size_t read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+                        rt::Number record_number) {
   FileChannel& channel = record_channel(rt, channels, number);
-  const std::span<std::byte> buffer(std::get<RecordAccess>(channel.access).buffer);
+  auto& record = std::get<RecordAccess>(channel.access);
+  const std::span<std::byte> buffer(record.buffer);
   const std::uint64_t offset = record_offset(rt, record_number, buffer.size());
-  const platform::Transfer read = rt.platform().read_at(channel.file, offset, buffer);
+  const platform::Transfer read = record.file_missing
+                                      ? platform::Transfer{}
+                                      : rt.platform().read_at(channel.file, offset, buffer);
   // Whatever lies beyond the end of the file reads as zero bytes.
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(read.count), buffer.end(), std::byte{0});
   if (read.failure) raise_failure(rt, *read.failure);
+  return read.count;
 }
 
 void write_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
@@ -113,6 +125,9 @@ void write_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t numbe
   auto& record = std::get<RecordAccess>(channel.access);
   const std::span<const std::byte> buffer(record.buffer);
   const std::uint64_t offset = record_offset(rt, record_number, buffer.size());
+  if (record.read_only) {
+    raise_failure(rt, platform::Failure::system(platform::SystemFailure::access_denied));
+  }
   // From here on part of a record may have reached the operating system, so closing the
   // channel makes sure it reaches the medium.
   record.written = true;

@@ -33,17 +33,26 @@ struct BoundField {
   FieldView view;
 };
 
-// Opens file `name` as record channel `number` with records of `record_length` bytes,
-// creating it (empty) when it does not exist. In this order: error 64 for an empty name;
-// the name is used with a to z in capitals and otherwise as given; error 5 for a record
-// length outside 1 to 32735; 55 when `number` is open already; the record buffer's room
-// from the text store (14). The file is opened for reading and writing without locks;
-// when that fails because the file is not there (a failure that maps to error 53) it is
-// created instead. Any other failure, or a failure to create, ends the run with its
-// error, the buffer's room given back and nothing registered. The file's contents are not
-// read.
+// How a record channel uses its file.
+enum class RecordOpening : std::uint8_t {
+  // Read and written; a missing file is created, empty.
+  update,
+  // Only read; nothing is created or written, and a missing file reads as an empty one.
+  read_only,
+};
+
+// Opens file `name` as record channel `number` with records of `record_length` bytes.
+// In this order: error 64 for an empty name; the name is used with a to z in capitals
+// and otherwise as given; error 5 for a record length outside 1 to 32735; 55 when
+// `number` is open already; the record buffer's room from the text store (14). The file
+// is opened without locks, for reading and writing (`update`) or for reading only. When
+// that fails because the file is not there (a failure that maps to error 53), `update`
+// creates it and `read_only` opens the channel without a file. Any other failure, or a
+// failure to create, ends the run with its error, the buffer's room given back and
+// nothing registered. The file's contents are not read.
 void open_record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
-                         std::string_view name, std::int16_t record_length);
+                         std::string_view name, std::int16_t record_length,
+                         RecordOpening opening = RecordOpening::update);
 
 // Binds consecutive stretches of channel `number`'s record buffer, of the given widths
 // and starting from its first byte, and returns them in order. Error 54 when the channel
@@ -53,16 +62,19 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& cha
                                            std::int16_t number,
                                            std::span<const std::size_t> widths);
 
-// Reads record `record_number` into the buffer, replacing all of it. The part of the
-// record beyond the end of the file reads as zero bytes and the file is not changed.
-// Error 54 when the channel is not an open record channel; 6 or 63 for the record number.
-void read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
-                 rt::Number record_number);
+// Reads record `record_number` into the buffer, replacing all of it, and returns how
+// many of its bytes the file holds (the record length for a record wholly inside the
+// file). The part of the record beyond the end of the file reads as zero bytes and the
+// file is not changed. Error 54 when the channel is not an open record channel; 6 or 63
+// for the record number.
+std::size_t read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+                        rt::Number record_number);
 
 // Writes the whole buffer as record `record_number`, extending the file when the record
 // ends beyond it; the buffer is not changed. Error 54 when the channel is not an open
-// record channel; 6 or 63 for the record number; 61 when fewer bytes than the record
-// length were stored without a failure (a full medium or a file-size limit).
+// record channel; 6 or 63 for the record number; 75 (access denied) when it was opened
+// read-only; 61 when fewer bytes than the record length were stored without a failure (a
+// full medium or a file-size limit).
 void write_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
                   rt::Number record_number);
 

@@ -142,9 +142,15 @@ void FakePlatform::write_console(std::string_view bytes) {
   console.append(bytes);
 }
 
-void FakePlatform::write_output(std::string_view bytes) {
-  calls.push_back({Call::write_output, ""});
-  output.append(bytes);
+Transfer FakePlatform::write_output(std::string_view bytes) {
+  if (auto failure = begin_file_call({Call::write_output, "", output.size(), bytes.size()})) {
+    return {0, failure};
+  }
+  const std::size_t room = output_limit ? *output_limit - std::min(*output_limit, output.size())
+                                        : bytes.size();
+  const std::size_t stored = std::min(room, bytes.size());
+  output.append(bytes.substr(0, stored));
+  return {stored, std::nullopt};
 }
 
 std::optional<std::string> FakePlatform::environment(std::string_view name) {

@@ -2,8 +2,9 @@
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
 // Every call is recorded in `calls`. File-service calls (opening, creating, reading,
-// writing, flushing, closing) are also numbered from 1 in the order they are made; a
-// planned failure names the call it hits by that number, or by kind.
+// writing, flushing, closing, and writing on the standard output) are also numbered from
+// 1 in the order they are made; a planned failure names the call it hits by that number,
+// or by kind.
 #ifndef ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
 #define ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
 
@@ -28,9 +29,9 @@ class FakePlatform final : public Platform {
     write_at,
     flush,
     close,
+    write_output,
     today,
     write_console,
-    write_output,
     environment,
     grant_memory,
   };
@@ -54,6 +55,8 @@ class FakePlatform final : public Platform {
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
+  // The standard output never holds more bytes than this, as on a full medium.
+  std::optional<std::size_t> output_limit;
 
   Date date{2026, 4, 10};
   std::map<std::string, std::string, std::less<>> env;
@@ -70,6 +73,9 @@ class FakePlatform final : public Platform {
   // Fails the next call of `kind` (a file-service call).
   void fail_next(Call kind, Failure failure, Persistence persistence = Persistence::once);
 
+  // Whether calls of `kind` are file-service calls, numbered and failed as planned.
+  static constexpr bool is_file_service(Call kind) { return kind <= Call::write_output; }
+
   std::size_t file_calls() const { return file_calls_; }
   std::size_t open_handles() const { return open_.size(); }
   std::size_t count(Call kind) const;
@@ -84,7 +90,7 @@ class FakePlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   Date today() override;
   void write_console(std::string_view bytes) override;
-  void write_output(std::string_view bytes) override;
+  Transfer write_output(std::string_view bytes) override;
   std::optional<std::string> environment(std::string_view name) override;
   bool grant_memory(std::size_t bytes) override;
   // Records the status and throws `Ended`, so that a test can go on.

@@ -126,8 +126,10 @@ class Platform {
 
   // Writes bytes on the console (the standard error stream on a POSIX host), unbuffered.
   virtual void write_console(std::string_view bytes) = 0;
-  // Writes bytes on the standard output stream, for output that a user asked for.
-  virtual void write_output(std::string_view bytes) = 0;
+  // Writes bytes on the standard output stream, for output that a user asked for. The
+  // transfer tells how many were written: fewer without a failure means the medium
+  // behind the stream is full.
+  virtual Transfer write_output(std::string_view bytes) = 0;
 
   // The value of an environment variable, when it is set.
   virtual std::optional<std::string> environment(std::string_view name) = 0;

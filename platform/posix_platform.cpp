@@ -187,7 +187,11 @@ Date PosixPlatform::today() {
 
 void PosixPlatform::write_console(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
-void PosixPlatform::write_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+Transfer PosixPlatform::write_output(std::string_view bytes) {
+  return store_all(bytes.size(), [&](std::size_t done) {
+    return ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+  });
+}
 
 std::optional<std::string> PosixPlatform::environment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());

@@ -24,7 +24,7 @@
 // a failure but a short transfer: the count says how much was stored. Interrupted calls
 // (EINTR) are repeated. SIGXFSZ is ignored for the life of the process, so a file-size
 // limit ends a write short instead of killing the process, and SIGPIPE, so that a closed
-// console fails a write instead.
+// console or output fails a write instead (EPIPE, a code no row names).
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 
@@ -46,7 +46,7 @@ class PosixPlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   Date today() override;
   void write_console(std::string_view bytes) override;
-  void write_output(std::string_view bytes) override;
+  Transfer write_output(std::string_view bytes) override;
   std::optional<std::string> environment(std::string_view name) override;
   bool grant_memory(std::size_t bytes) override;
   [[noreturn]] void end_process(int status) override;

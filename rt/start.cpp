@@ -33,7 +33,7 @@ int start_run(platform::Platform& platform, Program& program, std::size_t text_s
 
 int end_run(Runtime& rt, Program& program, std::optional<RunError> error) {
   program.close_everything(rt);
-  return error ? error->number : 0;
+  return error ? error->number : program.normal_end_status();
 }
 
 }  // namespace accredate::rt

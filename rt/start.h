@@ -4,8 +4,8 @@
 // state, runs the logic and ends the run through `end_run`. Whatever happens inside the
 // logic, it returns the process's exit status; it never ends the process itself.
 //
-// Exit status: 0 after a normal end, the error number (1 to 255) after a run-time error,
-// 2 after a failed start-up check.
+// Exit status: the program's own after a normal end (0 unless it says otherwise), the
+// error number (1 to 255) after a run-time error, 2 after a failed start-up check.
 #ifndef ACCREDATE_RT_START_H_
 #define ACCREDATE_RT_START_H_
 
@@ -26,6 +26,8 @@ class Program {
   virtual void run(Runtime& rt) = 0;
   // Closes whatever `run` left open, in the order of opening, ignoring failures.
   virtual void close_everything(Runtime& rt) noexcept = 0;
+  // The exit status after a normal end of `run`.
+  virtual int normal_end_status() const { return 0; }
 };
 
 inline constexpr int kStartupFailureStatus = 2;

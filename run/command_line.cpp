@@ -1,5 +1,9 @@
 #include "run/command_line.h"
 
+#include <optional>
+
+#include "run/calendar.h"
+
 #ifndef ACCREDATE_VERSION
 #define ACCREDATE_VERSION "unknown"
 #endif
@@ -8,7 +12,10 @@ namespace accredate::run {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: accredate [--help | --version]\n"
+    "Usage: accredate\n"
+    "       accredate --dry-run [--as-of YYYY-MM-DD]\n"
+    "       accredate --check [--as-of YYYY-MM-DD]\n"
+    "       accredate --help | --version\n"
     "\n"
     "Brings the dates of the automatic entries in ACCAUTO.DAT up to date: each entry\n"
     "is stamped with the most recent month in which its day of the month has been\n"
@@ -20,16 +27,86 @@ constexpr std::string_view kHelp =
     "A run asks nothing and writes nothing when it succeeds, and exits with status 0.\n"
     "A failure ends it with a one-line report on standard error, such as\n"
     "\"Error 53  at pgm-ctr: 30 \", and exits with the error number (53 here).\n"
-    "See accredate(1) for every error number and site.\n";
+    "\n"
+    "Previews read both files as a run would, but change and create nothing:\n"
+    "  --dry-run   prints, for every record a run would process, both date fields\n"
+    "              as they are and as a run would write them, then a summary line\n"
+    "  --check     prints the summary line alone; exits with status 1 when a run\n"
+    "              would change or add a record, 0 when it would change nothing\n"
+    "  --as-of YYYY-MM-DD\n"
+    "              takes that date in place of today's (previews only)\n"
+    "\n"
+    "See accredate(1) for the preview's lines, every error number and site.\n";
+
+constexpr std::string_view kSeeHelp = "See 'accredate --help'.\n";
+
+Refusal refusal(std::string_view why) {
+  return {"accredate: " + std::string(why) + "\n" + std::string(kSeeHelp)};
+}
+
+// The date that `text` writes as YYYY-MM-DD (years 0001 to 9999), when it is one.
+std::optional<platform::Date> read_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  int parts[3] = {0, 0, 0};
+  const std::pair<std::size_t, std::size_t> spans[3] = {{0, 4}, {5, 2}, {8, 2}};
+  for (int i = 0; i < 3; ++i) {
+    for (const char c : text.substr(spans[i].first, spans[i].second)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      parts[i] = parts[i] * 10 + (c - '0');
+    }
+  }
+  const platform::Date date{parts[0], parts[1], parts[2]};
+  if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > days_in_month(date.year, date.month)) {
+    return std::nullopt;
+  }
+  return date;
+}
 
 }  // namespace
 
-std::optional<std::string> informational_text(std::span<const std::string_view> args) {
+Command read_command_line(std::span<const std::string_view> args) {
   for (const std::string_view arg : args) {
-    if (arg == "--help") return std::string(kHelp);
-    if (arg == "--version") return std::string("accredate ") + ACCREDATE_VERSION + "\n";
+    if (arg == "--help") return Answer{std::string(kHelp)};
+    if (arg == "--version") return Answer{std::string("accredate ") + ACCREDATE_VERSION + "\n"};
   }
-  return std::nullopt;
+
+  bool dry_run = false, check = false;
+  std::optional<std::string_view> as_of;
+  constexpr std::string_view kAsOf = "--as-of";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--dry-run") {
+      dry_run = true;
+    } else if (arg == "--check") {
+      check = true;
+    } else if (arg == kAsOf || arg.starts_with("--as-of=")) {
+      if (as_of) return refusal("--as-of is given more than once");
+      if (arg != kAsOf) {
+        as_of = arg.substr(kAsOf.size() + 1);
+      } else if (i + 1 < args.size()) {
+        as_of = args[++i];
+      } else {
+        return refusal("--as-of needs a date, written YYYY-MM-DD");
+      }
+    } else if (arg.starts_with("--") && arg.size() > 2) {
+      return refusal("unknown option '" + std::string(arg) + "'");
+    }
+  }
+
+  if (dry_run && check) return refusal("--dry-run and --check cannot be used together");
+  std::optional<platform::Date> date;
+  if (as_of) {
+    if (!dry_run && !check) {
+      return refusal("--as-of needs --dry-run or --check: a run always takes today's date");
+    }
+    date = read_date(*as_of);
+    if (!date) {
+      return refusal("--as-of takes a date written YYYY-MM-DD, not '" + std::string(*as_of) + "'");
+    }
+  }
+  if (!dry_run && !check) return PlainRun{};
+  return PreviewRequest{dry_run ? PreviewMode::dry_run : PreviewMode::check, date};
 }
 
 }  // namespace accredate::run

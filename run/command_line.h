@@ -1,19 +1,42 @@
-// The command line. A run takes no arguments and ignores any it is given, except that
-// --help or --version asks for a text on standard output instead of a run: a user who
-// types them in the wrong folder gets an answer, not a new empty ACCAUTO.DAT.
+// The command line. A plain run takes no arguments and ignores those it is given, with
+// these exceptions:
+//   --help, --version     a text on the standard output instead of a run (the first of
+//                         them wins over everything else), so that a user who types them
+//                         in the wrong folder gets an answer, not a new ACCAUTO.DAT;
+//   --dry-run, --check    a preview (preview.h) instead of a run;
+//   --as-of YYYY-MM-DD    (or --as-of=YYYY-MM-DD) the date a preview takes in place of
+//                         today's; a run always takes the system clock's;
+//   any other argument that begins with "--" is refused, so that a mistyped preview
+//   option cannot start a run.
+// A refused command line is a one-line message on the console and exit status 2.
 #ifndef ACCREDATE_RUN_COMMAND_LINE_H_
 #define ACCREDATE_RUN_COMMAND_LINE_H_
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "run/preview.h"
 
 namespace accredate::run {
 
-// The text asked for by the first --help or --version among `args` (the arguments after
-// the program's name), or nothing when the run should go ahead.
-std::optional<std::string> informational_text(std::span<const std::string_view> args);
+struct PlainRun {};
+// A text to print on the standard output, then exit status 0.
+struct Answer {
+  std::string text;
+};
+// A message (with its line break) to write on the console, then exit status 2.
+struct Refusal {
+  std::string message;
+};
+
+using Command = std::variant<PlainRun, Answer, Refusal, PreviewRequest>;
+
+inline constexpr int kRefusedStatus = 2;
+
+// What `args` (the arguments after the program's name) ask for.
+Command read_command_line(std::span<const std::string_view> args);
 
 }  // namespace accredate::run
 

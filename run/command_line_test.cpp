@@ -7,18 +7,85 @@
 namespace accredate::run {
 namespace {
 
-std::optional<std::string> text_for(std::vector<std::string_view> args) {
-  return informational_text(args);
+Command read(std::vector<std::string_view> args) { return read_command_line(args); }
+
+std::string answer_of(std::vector<std::string_view> args) {
+  const Command command = read(std::move(args));
+  return std::holds_alternative<Answer>(command) ? std::get<Answer>(command).text : "";
 }
 
-TEST(CommandLine, HelpAndVersionAreAnsweredAnythingElseRuns) {
-  EXPECT_FALSE(text_for({}));
-  EXPECT_FALSE(text_for({"ACCAUTO.DAT", "-x", "help"}));
-  ASSERT_TRUE(text_for({"--help"}));
-  EXPECT_EQ(text_for({"--help"})->rfind("Usage: accredate", 0), 0u);
-  ASSERT_TRUE(text_for({"extra", "--version"}));
-  EXPECT_EQ(text_for({"extra", "--version"})->rfind("accredate 1.", 0), 0u);
-  EXPECT_EQ(text_for({"--version", "--help"})->back(), '\n');
+TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
+  EXPECT_EQ(answer_of({"--help"}).rfind("Usage: accredate", 0), 0u);
+  EXPECT_EQ(answer_of({"extra", "--version"}).rfind("accredate 1.", 0), 0u);
+  EXPECT_EQ(answer_of({"--version", "--help"}).rfind("accredate 1.", 0), 0u);
+  // An answer wins even over a command line that would be refused.
+  EXPECT_EQ(answer_of({"--as-of", "junk", "--bogus", "--help"}).rfind("Usage:", 0), 0u);
+}
+
+TEST(CommandLine, ArgumentsThatAreNotOptionsAreIgnoredByARun) {
+  for (const auto& args : std::vector<std::vector<std::string_view>>{
+           {}, {"ACCAUTO.DAT", "-x", "help"}, {"--"}, {"-", "/Q"}}) {
+    EXPECT_TRUE(std::holds_alternative<PlainRun>(read(args))) << args.size();
+  }
+}
+
+TEST(CommandLine, PreviewsAndTheirDates) {
+  struct Case {
+    std::vector<std::string_view> args;
+    PreviewRequest expected;
+  };
+  const Case cases[] = {
+      {{"--dry-run"}, {PreviewMode::dry_run, std::nullopt}},
+      {{"--check"}, {PreviewMode::check, std::nullopt}},
+      {{"--check", "--check", "extra"}, {PreviewMode::check, std::nullopt}},
+      {{"--dry-run", "--as-of", "2027-01-01"}, {PreviewMode::dry_run, platform::Date{2027, 1, 1}}},
+      {{"--as-of=2024-02-29", "--check"}, {PreviewMode::check, platform::Date{2024, 2, 29}}},
+      {{"--as-of", "2000-02-29", "--dry-run"}, {PreviewMode::dry_run, platform::Date{2000, 2, 29}}},
+      {{"--check", "--as-of", "0001-12-31"}, {PreviewMode::check, platform::Date{1, 12, 31}}},
+      {{"--check", "--as-of", "9999-12-31"}, {PreviewMode::check, platform::Date{9999, 12, 31}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Command command = read(c.args);
+    ASSERT_TRUE(std::holds_alternative<PreviewRequest>(command));
+    EXPECT_EQ(std::get<PreviewRequest>(command), c.expected);
+  }
+}
+
+TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{"--dryrun"}, "accredate: unknown option '--dryrun'\n"},
+      {{"--check", "--verbose"}, "accredate: unknown option '--verbose'\n"},
+      {{"--dry-run", "--check"}, "accredate: --dry-run and --check cannot be used together\n"},
+      {{"--as-of", "2026-12-01"},
+       "accredate: --as-of needs --dry-run or --check: a run always takes today's date\n"},
+      {{"--check", "--as-of"}, "accredate: --as-of needs a date, written YYYY-MM-DD\n"},
+      {{"--check", "--as-of", "2026-12-01", "--as-of=2026-12-02"},
+       "accredate: --as-of is given more than once\n"},
+      {{"--check", "--as-of", "2026-02-29"},
+       "accredate: --as-of takes a date written YYYY-MM-DD, not '2026-02-29'\n"},
+      {{"--check", "--as-of=1900-02-29"},
+       "accredate: --as-of takes a date written YYYY-MM-DD, not '1900-02-29'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Command command = read(c.args);
+    ASSERT_TRUE(std::holds_alternative<Refusal>(command));
+    EXPECT_EQ(std::get<Refusal>(command).message,
+              std::string(c.message) + "See 'accredate --help'.\n");
+  }
+  // Dates that are not dates, each refused.
+  for (const std::string_view date :
+       {"2026-04-31", "2026-13-01", "2026-00-10", "2026-01-00", "0000-01-01", "26-12-01",
+        "2026/12/01", "2026-1-01", "2026-12-1 ", "+026-12-01", "2026-12-0a", ""}) {
+    SCOPED_TRACE(date);
+    const std::vector<std::string_view> args = {"--dry-run", "--as-of", date};
+    EXPECT_TRUE(std::holds_alternative<Refusal>(read(args)));
+  }
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ EntryDateBytes stamp_template(rt::Runtime& rt, const EntryPeriod& period) {
 
 }  // namespace
 
-TodayParts read_today_parts(rt::Runtime& rt) {
-  const rt::Text date = rt::today_text(rt);
+TodayParts read_today_parts(rt::Runtime& rt, std::optional<platform::Date> as_of) {
+  const rt::Text date = as_of ? rt::make_text(rt, rt::date_text(*as_of)) : rt::today_text(rt);
   TodayParts today;
   today.today_year = rt::right_part(rt, date.bytes(), 4);
   today.today_month = rt::left_part(rt, date.bytes(), 2);

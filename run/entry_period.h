@@ -9,7 +9,10 @@
 #define ACCREDATE_RUN_ENTRY_PERIOD_H_
 
 #include <array>
+#include <optional>
 #include <string_view>
+
+#include "platform/platform.h"
 
 #include "rt/runtime.h"
 #include "rt/text.h"
@@ -65,8 +68,9 @@ class PassStamps {
   EntryDateBytes not_yet_due_;  // the month before, the day left blank
 };
 
-// Reads today's date once and cuts it into its parts.
-TodayParts read_today_parts(rt::Runtime& rt);
+// Reads today's date once and cuts it into its parts; with `as_of`, the clock is not read
+// and that date is taken in its place.
+TodayParts read_today_parts(rt::Runtime& rt, std::optional<platform::Date> as_of = {});
 
 // The current month when today's day is not before `entry_day` (compared as bytes), else
 // the month before: December of the year before when today's month is January.

@@ -169,7 +169,7 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
           const FakePlatform::CallRecord* hit = nullptr;
           bool created = false;  // ACCAUTO.DAT was created by this run
           for (const auto& call : trial.calls) {
-            if (call.call >= Call::today) continue;
+            if (!FakePlatform::is_file_service(call.call)) continue;
             ++index;
             const bool failed =
                 index == n || (index > n && persistence == Persistence::from_then_on);

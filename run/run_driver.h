@@ -1,11 +1,12 @@
-// The utility's own logic: one pass over the automatic entries.
+// The utility's run: one pass over the automatic entries that writes every stamped record
+// back under its own number.
 //
-// `run_redating` opens ACCAUTO.DAT (creating it when missing) before it touches the
-// master file, reads the number of automatic entries from ACCMST.DAT, and stamps records
-// 1 up to that number with their period, each read, stamped in its two date fields and
-// written back under its own number. Records after the last processed one are neither
-// read nor written. Any failure is a run-time error that ends the run at once; records
-// already written stay written.
+// `run_redating` opens ACCAUTO.DAT for reading and writing (creating it when missing)
+// before it touches the master file, reads the number of automatic entries from
+// ACCMST.DAT, and stamps records 1 up to that number with their period, each read,
+// stamped in its two date fields and written back. Records after the last processed one
+// are neither read nor written. Any failure is a run-time error that ends the run at
+// once; records already written stay written.
 #ifndef ACCREDATE_RUN_RUN_DRIVER_H_
 #define ACCREDATE_RUN_RUN_DRIVER_H_
 

@@ -1,0 +1,35 @@
+// The standard output as the utility prints on it when a user asks for output: bytes
+// gathered and written in large pieces, so that a long listing takes few writes.
+//
+// A failure to write ends the run with the error that the failure tables give it; a write
+// that stores fewer bytes than it was given without a failure (a full medium behind the
+// stream) is error 61. Bytes that a failed write did not store are not written again.
+#ifndef ACCREDATE_FILES_STANDARD_OUTPUT_H_
+#define ACCREDATE_FILES_STANDARD_OUTPUT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "rt/runtime.h"
+
+namespace accredate::files {
+
+class StandardOutput {
+ public:
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+
+  // Adds `bytes` to what is to be printed, writing out a piece when one is full.
+  void print(rt::Runtime& rt, std::string_view bytes);
+  // Writes out everything still to be printed.
+  void flush(rt::Runtime& rt);
+  // As flush, ignoring any failure: the end of a run that an error cut short.
+  void flush_ignoring_failures(rt::Runtime& rt) noexcept;
+
+ private:
+  std::string pending_;
+};
+
+}  // namespace accredate::files
+
+#endif  // ACCREDATE_FILES_STANDARD_OUTPUT_H_

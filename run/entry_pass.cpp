@@ -1,0 +1,97 @@
+#include "run/entry_pass.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "files/auto_entry_record.h"
+#include "files/channel_close.h"
+#include "files/master_values.h"
+#include "files/text_channel.h"
+
+namespace accredate::run {
+namespace {
+
+using files::AutoEntryRecord;
+using rt::Site;
+
+constexpr std::int16_t kMasterChannel = 1;
+constexpr char kMasterFileName[] = "ACCMST.DAT";
+
+// The number of the last record to process: the seventh master value.
+float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
+  rt.at(Site::open_master_file);
+  files::open_text_channel(rt, channels, kMasterChannel, kMasterFileName);
+  rt.at(Site::read_master_values);
+  const float count = files::read_master_values(rt, channels, kMasterChannel).auto_entry_count;
+  rt::check_faults(rt, Site::read_master_values_end);
+  rt.at(Site::close_master_file);
+  files::close_channel(rt, channels, kMasterChannel);
+  return count;
+}
+
+template <std::size_t kWidth>
+void copy_field(std::array<char, kWidth>& into, std::string_view field) {
+  std::copy_n(field.begin(), kWidth, into.begin());
+}
+
+}  // namespace
+
+void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
+                       const PassSettings& settings, EntryHandler& handler) {
+  const std::int16_t entries = AutoEntryRecord::kChannel;
+  rt.at(Site::open_entry_file);
+  files::open_record_channel(rt, channels, entries, AutoEntryRecord::kFileName,
+                             AutoEntryRecord::kRecordLength, settings.opening);
+  rt.at(Site::bind_entry_fields);
+  const std::vector<files::BoundField> fields =
+      files::bind_record_fields(rt, channels, entries, AutoEntryRecord::kWidths);
+  const files::BoundField& entry_date = fields[AutoEntryRecord::entry_date];
+  const files::BoundField& entry_date_text = fields[AutoEntryRecord::entry_date_text];
+
+  const float auto_entry_count = read_auto_entry_count(rt, channels);
+
+  rt.at(Site::read_today);
+  const PassStamps stamps(rt, read_today_parts(rt, settings.as_of));
+
+  // The limit keeps the count's single precision; the record number counts exactly, so
+  // that every record up to the limit is processed once, however large the limit.
+  const rt::Number limit = auto_entry_count;
+  const rt::Number step = 1;
+  StampedEntry entry{};
+  entry.record_number = 1;
+  rt::check_faults(rt, Site::start_pass);
+
+  for (;;) {
+    rt::check_faults(rt, Site::pass_test_before);
+    const bool done = rt::compare_numbers(limit, entry.record_number) == rt::Order::less;
+    rt::check_faults(rt, Site::pass_test_after);
+    if (done) break;
+
+    rt.at(Site::read_entry);
+    entry.bytes_in_file = files::read_record(rt, channels, entries, entry.record_number);
+    rt::check_faults(rt, Site::read_entry_end);
+
+    // The entry's day is the first two bytes of its date text, copied out of the buffer
+    // with both fields before they are rewritten.
+    rt.at(Site::cut_entry_day);
+    copy_field(entry.before.entry_date, files::field_bytes(channels, entry_date));
+    copy_field(entry.before.entry_date_text, files::field_bytes(channels, entry_date_text));
+    entry.after = stamps.stamp({entry.before.entry_date_text.data(), 2});
+
+    rt.at(Site::store_entry_date);
+    files::assign_left(rt, channels, entry_date, entry.after.date());
+    rt.at(Site::store_entry_date_text);
+    files::assign_left(rt, channels, entry_date_text, entry.after.date_text());
+
+    handler.take(rt, channels, entry);
+
+    entry.record_number += step;
+  }
+
+  rt.at(Site::close_entry_file);
+  files::close_all_channels(rt, channels);
+}
+
+}  // namespace accredate::run

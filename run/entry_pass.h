@@ -1,0 +1,52 @@
+// The pass over the automatic entries, as a run and a preview both make it.
+//
+// `pass_over_entries` opens ACCAUTO.DAT before it touches the master file, reads the
+// number of automatic entries from ACCMST.DAT, takes today's date, and then, for records
+// 1 up to that number, reads each record, stamps its two date fields in the record buffer
+// with the entry's period and hands the stamped record to the pass's `EntryHandler`.
+// Records after the last one are neither read nor handed on. When the pass is over every
+// channel is closed. Any failure is a run-time error that ends the pass at once.
+#ifndef ACCREDATE_RUN_ENTRY_PASS_H_
+#define ACCREDATE_RUN_ENTRY_PASS_H_
+
+#include <cstddef>
+#include <optional>
+
+#include "files/channel_registry.h"
+#include "files/record_channel.h"
+#include "platform/platform.h"
+#include "rt/number.h"
+#include "rt/runtime.h"
+#include "run/entry_period.h"
+
+namespace accredate::run {
+
+// One record of the pass, stamped in the channel's record buffer.
+struct StampedEntry {
+  rt::Number record_number;
+  std::size_t bytes_in_file;  // how many of the record's bytes the file held
+  EntryDateBytes before;      // the two date fields as they were read
+  EntryDateBytes after;       // the two date fields as stamped
+};
+
+// What the pass does with each stamped record.
+class EntryHandler {
+ public:
+  virtual ~EntryHandler() = default;
+  // Called for every record of the pass, in order, while its stamped bytes are in the
+  // buffer of the entry file's channel.
+  virtual void take(rt::Runtime& rt, files::ChannelRegistry& channels,
+                    const StampedEntry& entry) = 0;
+};
+
+struct PassSettings {
+  files::RecordOpening opening = files::RecordOpening::update;
+  std::optional<platform::Date> as_of;  // the date to take in place of the clock's
+};
+
+void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
+                       const PassSettings& settings, EntryHandler& handler);
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_ENTRY_PASS_H_

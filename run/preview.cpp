@@ -1,0 +1,50 @@
+#include "run/preview.h"
+
+#include "files/channel_close.h"
+#include "run/entry_pass.h"
+
+namespace accredate::run {
+namespace {
+
+// Counts each stamped record and, in a dry run, prints its line.
+class Listing final : public EntryHandler {
+ public:
+  Listing(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
+      : mode_(mode), tally_(tally), output_(output) {}
+
+  void take(rt::Runtime& rt, files::ChannelRegistry&, const StampedEntry& entry) override {
+    tally_.count(entry);
+    if (mode_ == PreviewMode::dry_run) {
+      rt.at(rt::Site::print_preview);
+      output_.print(rt, record_line(entry));
+    }
+  }
+
+ private:
+  PreviewMode mode_;
+  PreviewTally& tally_;
+  files::StandardOutput& output_;
+};
+
+}  // namespace
+
+void PreviewProgram::run(rt::Runtime& rt) {
+  Listing listing(request_.mode, tally_, output_);
+  pass_over_entries(rt, channels_, {files::RecordOpening::read_only, request_.as_of}, listing);
+  rt.at(rt::Site::print_preview);
+  output_.print(rt, tally_.summary_line());
+  output_.flush(rt);
+}
+
+void PreviewProgram::close_everything(rt::Runtime& rt) noexcept {
+  files::close_all_ignoring_failures(rt, channels_);
+  output_.flush_ignoring_failures(rt);
+}
+
+int PreviewProgram::normal_end_status() const {
+  return request_.mode == PreviewMode::check && tally_.run_would_change_something()
+             ? kRunWouldChangeStatus
+             : 0;
+}
+
+}  // namespace accredate::run

@@ -1,0 +1,57 @@
+// Previews: what a run would do, found without changing anything.
+//
+// A preview makes the pass of a run (run_driver.h) with the same reading of both files,
+// the same count of entries and the same stamping of every record, but opens ACCAUTO.DAT
+// only for reading: it creates nothing (a missing ACCAUTO.DAT reads as an empty file) and
+// writes no file. Instead it prints on the standard output (preview_listing.h):
+//   - dry run: a line for every record of the pass, then the summary line;
+//   - check: the summary line alone, and its exit status says whether a run would change
+//     anything: 0 when every record of the pass holds what a run would write, 1 when a run
+//     would change or add a record.
+// A preview can take a date in place of today's. It fails as a run fails, with the same
+// report and status, except where only writing could fail; printing that fails is a
+// run-time error at site 190. After a failure the lines printed so far are written out.
+#ifndef ACCREDATE_RUN_PREVIEW_H_
+#define ACCREDATE_RUN_PREVIEW_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "files/channel_registry.h"
+#include "files/standard_output.h"
+#include "platform/platform.h"
+#include "rt/runtime.h"
+#include "rt/start.h"
+#include "run/preview_listing.h"
+
+namespace accredate::run {
+
+enum class PreviewMode : std::uint8_t { dry_run, check };
+
+struct PreviewRequest {
+  PreviewMode mode = PreviewMode::dry_run;
+  std::optional<platform::Date> as_of;  // the date to take in place of today's
+  friend bool operator==(const PreviewRequest&, const PreviewRequest&) = default;
+};
+
+inline constexpr int kRunWouldChangeStatus = 1;
+
+class PreviewProgram final : public rt::Program {
+ public:
+  explicit PreviewProgram(PreviewRequest request) : request_(request) {}
+
+  void run(rt::Runtime& rt) override;
+  void close_everything(rt::Runtime& rt) noexcept override;
+  // Check: 1 when a run would change or add a record. Dry run: 0.
+  int normal_end_status() const override;
+
+ private:
+  PreviewRequest request_;
+  files::ChannelRegistry channels_;
+  files::StandardOutput output_;
+  PreviewTally tally_;
+};
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_PREVIEW_H_
