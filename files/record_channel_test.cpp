@@ -19,6 +19,7 @@
 #include "files/auto_entry_record.h"
 #include "files/channel_close.h"
 #include "files/channel_registry.h"
+#include "files/failure_table.h"
 #include "platform/fake_platform.h"
 #include "platform/posix_platform.h"
 #include "rt/runtime.h"
@@ -134,6 +135,65 @@ TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
   EXPECT_TRUE(run.channels.empty());
   EXPECT_EQ(run.rt.texts().in_use(), 0u);
+}
+
+// Opened only to be read, the file is never created or written, and a missing one
+// reads as an empty file.
+TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(2) + sample_record(3).substr(0, 10);
+  run.fake.read_only.insert("ACCAUTO.DAT");  // a file nobody may write is fine to read
+  open_record_channel(run.rt, run.channels, kChannel, "accauto.dat", kLength,
+                      RecordOpening::read_only);
+  const auto fields = bind_record_fields(run.rt, run.channels, kChannel, AutoEntryRecord::kWidths);
+  EXPECT_EQ(read_record(run.rt, run.channels, kChannel, 2), kLength);
+  EXPECT_EQ(shown(run.channels, fields), sample_record(2));
+  EXPECT_EQ(read_record(run.rt, run.channels, kChannel, 3), 10u);
+  EXPECT_EQ(shown(run.channels, fields), sample_record(3).substr(0, 10) + zeros(50));
+  EXPECT_EQ(read_record(run.rt, run.channels, kChannel, 4), 0u);
+  EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
+
+  EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 1); }), 75);
+  close_channel(run.rt, run.channels, kChannel);
+  EXPECT_TRUE(run.calls_of(Call::write_at).empty());
+  EXPECT_TRUE(run.calls_of(Call::flush).empty()) << "a refused write leaves nothing to flush";
+  EXPECT_EQ(run.calls_of(Call::close).size(), 1u);
+  EXPECT_EQ(run.fake.open_handles(), 0u);
+}
+
+TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
+  FakeRun run;
+  open_record_channel(run.rt, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
+                      RecordOpening::read_only);
+  const auto fields = bind_record_fields(run.rt, run.channels, kChannel, AutoEntryRecord::kWidths);
+  EXPECT_EQ(run.rt.texts().in_use(), kLength);
+  for (const rt::Number n : {1.0L, 1000.0L}) {
+    EXPECT_EQ(read_record(run.rt, run.channels, kChannel, n), 0u);
+    EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
+  }
+  // The record number is still checked.
+  EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, kChannel, 0); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 1); }), 75);
+  close_channel(run.rt, run.channels, kChannel);
+  EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
+  EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
+  EXPECT_EQ(run.rt.texts().in_use(), 0u);
+}
+
+TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
+  for (const Failure failure : {Failure::system(SystemFailure::access_denied),
+                                Failure::system(SystemFailure::path_not_found),
+                                Failure::device(DeviceFailure::drive_not_ready)}) {
+    FakeRun run;
+    run.fake.fail_next(Call::open_existing, failure);
+    const auto error = error_of([&] {
+      open_record_channel(run.rt, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
+                          RecordOpening::read_only);
+    });
+    EXPECT_EQ(error, error_number_for(failure));
+    EXPECT_TRUE(run.channels.empty());
+    EXPECT_EQ(run.rt.texts().in_use(), 0u);
+  }
 }
 
 TEST(RecordChannelOpenTest, NameIsUsedInCapitalsOfAToZOnly) {

@@ -3,7 +3,8 @@
 // then with the n-th request for room in the text store refused. Every trial must end
 // with the one report its failure calls for, every file closed, and ACCAUTO.DAT holding
 // exactly what the run had finished: the records before the failing one stamped, the
-// others as they were.
+// others as they were. A preview, swept the same way, must end with the same reports,
+// change no file and print only whole lines of its listing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "files/failure_table.h"
 #include "platform/fake_platform.h"
 #include "rt/start.h"
+#include "run/preview.h"
 #include "run/run_driver.h"
 
 namespace accredate::run {
@@ -72,35 +74,43 @@ std::vector<Fixture> fixtures() {
 struct Trial {
   int status;
   std::string console;
+  std::string output;
   std::optional<std::string> entries;
+  std::string master;
   std::size_t open_handles;
   std::vector<FakePlatform::CallRecord> calls;
   std::size_t file_calls;
 };
 
+// What is swept: a run, or a dry run.
+enum class Swept { run, dry_run };
+
 template <typename Prepare>
-Trial run_trial(const Fixture& fixture, Prepare prepare) {
+Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::run) {
   FakePlatform fake;
   fake.date = {2026, 1, 10};
   fake.files["ACCMST.DAT"] = fixture.master;
   if (fixture.entries) fake.files["ACCAUTO.DAT"] = *fixture.entries;
   RedatingProgram redating;
+  PreviewProgram dry_run({PreviewMode::dry_run, std::nullopt});
+  rt::Program& inner = swept == Swept::run ? static_cast<rt::Program&>(redating) : dry_run;
   // A program that lets the trial reach the run's text store before the logic starts.
   struct Wrapped final : rt::Program {
-    Wrapped(RedatingProgram& inner, Prepare& prepare) : inner(inner), prepare(prepare) {}
+    Wrapped(rt::Program& inner, Prepare& prepare) : inner(inner), prepare(prepare) {}
     void run(rt::Runtime& rt) override {
       prepare(rt);
       inner.run(rt);
     }
     void close_everything(rt::Runtime& rt) noexcept override { inner.close_everything(rt); }
-    RedatingProgram& inner;
+    rt::Program& inner;
     Prepare& prepare;
-  } program(redating, prepare);
+  } program(inner, prepare);
   prepare(fake);
   const int status = rt::start_run(fake, program);
   std::optional<std::string> entries;
   if (fake.files.contains("ACCAUTO.DAT")) entries = fake.files["ACCAUTO.DAT"];
-  return {status, fake.console, entries, fake.open_handles(), fake.calls, fake.file_calls()};
+  return {status,         fake.console, fake.output, entries, fake.files["ACCMST.DAT"],
+          fake.open_handles(), fake.calls, fake.file_calls()};
 }
 
 struct NoFault {
@@ -135,91 +145,122 @@ rt::Site site_of(const FakePlatform::CallRecord& call, bool first_block) {
     case Call::read_next: return first_block ? rt::Site::open_master_file : rt::Site::read_master_values;
     case Call::read_at: return rt::Site::read_entry;
     case Call::write_at: return rt::Site::write_entry;
+    case Call::write_output: return rt::Site::print_preview;
     default: return master ? rt::Site::close_master_file : rt::Site::close_entry_file;
   }
 }
 
-TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
+// Fails the n-th file-service call with `failure`.
+struct Inject {
+  std::size_t n;
+  Failure failure;
+  Persistence persistence;
+  void operator()(FakePlatform& fake) { fake.fail_file_call(n, failure, persistence); }
+  void operator()(rt::Runtime&) {}
+};
+
+// The call that a trial's injection hit, and what came before it.
+struct Hit {
+  const FakePlatform::CallRecord* call = nullptr;
+  bool first_block = false;  // the call read the master file's first block, or came before
+  bool created = false;      // ACCAUTO.DAT was created by the trial
+};
+
+Hit find_hit(const Trial& trial, const Inject& inject) {
+  Hit hit;
+  std::size_t index = 0, reads_of_blocks = 0;
+  for (const auto& call : trial.calls) {
+    if (!FakePlatform::is_file_service(call.call)) continue;
+    ++index;
+    const bool failed = index == inject.n ||
+                        (index > inject.n && inject.persistence == Persistence::from_then_on);
+    if (call.call == Call::create_new && !failed) hit.created = true;
+    if (index <= inject.n && call.call == Call::read_next) ++reads_of_blocks;
+    if (index == inject.n) hit.call = &call;
+  }
+  hit.first_block = reads_of_blocks == 1;
+  return hit;
+}
+
+std::string describe(const Inject& inject, const Hit& hit) {
+  return "call " + std::to_string(inject.n) + " (" + hit.call->name + "), failure " +
+         std::to_string(inject.failure.code) +
+         (inject.failure.source == Failure::Source::device ? " device" : " system") +
+         (inject.persistence == Persistence::once ? ", once" : ", from then on");
+}
+
+// Runs `judge(trial, inject, hit)` for every trial of the sweep over `swept`: each
+// fixture, each file-service call that a clean trial makes, each failure and persistence.
+// Returns the number of trials.
+template <typename Judge>
+std::size_t sweep(Swept swept, Judge judge) {
   std::size_t trials = 0;
-  std::set<std::string> failed_sites;
   for (const Fixture& fixture : fixtures()) {
     SCOPED_TRACE(fixture.name);
-    NoFault none;
-    const Trial clean = run_trial(fixture, none);
-    ASSERT_EQ(clean.status, 0);
-    const std::string finished = *clean.entries;
-
     for (std::size_t n = 1;; ++n) {
       bool reached = false;
       for (const Failure& failure : every_failure()) {
         for (const Persistence persistence : {Persistence::once, Persistence::from_then_on}) {
-          struct Inject {
-            std::size_t n;
-            Failure failure;
-            Persistence persistence;
-            void operator()(FakePlatform& fake) { fake.fail_file_call(n, failure, persistence); }
-            void operator()(rt::Runtime&) {}
-          } inject{n, failure, persistence};
-          const Trial trial = run_trial(fixture, inject);
-          if (trial.file_calls < n) continue;  // the run ended before call n
+          const Inject inject{n, failure, persistence};
+          const Trial trial = run_trial(fixture, inject, swept);
+          if (trial.file_calls < n) continue;  // the trial ended before call n
           reached = true;
           ++trials;
-
-          std::size_t index = 0, reads_of_blocks = 0;
-          const FakePlatform::CallRecord* hit = nullptr;
-          bool created = false;  // ACCAUTO.DAT was created by this run
-          for (const auto& call : trial.calls) {
-            if (!FakePlatform::is_file_service(call.call)) continue;
-            ++index;
-            const bool failed =
-                index == n || (index > n && persistence == Persistence::from_then_on);
-            if (call.call == Call::create_new && !failed) created = true;
-            if (index <= n && call.call == Call::read_next) ++reads_of_blocks;
-            if (index == n) hit = &call;
-          }
-          ASSERT_NE(hit, nullptr);
-          const std::string what = "call " + std::to_string(n) + " (" + hit->name +
-                                   "), failure " + std::to_string(failure.code) +
-                                   (failure.source == Failure::Source::device ? " device" : " system") +
-                                   (persistence == Persistence::once ? ", once" : ", from then on");
-          SCOPED_TRACE(what);
-          EXPECT_EQ(trial.open_handles, 0u);
-          // A file that was there stays; one the run created stays too.
-          ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || created);
-          if (!trial.entries) continue;
-
-          // A "not found" answer to opening ACCAUTO.DAT is no failure: the file is created.
-          const bool opening_entries = hit->call == Call::open_existing && hit->name == "ACCAUTO.DAT";
-          if (opening_entries && means_not_found(failure) && persistence == Persistence::once) {
-            if (!fixture.entries) {
-              EXPECT_EQ(trial.status, 0);
-              EXPECT_EQ(*trial.entries, finished);
-            } else {
-              // The file was there after all: creating it is refused.
-              EXPECT_EQ(trial.status, 75);
-              EXPECT_EQ(*trial.entries, *fixture.entries);
-            }
+          const Hit hit = find_hit(trial, inject);
+          if (hit.call == nullptr) {
+            ADD_FAILURE() << "call " << n << " not found";
             continue;
           }
-
-          const int expected = files::error_number_for(failure);
-          const rt::Site site = site_of(*hit, reads_of_blocks == 1);
-          failed_sites.insert(std::to_string(rt::site_number(site)));
-          EXPECT_EQ(trial.status, expected);
-          EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
-
-          std::size_t done = 0;  // records the run had finished
-          if (hit->call == Call::read_at || hit->call == Call::write_at) {
-            done = hit->offset / kRecord;
-          } else if (site == rt::Site::close_entry_file) {
-            done = records_of(finished).size();
-          }
-          EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
+          SCOPED_TRACE(describe(inject, hit));
+          EXPECT_EQ(trial.open_handles, 0u);
+          judge(fixture, trial, inject, hit);
         }
       }
       if (!reached) break;
     }
   }
+  return trials;
+}
+
+TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
+  std::set<std::string> failed_sites;
+  const std::size_t trials = sweep(Swept::run, [&](const Fixture& fixture, const Trial& trial,
+                                                   const Inject& inject, const Hit& hit) {
+    const std::string finished = *run_trial(fixture, NoFault{}).entries;
+    // A file that was there stays; one the run created stays too.
+    ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
+    if (!trial.entries) return;
+
+    // A "not found" answer to opening ACCAUTO.DAT is no failure: the file is created.
+    const bool opening_entries =
+        hit.call->call == Call::open_existing && hit.call->name == "ACCAUTO.DAT";
+    if (opening_entries && means_not_found(inject.failure) &&
+        inject.persistence == Persistence::once) {
+      if (!fixture.entries) {
+        EXPECT_EQ(trial.status, 0);
+        EXPECT_EQ(*trial.entries, finished);
+      } else {
+        // The file was there after all: creating it is refused.
+        EXPECT_EQ(trial.status, 75);
+        EXPECT_EQ(*trial.entries, *fixture.entries);
+      }
+      return;
+    }
+
+    const int expected = files::error_number_for(inject.failure);
+    const rt::Site site = site_of(*hit.call, hit.first_block);
+    failed_sites.insert(std::to_string(rt::site_number(site)));
+    EXPECT_EQ(trial.status, expected);
+    EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
+
+    std::size_t done = 0;  // records the run had finished
+    if (hit.call->call == Call::read_at || hit.call->call == Call::write_at) {
+      done = hit.call->offset / kRecord;
+    } else if (site == rt::Site::close_entry_file) {
+      done = records_of(finished).size();
+    }
+    EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
+  });
   std::printf("fault sweep: %zu trials, %zu kinds of failure, sites failed:", trials,
               every_failure().size());
   for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
@@ -227,39 +268,86 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
   EXPECT_EQ(failed_sites, (std::set<std::string>{"10", "170", "180", "30", "40", "50", "90"}));
 }
 
+TEST(FaultSweep, EveryFailingPlatformCallEndsAPreviewCleanlyAndChangesNothing) {
+  std::set<std::string> failed_sites;
+  const std::size_t trials = sweep(Swept::dry_run, [&](const Fixture& fixture, const Trial& trial,
+                                                       const Inject& inject, const Hit& hit) {
+    const std::string listing = run_trial(fixture, NoFault{}, Swept::dry_run).output;
+    EXPECT_EQ(trial.entries, fixture.entries) << "nothing is created, written or removed";
+    EXPECT_EQ(trial.master, fixture.master);
+    for (const auto& call : trial.calls) {
+      EXPECT_TRUE(call.call != Call::create_new && call.call != Call::write_at);
+    }
+
+    // A "not found" answer to opening ACCAUTO.DAT is no failure: it previews as empty,
+    // unless opening the master file fails next.
+    const bool opening_entries =
+        hit.call->call == Call::open_existing && hit.call->name == "ACCAUTO.DAT";
+    const bool entries_not_found = opening_entries && means_not_found(inject.failure);
+    if (entries_not_found && inject.persistence == Persistence::once) {
+      Fixture without_entries = fixture;
+      without_entries.entries.reset();
+      EXPECT_EQ(trial.status, 0);
+      EXPECT_EQ(trial.output, run_trial(without_entries, NoFault{}, Swept::dry_run).output);
+      return;
+    }
+
+    const int expected = files::error_number_for(inject.failure);
+    const rt::Site site =
+        entries_not_found ? rt::Site::open_master_file : site_of(*hit.call, hit.first_block);
+    failed_sites.insert(std::to_string(rt::site_number(site)));
+    EXPECT_EQ(trial.status, expected);
+    EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
+    // Whole lines of the listing, and never its summary, which comes last.
+    EXPECT_TRUE(listing.starts_with(trial.output));
+    EXPECT_TRUE(trial.output.empty() || trial.output.back() == '\n');
+    EXPECT_LT(trial.output.size(), listing.size());
+  });
+  std::printf("preview fault sweep: %zu trials, sites failed:", trials);
+  for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
+  std::printf("\n");
+  EXPECT_EQ(failed_sites, (std::set<std::string>{"10", "180", "190", "30", "40", "50", "90"}));
+}
+
 TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
   std::size_t trials = 0;
-  for (const Fixture& fixture : fixtures()) {
-    SCOPED_TRACE(fixture.name);
-    NoFault none;
-    const std::string finished = *run_trial(fixture, none).entries;
-    for (std::size_t n = 1;; ++n) {
-      struct Refuse {
-        std::size_t n;
-        std::size_t requests = 0;
-        void operator()(FakePlatform&) {}
-        void operator()(rt::Runtime& rt) { rt.texts().refuse_request(n); }
-      } refuse{n};
-      const Trial trial = run_trial(fixture, refuse);
-      if (trial.status == 0) {
-        EXPECT_EQ(*trial.entries, finished);
-        break;
+  for (const Swept swept : {Swept::run, Swept::dry_run}) {
+    for (const Fixture& fixture : fixtures()) {
+      SCOPED_TRACE(fixture.name + (swept == Swept::run ? ", run" : ", dry run"));
+      const Trial clean = run_trial(fixture, NoFault{}, swept);
+      for (std::size_t n = 1;; ++n) {
+        struct Refuse {
+          std::size_t n;
+          void operator()(FakePlatform&) {}
+          void operator()(rt::Runtime& rt) { rt.texts().refuse_request(n); }
+        } refuse{n};
+        const Trial trial = run_trial(fixture, refuse, swept);
+        if (trial.status == 0) {
+          EXPECT_EQ(trial.entries, clean.entries);
+          EXPECT_EQ(trial.output, clean.output);
+          break;
+        }
+        ++trials;
+        SCOPED_TRACE("request " + std::to_string(n));
+        EXPECT_EQ(trial.status, 14);
+        EXPECT_EQ(trial.console.rfind("\nError 14  at pgm-ctr: ", 0), 0u);
+        EXPECT_EQ(trial.open_handles, 0u);
+        if (swept == Swept::dry_run) {
+          EXPECT_EQ(trial.entries, fixture.entries);
+          EXPECT_TRUE(clean.output.starts_with(trial.output));
+          continue;
+        }
+        // The records written before the refusal are stamped, the rest as they were.
+        std::size_t written = 0;
+        bool created = false;
+        for (const auto& call : trial.calls) {
+          written += call.call == Call::write_at;
+          created = created || call.call == Call::create_new;
+        }
+        ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || created);
+        if (!trial.entries) continue;
+        EXPECT_EQ(*trial.entries, after_records(fixture, *clean.entries, written));
       }
-      ++trials;
-      SCOPED_TRACE("request " + std::to_string(n));
-      EXPECT_EQ(trial.status, 14);
-      EXPECT_EQ(trial.console.rfind("\nError 14  at pgm-ctr: ", 0), 0u);
-      EXPECT_EQ(trial.open_handles, 0u);
-      // The records written before the refusal are stamped, the rest as they were.
-      std::size_t written = 0;
-      bool created = false;
-      for (const auto& call : trial.calls) {
-        written += call.call == Call::write_at;
-        created = created || call.call == Call::create_new;
-      }
-      ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || created);
-      if (!trial.entries) continue;
-      EXPECT_EQ(*trial.entries, after_records(fixture, finished, written));
     }
   }
   std::printf("text store sweep: %zu refused requests\n", trials);

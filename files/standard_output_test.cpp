@@ -1,0 +1,82 @@
+#include "files/standard_output.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "files/failure_table.h"
+#include "platform/fake_platform.h"
+#include "rt/run_error_of.h"
+
+namespace accredate::files {
+namespace {
+
+using platform::DeviceFailure;
+using platform::FakePlatform;
+using platform::Failure;
+using platform::SystemFailure;
+using Call = FakePlatform::Call;
+
+TEST(StandardOutputTest, BytesAreWrittenInWholePiecesAndTheRestWhenFlushed) {
+  FakePlatform fake;
+  rt::Runtime rt(fake);
+  StandardOutput output;
+  const std::string line(100, 'x');
+  std::string printed;
+  while (printed.size() < 2 * StandardOutput::kPieceSize + 250) {
+    output.print(rt, line);
+    printed += line;
+  }
+  EXPECT_EQ(fake.count(Call::write_output), 2u);
+  EXPECT_LT(fake.output.size(), printed.size());
+  EXPECT_EQ(fake.output, printed.substr(0, fake.output.size()));
+  output.flush(rt);
+  EXPECT_EQ(fake.count(Call::write_output), 3u);
+  EXPECT_EQ(fake.output, printed);
+  output.flush(rt);
+  EXPECT_EQ(fake.count(Call::write_output), 3u) << "nothing left, nothing written";
+}
+
+TEST(StandardOutputTest, AFailedWriteIsTheErrorOfItsFailureAndIsNotRepeated) {
+  for (const Failure failure : {Failure::device(DeviceFailure::general_failure),
+                                Failure::device(DeviceFailure::write_fault),
+                                Failure::system(SystemFailure::access_denied),
+                                Failure{Failure::Source::system, 0xFF, 0}}) {
+    FakePlatform fake;
+    rt::Runtime rt(fake);
+    StandardOutput output;
+    output.print(rt, "line 1\n");
+    fake.fail_next(Call::write_output, failure);
+    EXPECT_EQ(rt::error_of([&] { output.flush(rt); }), error_number_for(failure));
+    output.flush(rt);
+    output.flush_ignoring_failures(rt);
+    EXPECT_EQ(fake.count(Call::write_output), 1u);
+    EXPECT_EQ(fake.output, "");
+  }
+}
+
+TEST(StandardOutputTest, AFullMediumIsError61WithWhatItTookWritten) {
+  FakePlatform fake;
+  fake.output_limit = 4;
+  rt::Runtime rt(fake);
+  StandardOutput output;
+  output.print(rt, "line 1\n");
+  EXPECT_EQ(rt::error_of([&] { output.flush(rt); }), 61);
+  EXPECT_EQ(fake.output, "line");
+}
+
+TEST(StandardOutputTest, TheEndOfARunWritesWhatIsLeftAndIgnoresAFailure) {
+  FakePlatform fake;
+  rt::Runtime rt(fake);
+  StandardOutput output;
+  output.print(rt, "line 1\n");
+  output.flush_ignoring_failures(rt);
+  EXPECT_EQ(fake.output, "line 1\n");
+  output.print(rt, "line 2\n");
+  fake.fail_next(Call::write_output, Failure::device(DeviceFailure::general_failure));
+  output.flush_ignoring_failures(rt);
+  EXPECT_EQ(fake.output, "line 1\n");
+}
+
+}  // namespace
+}  // namespace accredate::files
