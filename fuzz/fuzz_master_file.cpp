@@ -14,8 +14,10 @@
 // date: its exit status and console report follow from what the reader met, no file is
 // left open, nothing reaches the standard output, and ACCAUTO.DAT ends exactly as the
 // pass leaves it (records 1 up to the count stamped in their two date fields, every
-// other byte as it was, records beyond the old end grown from zero bytes). Counts above
-// kMaxEntries skip this part, so that no input makes an iteration slow.
+// other byte as it was, records beyond the old end grown from zero bytes). A check on the
+// same files ends with the same report, or with the summary of that same pass and the
+// status that says whether the run changed anything, and leaves both files as they were.
+// Counts above kMaxEntries skip this part, so that no input makes an iteration slow.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -36,6 +38,7 @@
 #include "rt/runtime.h"
 #include "rt/site.h"
 #include "rt/start.h"
+#include "run/preview.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -284,6 +287,38 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   const std::string& got = fake.files.at(std::string(AutoEntryRecord::kFileName));
   FUZZ_CHECK(got == expected, "ACCAUTO.DAT after " + std::to_string(processed) + " records: " +
                                   hex_of(got) + ", expected " + hex_of(expected));
+
+  FakePlatform checked;
+  checked.date = kToday;
+  checked.files.emplace(kMasterName, std::string(bytes));
+  checked.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
+  const auto files_before = checked.files;
+  run::PreviewProgram check({run::PreviewMode::check, std::nullopt});
+  const int check_status = rt::start_run(checked, check);
+  FUZZ_CHECK(checked.files == files_before, std::string("the check changed a file"));
+  FUZZ_CHECK(checked.open_handles() == 0, std::to_string(checked.open_handles()) + " files left open");
+  FUZZ_CHECK(checked.console == fake.console, "check's console " + hex_of(checked.console) +
+                                                  ", the run's " + hex_of(fake.console));
+  if (status != 0) {
+    FUZZ_CHECK(check_status == status && checked.output.empty(),
+               "check ended with " + std::to_string(check_status) + " and printed " +
+                   hex_of(checked.output) + " where the run ended with " + std::to_string(status));
+    return;
+  }
+  // Every record of the fixed file changes; the odd record's day and the zero day of a
+  // record beyond the end name no day of April or March.
+  const std::size_t changed = std::min(processed, kAutoRecords);
+  const std::size_t added = processed - changed;
+  const std::string summary = "records in the pass: " + std::to_string(processed) +
+                              ", would change: " + std::to_string(changed) +
+                              ", would be added: " + std::to_string(added) +
+                              ", days not in their month: " +
+                              std::to_string(added + (processed >= kAutoRecords)) + "\n";
+  FUZZ_CHECK(checked.output == summary, "check printed " + hex_of(checked.output) +
+                                            ", expected " + hex_of(summary));
+  FUZZ_CHECK(check_status == (processed > 0 ? 1 : 0),
+             "check ended with " + std::to_string(check_status) + " after " +
+                 std::to_string(processed) + " records");
 }
 
 }  // namespace
