@@ -24,9 +24,10 @@ constexpr std::string_view kHelp =
     "only read. Both files are opened in the current directory; ACCAUTO.DAT is\n"
     "created, empty, when it is missing.\n"
     "\n"
-    "A run asks nothing and writes nothing when it succeeds, and exits with status 0.\n"
+    "A run asks nothing and prints nothing when it succeeds, and exits with status 0.\n"
     "A failure ends it with a one-line report on standard error, such as\n"
     "\"Error 53  at pgm-ctr: 30 \", and exits with the error number (53 here).\n"
+    "A command line with an option not listed here is refused with status 2.\n"
     "\n"
     "Previews read both files as a run would, but change and create nothing:\n"
     "  --dry-run   prints, for every record a run would process, both date fields\n"
@@ -84,12 +85,12 @@ Command read_command_line(std::span<const std::string_view> args) {
       if (as_of) return refusal("--as-of is given more than once");
       if (arg != kAsOf) {
         as_of = arg.substr(kAsOf.size() + 1);
-      } else if (i + 1 < args.size()) {
+      } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
         as_of = args[++i];
       } else {
         return refusal("--as-of needs a date, written YYYY-MM-DD");
       }
-    } else if (arg.starts_with("--") && arg.size() > 2) {
+    } else if (arg.starts_with('-') && arg != "-" && arg != "--") {
       return refusal("unknown option '" + std::string(arg) + "'");
     }
   }

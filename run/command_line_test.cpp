@@ -24,7 +24,7 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
 
 TEST(CommandLine, ArgumentsThatAreNotOptionsAreIgnoredByARun) {
   for (const auto& args : std::vector<std::vector<std::string_view>>{
-           {}, {"ACCAUTO.DAT", "-x", "help"}, {"--"}, {"-", "/Q"}}) {
+           {}, {"ACCAUTO.DAT", "help"}, {"--"}, {"-", "/Q"}}) {
     EXPECT_TRUE(std::holds_alternative<PlainRun>(read(args))) << args.size();
   }
 }
@@ -60,6 +60,9 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
   const Case cases[] = {
       {{"--dryrun"}, "accredate: unknown option '--dryrun'\n"},
       {{"--check", "--verbose"}, "accredate: unknown option '--verbose'\n"},
+      {{"-n"}, "accredate: unknown option '-n'\n"},
+      {{"ACCAUTO.DAT", "-x"}, "accredate: unknown option '-x'\n"},
+      {{"--check", "--as-of", "--dry-run"}, "accredate: --as-of needs a date, written YYYY-MM-DD\n"},
       {{"--dry-run", "--check"}, "accredate: --dry-run and --check cannot be used together\n"},
       {{"--as-of", "2026-12-01"},
        "accredate: --as-of needs --dry-run or --check: a run always takes today's date\n"},

@@ -255,8 +255,8 @@ TEST_F(EndToEnd, EnvironmentVariablesOfStartUpChangeNothing) {
   }
 }
 
-// Arguments are ignored, except that --help and --version answer on the standard output
-// instead of running, so that neither creates an ACCAUTO.DAT where it is typed.
+// --help and --version answer on the standard output instead of running, so that neither
+// creates an ACCAUTO.DAT where it is typed. (The previews are in preview_test.cpp.)
 TEST_F(EndToEnd, HelpAndVersionAnswerWithoutTouchingAnyFile) {
   const std::pair<const char*, const char*> answers[] = {{"--help", "Usage: accredate"},
                                                          {"--version", "accredate "}};
@@ -272,12 +272,13 @@ TEST_F(EndToEnd, HelpAndVersionAnswerWithoutTouchingAnyFile) {
   }
 }
 
+// Arguments that are not options are ignored by a run.
 TEST_F(EndToEnd, OtherArgumentsAreIgnored) {
   const std::string record = entry("05", "ENTRY 1");
   write("ACCMST.DAT", master_file("1"));
   write("ACCAUTO.DAT", record);
   RunSettings settings;
-  settings.arguments = {"ACCMST.DAT", "-x"};
+  settings.arguments = {"ACCMST.DAT", "/X"};
   expect_normal_end(run(settings));
   EXPECT_EQ(read("ACCAUTO.DAT"), stamped(record, "04-05-2026", "05 APR 26"));
 }
