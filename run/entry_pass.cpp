@@ -1,6 +1,5 @@
 #include "run/entry_pass.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -31,9 +30,11 @@ float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
   return count;
 }
 
+// Copies a field of known width byte by byte: for so few bytes the compiler makes a few
+// moves of it, where a call to the library's copy costs the pass measurably more.
 template <std::size_t kWidth>
 void copy_field(std::array<char, kWidth>& into, std::string_view field) {
-  std::copy_n(field.begin(), kWidth, into.begin());
+  for (std::size_t i = 0; i < kWidth; ++i) into[i] = field[i];
 }
 
 }  // namespace

@@ -194,6 +194,10 @@ pid_t EndToEnd::start(const RunSettings& settings) {
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
     if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    if (settings.output_device) {
+      const int device = ::open(settings.output_device->c_str(), O_WRONLY);
+      if (device < 0 || ::dup2(device, 1) < 0) ::_exit(126);
+    }
     if (settings.console_unread) {
       int ends[2];
       if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 2) < 0) ::_exit(126);

@@ -81,6 +81,9 @@ struct RunSettings {
   bool without_privileges = false;         // run as a user that file permissions bind
   bool remove_working_folder = false;      // the folder is removed once the run is in it
   bool console_unread = false;             // standard error is a pipe that nobody reads
+  // A file the standard output is written to in place of the file beside `work/` (for
+  // example /dev/full); Outcome::output is then empty.
+  std::optional<std::string> output_device;
   std::optional<Injection> injection;
 };
 
