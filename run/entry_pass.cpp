@@ -7,6 +7,7 @@
 #include "files/auto_entry_record.h"
 #include "files/channel_close.h"
 #include "files/master_values.h"
+#include "files/record_channel.h"
 #include "files/text_channel.h"
 
 namespace accredate::run {
@@ -40,7 +41,7 @@ void copy_field(std::array<char, kWidth>& into, std::string_view field) {
 }  // namespace
 
 void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
-                       const PassSettings& settings, EntryHandler& handler) {
+                       const PassSettings& settings) {
   const std::int16_t entries = AutoEntryRecord::kChannel;
   rt.at(Site::open_entry_file);
   files::open_record_channel(rt, channels, entries, AutoEntryRecord::kFileName,
@@ -50,6 +51,8 @@ void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
       files::bind_record_fields(rt, channels, entries, AutoEntryRecord::kWidths);
   const files::BoundField& entry_date = fields[AutoEntryRecord::entry_date];
   const files::BoundField& entry_date_text = fields[AutoEntryRecord::entry_date_text];
+  const bool write_back = settings.opening == files::RecordOpening::update;
+  EntryHandler* const handler = settings.handler;
 
   const float auto_entry_count = read_auto_entry_count(rt, channels);
 
@@ -60,35 +63,49 @@ void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
   // that every record up to the limit is processed once, however large the limit.
   const rt::Number limit = auto_entry_count;
   const rt::Number step = 1;
+  rt::Number record_number = 1;
   StampedEntry entry{};
-  entry.record_number = 1;
   rt::check_faults(rt, Site::start_pass);
 
   for (;;) {
     rt::check_faults(rt, Site::pass_test_before);
-    const bool done = rt::compare_numbers(limit, entry.record_number) == rt::Order::less;
+    const bool done = rt::compare_numbers(limit, record_number) == rt::Order::less;
     rt::check_faults(rt, Site::pass_test_after);
     if (done) break;
 
     rt.at(Site::read_entry);
-    entry.bytes_in_file = files::read_record(rt, channels, entries, entry.record_number);
+    const std::size_t bytes_in_file = files::read_record(rt, channels, entries, record_number);
     rt::check_faults(rt, Site::read_entry_end);
 
     // The entry's day is the first two bytes of its date text, copied out of the buffer
-    // with both fields before they are rewritten.
+    // (for a handler with both fields as read) before either field is rewritten.
     rt.at(Site::cut_entry_day);
-    copy_field(entry.before.entry_date, files::field_bytes(channels, entry_date));
-    copy_field(entry.before.entry_date_text, files::field_bytes(channels, entry_date_text));
-    entry.after = stamps.stamp({entry.before.entry_date_text.data(), 2});
+    const std::string_view date_text_as_read = files::field_bytes(channels, entry_date_text);
+    const std::array<char, 2> entry_day{date_text_as_read[0], date_text_as_read[1]};
+    if (handler != nullptr) {
+      copy_field(entry.before.entry_date, files::field_bytes(channels, entry_date));
+      copy_field(entry.before.entry_date_text, date_text_as_read);
+    }
+    const EntryDateBytes after = stamps.stamp({entry_day.data(), entry_day.size()});
 
     rt.at(Site::store_entry_date);
-    files::assign_left(rt, channels, entry_date, entry.after.date());
+    files::assign_left(rt, channels, entry_date, after.date());
     rt.at(Site::store_entry_date_text);
-    files::assign_left(rt, channels, entry_date_text, entry.after.date_text());
+    files::assign_left(rt, channels, entry_date_text, after.date_text());
 
-    handler.take(rt, channels, entry);
+    if (write_back) {
+      rt.at(Site::write_entry);
+      files::write_record(rt, channels, entries, record_number);
+      rt::check_faults(rt, Site::write_entry_end);
+    }
+    if (handler != nullptr) {
+      entry.record_number = record_number;
+      entry.bytes_in_file = bytes_in_file;
+      entry.after = after;
+      handler->take(rt, channels, entry);
+    }
 
-    entry.record_number += step;
+    record_number += step;
   }
 
   rt.at(Site::close_entry_file);

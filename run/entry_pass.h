@@ -2,10 +2,12 @@
 //
 // `pass_over_entries` opens ACCAUTO.DAT before it touches the master file, reads the
 // number of automatic entries from ACCMST.DAT, takes today's date, and then, for records
-// 1 up to that number, reads each record, stamps its two date fields in the record buffer
-// with the entry's period and hands the stamped record to the pass's `EntryHandler`.
-// Records after the last one are neither read nor handed on. When the pass is over every
-// channel is closed. Any failure is a run-time error that ends the pass at once.
+// 1 up to that number, reads each record and stamps its two date fields in the record
+// buffer with the entry's period. When ACCAUTO.DAT is open for update (a run) the stamped
+// record is written back under its own number; when the settings name an `EntryHandler`
+// (a preview) the stamped record is handed to it. Records after the last one are neither
+// read, written nor handed on. When the pass is over every channel is closed. Any failure
+// is a run-time error that ends the pass at once.
 #ifndef ACCREDATE_RUN_ENTRY_PASS_H_
 #define ACCREDATE_RUN_ENTRY_PASS_H_
 
@@ -25,7 +27,7 @@ namespace accredate::run {
 struct StampedEntry {
   rt::Number record_number;
   std::size_t bytes_in_file;  // how many of the record's bytes the file held
-  EntryDateBytes before;      // the two date fields as they were read
+  EntryDateBytes before;      // the two date fields as they were read (with a handler)
   EntryDateBytes after;       // the two date fields as stamped
 };
 
@@ -40,12 +42,13 @@ class EntryHandler {
 };
 
 struct PassSettings {
-  files::RecordOpening opening = files::RecordOpening::update;
+  files::RecordOpening opening = files::RecordOpening::update;  // update: write back
   std::optional<platform::Date> as_of;  // the date to take in place of the clock's
+  EntryHandler* handler = nullptr;      // shown every stamped record, when there is one
 };
 
 void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
-                       const PassSettings& settings, EntryHandler& handler);
+                       const PassSettings& settings);
 
 }  // namespace accredate::run
 

@@ -30,7 +30,7 @@ class Listing final : public EntryHandler {
 
 void PreviewProgram::run(rt::Runtime& rt) {
   Listing listing(request_.mode, tally_, output_);
-  pass_over_entries(rt, channels_, {files::RecordOpening::read_only, request_.as_of}, listing);
+  pass_over_entries(rt, channels_, {files::RecordOpening::read_only, request_.as_of, &listing});
   rt.at(rt::Site::print_preview);
   output_.print(rt, tally_.summary_line());
   output_.flush(rt);
