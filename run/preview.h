@@ -1,6 +1,6 @@
 // Previews: what a run would do, found without changing anything.
 //
-// A preview makes the pass of a run (run_driver.h) with the same reading of both files,
+// A preview makes the pass of a run (entry_pass.h) with the same reading of both files,
 // the same count of entries and the same stamping of every record, but opens ACCAUTO.DAT
 // only for reading: it creates nothing (a missing ACCAUTO.DAT reads as an empty file) and
 // writes no file. Instead it prints on the standard output (preview_listing.h):
