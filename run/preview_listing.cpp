@@ -90,7 +90,10 @@ std::string PreviewTally::summary_line() const {
   return "records in the pass: " + std::to_string(records_) +
          ", would change: " + std::to_string(changed_) +
          ", would be added: " + std::to_string(added_) +
-         ", days not in their month: " + std::to_string(days_not_in_month_) + "\n";
+         ", days not in their month: " + std::to_string(days_not_in_month_) +
+         (file_missing_ ? ", " + std::string(files::AutoEntryRecord::kFileName) + " would be created"
+                        : "") +
+         "\n";
 }
 
 }  // namespace accredate::run

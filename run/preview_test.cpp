@@ -222,12 +222,12 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     fake.fail_next(Call::write_output, Failure::device(DeviceFailure::general_failure));
     const Outcome outcome = preview(fake, PreviewMode::check);
     EXPECT_EQ(outcome.status, 57);
-    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::print_preview));
+    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::print_output));
     FakePlatform full = fake_for(fixtures()[0]);
     full.output_limit = 10;
     const Outcome cut = preview(full, PreviewMode::dry_run);
     EXPECT_EQ(cut.status, 61);
-    EXPECT_EQ(cut.console, rt::run_error_report(61, rt::Site::print_preview));
+    EXPECT_EQ(cut.console, rt::run_error_report(61, rt::Site::print_output));
     EXPECT_EQ(cut.output, "record 1: ");
   }
 }
