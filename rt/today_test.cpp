@@ -8,6 +8,7 @@
 
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::rt {
 namespace {
@@ -62,14 +63,7 @@ TEST(TodayText, AYearFourDigitsCannotHoldIsError6) {
     FakePlatform fake;
     fake.date = {year, 1, 5};
     Runtime rt(fake);
-    std::optional<RunError> error;
-    try {
-      today_text(rt);
-    } catch (const RunError& e) {
-      error = e;
-    }
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->number, error::does_not_fit);
+    EXPECT_EQ(error_of([&] { today_text(rt); }), error::does_not_fit);
     EXPECT_EQ(rt.texts().in_use(), 0u);
   }
 }
