@@ -215,6 +215,14 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     EXPECT_EQ(outcome.status, 57);
     EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::read_entry));
     EXPECT_EQ(outcome.output, all[0] + "\n" + all[1] + "\n");
+    // On one shared stream, the lines come before the report.
+    std::vector<Call> printing;
+    for (const auto& call : fake.calls) {
+      if (call.call == Call::write_output || call.call == Call::write_console) {
+        printing.push_back(call.call);
+      }
+    }
+    EXPECT_EQ(printing, (std::vector<Call>{Call::write_output, Call::write_console}));
   }
   {
     // Printing fails.
