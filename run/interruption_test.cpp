@@ -23,7 +23,6 @@ using platform::Date;
 using platform::FakePlatform;
 using Call = FakePlatform::Call;
 
-constexpr std::size_t kRecord = 60;
 constexpr std::size_t kSector = 512;
 constexpr char kEntries[] = "ACCAUTO.DAT";
 
