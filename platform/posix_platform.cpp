@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,10 +258,18 @@ std::optional<std::string> PosixPlatform::environment(std::string_view name) {
 }
 
 bool PosixPlatform::grant_memory(std::size_t bytes) {
+#ifdef __GLIBC__
+  // Memory given back stays with the process, so that the room granted here is where the
+  // run's own allocations come from later, without asking the host again.
+  ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  ::mallopt(M_MMAP_MAX, 0);
+#endif
   // Asking for the room is the test: a host that limits the process's memory refuses it.
   // Not through the library's operator new, not even its nothrow form: that throws and
   // catches inside, and a process too short of memory to make the exception ends there.
-  void* room = std::malloc(bytes);
+  // The volatile copy keeps the compiler from leaving out an allocation that is only
+  // given back.
+  void* volatile room = std::malloc(bytes);
   std::free(room);
   return room != nullptr;
 }
