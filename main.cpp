@@ -1,32 +1,44 @@
 // accredate: brings the dates of the automatic entries in ACCAUTO.DAT up to date.
+#include <new>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/posix_platform.h"
 #include "rt/start.h"
+#include "run/answer_program.h"
 #include "run/command_line.h"
 #include "run/preview.h"
 #include "run/run_driver.h"
 
 int main(int argc, char** argv) {
   namespace run = accredate::run;
+  namespace rt = accredate::rt;
+  // The platform first, so that every standard stream is open, then the memory check,
+  // before anything takes memory.
   accredate::platform::PosixPlatform platform;
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const run::Command command = run::read_command_line(args);
+  if (!rt::check_memory(platform)) platform.end_process(rt::kStartupFailureStatus);
+  try {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const run::Command command = run::read_command_line(args);
 
-  if (const auto* answer = std::get_if<run::Answer>(&command)) {
-    platform.write_output(answer->text);
-    platform.end_process(0);
+    if (const auto* answer = std::get_if<run::Answer>(&command)) {
+      run::AnswerProgram program(answer->text);
+      platform.end_process(rt::start_run(platform, program));
+    }
+    if (const auto* refusal = std::get_if<run::Refusal>(&command)) {
+      platform.write_console(refusal->message);
+      platform.end_process(run::kRefusedStatus);
+    }
+    if (const auto* preview = std::get_if<run::PreviewRequest>(&command)) {
+      run::PreviewProgram program(*preview);
+      platform.end_process(rt::start_run(platform, program));
+    }
+    run::RedatingProgram program;
+    platform.end_process(rt::start_run(platform, program));
+  } catch (const std::bad_alloc&) {
+    // Memory refused before the run began: no file has been touched.
+    platform.write_console(rt::kTooBigMessage);
+    platform.end_process(rt::kStartupFailureStatus);
   }
-  if (const auto* refusal = std::get_if<run::Refusal>(&command)) {
-    platform.write_console(refusal->message);
-    platform.end_process(run::kRefusedStatus);
-  }
-  if (const auto* preview = std::get_if<run::PreviewRequest>(&command)) {
-    run::PreviewProgram program(*preview);
-    platform.end_process(accredate::rt::start_run(platform, program));
-  }
-  run::RedatingProgram program;
-  platform.end_process(accredate::rt::start_run(platform, program));
 }

@@ -109,8 +109,10 @@ class Platform {
   // Creates a new, empty, ordinary file, open for reading and writing. Fails rather than
   // touch a file that already exists.
   virtual Opened create_new(std::string_view name) = 0;
-  // Reads up to `into.size()` bytes following those read last, in one request. Fewer
-  // bytes without a failure means the end of the file was reached.
+  // Reads up to `into.size()` bytes following those read last: from an ordinary file in
+  // one request; from a pipe, a terminal or another stream until `into` is full or the
+  // stream ends, waiting for data that has not come yet. Fewer bytes without a failure
+  // means the end of the file was reached.
   virtual Transfer read_next(FileHandle file, std::span<std::byte> into) = 0;
   // Reads up to `into.size()` bytes from byte `offset`, in one request.
   virtual Transfer read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) = 0;

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <memory>
-#include <new>
+#include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,21 @@ bool write_stops_short(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// Waits until `fd` can be read (POLLIN) or written (POLLOUT) without waiting, or has
+// something else to say (an error or a hang-up, which the next call reports).
+void wait_for(int fd, short events) {
+  pollfd watched{fd, events, 0};
+  while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+// Whether the file behind `fd` is a pipe, a terminal or another stream whose data can
+// come in pieces, rather than an ordinary file.
+bool is_stream(int fd) {
+  struct stat info{};
+  return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+}
+
 // One read request, repeated only when interrupted: fewer bytes than asked for is the end
 // of the file.
 template <typename Call>
@@ -63,13 +81,18 @@ Transfer read_once(Call call) {
 
 // Writes `size` bytes with `call(done)`, one request that writes from byte `done` on,
 // repeated until every byte is stored or a request stores none or fails, so that a full
-// medium or a file-size limit shows as a short count. An interrupted request is repeated.
+// medium or a file-size limit shows as a short count. An interrupted request is repeated;
+// a descriptor that would have to wait (one left non-blocking) is waited for.
 template <typename Call>
-Transfer store_all(std::size_t size, Call call) {
+Transfer store_all(int fd, std::size_t size, Call call) {
   Transfer t;
   while (t.count < size) {
     const ssize_t n = call(t.count);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      wait_for(fd, POLLOUT);
+      continue;
+    }
     if (n < 0 && !write_stops_short(errno)) t.failure = sort_errno(errno);
     if (n <= 0) break;
     t.count += static_cast<std::size_t>(n);
@@ -77,13 +100,16 @@ Transfer store_all(std::size_t size, Call call) {
   return t;
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nothing more can be shown; the run goes on as it would
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// Makes descriptor `fd` open, on the null device, when it is closed; whether it was.
+bool open_when_closed(int fd) {
+  if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return false;
+  // The lowest free descriptor is `fd` itself: those below it are open by now.
+  const int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0 && null != fd) {
+    ::dup2(null, fd);
+    ::close(null);
   }
+  return true;
 }
 
 }  // namespace
@@ -115,6 +141,11 @@ Failure sort_errno(int error, std::string_view name) {
 }
 
 PosixPlatform::PosixPlatform() {
+  // A data file must never take the number of a standard stream that the utility's
+  // starter left closed, or the report would be written into it.
+  open_when_closed(STDIN_FILENO);
+  output_closed_ = open_when_closed(STDOUT_FILENO);
+  open_when_closed(STDERR_FILENO);
   std::signal(SIGXFSZ, SIG_IGN);
   // A console or output that nobody reads any more must not end the run before it has
   // closed its files: the write fails instead, and is ignored.
@@ -124,14 +155,13 @@ PosixPlatform::PosixPlatform() {
 Opened PosixPlatform::open_existing(std::string_view name, Access access) {
   const std::string path(name);
   // A pipe opened only for reading must not wait for a writer: it is opened without
-  // waiting, then read normally (F_SETFL with no flags clears O_NONBLOCK). Opening for
-  // reading and writing never waits.
+  // waiting, and stays non-blocking; read_next waits for its data. Opening for reading
+  // and writing never waits.
   const int flags = access == Access::read_only ? O_RDONLY | O_NONBLOCK : O_RDWR;
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd >= 0 && access == Access::read_only) ::fcntl(fd, F_SETFL, 0);
   return refuse_unusable(opened_or_failure(fd, name), access);
 }
 
@@ -141,11 +171,32 @@ Opened PosixPlatform::create_new(std::string_view name) {
   do {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  // A file the next run can open for writing, whatever the process's umask took away:
+  // its owner may always read and write it.
+  struct stat info{};
+  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
+    ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
+  }
   return opened_or_failure(fd, name);
 }
 
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
-  return read_once([&] { return ::read(file.value, into.data(), into.size()); });
+  const int fd = file.value;
+  Transfer t;
+  for (;;) {
+    const Transfer got = read_once(
+        [&] { return ::read(fd, into.data() + t.count, into.size() - t.count); });
+    if (got.failure && got.failure->native == EAGAIN) {
+      wait_for(fd, POLLIN);
+      continue;
+    }
+    t.count += got.count;
+    t.failure = got.failure;
+    // An ordinary file is read in one request. A stream's data can come in pieces: only
+    // a read that finds nothing more is its end.
+    if (t.failure || got.count == 0 || t.count == into.size() || !is_stream(fd)) return t;
+  }
 }
 
 Transfer PosixPlatform::read_at(FileHandle file, std::uint64_t offset,
@@ -156,7 +207,7 @@ Transfer PosixPlatform::read_at(FileHandle file, std::uint64_t offset,
 
 Transfer PosixPlatform::write_at(FileHandle file, std::uint64_t offset,
                                  std::span<const std::byte> from) {
-  return store_all(from.size(), [&](std::size_t done) {
+  return store_all(file.value, from.size(), [&](std::size_t done) {
     return ::pwrite(file.value, from.data() + done, from.size() - done,
                     static_cast<off_t>(offset + done));
   });
@@ -185,10 +236,17 @@ Date PosixPlatform::today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-void PosixPlatform::write_console(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+void PosixPlatform::write_console(std::string_view bytes) {
+  // Whatever cannot be shown is lost; the run goes on as it would.
+  store_all(STDERR_FILENO, bytes.size(), [&](std::size_t done) {
+    return ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+  });
+}
 
 Transfer PosixPlatform::write_output(std::string_view bytes) {
-  return store_all(bytes.size(), [&](std::size_t done) {
+  // A standard output that was closed is as closed as it was: nothing reaches it.
+  if (output_closed_) return {0, sort_errno(EBADF)};
+  return store_all(STDOUT_FILENO, bytes.size(), [&](std::size_t done) {
     return ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
   });
 }
@@ -200,8 +258,19 @@ std::optional<std::string> PosixPlatform::environment(std::string_view name) {
 }
 
 bool PosixPlatform::grant_memory(std::size_t bytes) {
+#ifdef __GLIBC__
+  // Memory given back stays with the process, so that the room granted here is where the
+  // run's own allocations come from later, without asking the host again.
+  ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  ::mallopt(M_MMAP_MAX, 0);
+#endif
   // Asking for the room is the test: a host that limits the process's memory refuses it.
-  std::unique_ptr<std::byte[]> room(new (std::nothrow) std::byte[bytes]);
+  // Not through the library's operator new, not even its nothrow form: that throws and
+  // catches inside, and a process too short of memory to make the exception ends there.
+  // The volatile copy keeps the compiler from leaving out an allocation that is only
+  // given back.
+  void* volatile room = std::malloc(bytes);
+  std::free(room);
   return room != nullptr;
 }
 

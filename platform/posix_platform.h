@@ -22,9 +22,17 @@
 //
 // A write that meets ENOSPC, EDQUOT or EFBIG (a full medium or a file-size limit) is not
 // a failure but a short transfer: the count says how much was stored. Interrupted calls
-// (EINTR) are repeated. SIGXFSZ is ignored for the life of the process, so a file-size
+// (EINTR) are repeated, and a descriptor that would have to wait (EAGAIN: a pipe, a
+// terminal or a socket left non-blocking) is waited for with poll. SIGXFSZ is ignored for the life of the process, so a file-size
 // limit ends a write short instead of killing the process, and SIGPIPE, so that a closed
 // console or output fails a write instead (EPIPE, a code no row names).
+//
+// Making the platform is the first thing the process does: it opens each of the standard
+// streams 0, 1 and 2 that was closed on /dev/null, so that no data file can take its
+// number. What the console shows on a closed standard error is lost; a standard output
+// that was closed fails every write (EBADF, a code no row names). A file the platform
+// creates gets mode 0666 less the umask, and always its owner's read and write
+// permission, so that the next run can open it.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 
@@ -50,6 +58,9 @@ class PosixPlatform final : public Platform {
   std::optional<std::string> environment(std::string_view name) override;
   bool grant_memory(std::size_t bytes) override;
   [[noreturn]] void end_process(int status) override;
+
+ private:
+  bool output_closed_ = false;  // the standard output was closed when the process began
 };
 
 // The kind of failure that `error` (an errno value) from opening or transferring stands

@@ -1,11 +1,15 @@
 #include "platform/posix_platform.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +130,56 @@ TEST_F(PosixPlatformTest, FifoOpensWithoutWaitingAndCannotBePositioned) {
   const Transfer next = platform_.read_next(opened.handle, into);
   EXPECT_EQ(next.count, 0u) << "no writer: the end of the data, at once";
   EXPECT_EQ(next.failure, std::nullopt);
+}
+
+// However restrictive the umask, the file the next run opens for writing is one its owner
+// may read and write.
+TEST_F(PosixPlatformTest, CreatedFileCanBeOpenedForWritingWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0022}, mode_t{0222}, mode_t{0777}}) {
+    SCOPED_TRACE(mask);
+    const std::string name = path("NEW" + std::to_string(mask) + ".DAT");
+    const mode_t before = ::umask(mask);
+    const Opened created = platform_.create_new(name);
+    ::umask(before);
+    keep(created);
+    ASSERT_EQ(created.failure, std::nullopt);
+    struct stat info{};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, (0666 & ~mask) | S_IRUSR | S_IWUSR);
+    const Opened reopened = platform_.open_existing(name, Access::read_write);
+    keep(reopened);
+    EXPECT_EQ(reopened.failure, std::nullopt);
+  }
+}
+
+// A named pipe's writer that comes late and writes in pieces: the reader waits for each
+// piece (its descriptor is non-blocking), and only the writer's close ends the data.
+TEST_F(PosixPlatformTest, PipeIsReadUntilItsBlockIsFullOrItsWriterHasGone) {
+  ASSERT_EQ(::mkfifo(path("PIPE").c_str(), 0666), 0);
+  const int writer = ::open(path("PIPE").c_str(), O_RDWR);  // a writer from the start
+  ASSERT_GE(writer, 0);
+  const Opened opened = platform_.open_existing(path("PIPE"), Access::read_only);
+  keep(opened);
+  ASSERT_EQ(opened.failure, std::nullopt);
+  std::thread feeder([writer] {
+    for (const char* piece : {"0123", "4567", "89"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (::write(writer, piece, std::strlen(piece)) < 0) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(writer);
+  });
+  std::byte block[6];
+  const Transfer first = platform_.read_next(opened.handle, block);
+  const Transfer second = platform_.read_next(opened.handle, block);
+  const Transfer end = platform_.read_next(opened.handle, block);
+  feeder.join();
+  EXPECT_EQ(first.count, 6u);
+  EXPECT_EQ(first.failure, std::nullopt);
+  EXPECT_EQ(second.count, 4u) << "the rest, once the writer has gone";
+  EXPECT_EQ(second.failure, std::nullopt);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 4), "6789");
+  EXPECT_EQ(end.count, 0u);
 }
 
 TEST_F(PosixPlatformTest, FullDeviceStopsAWriteShortWithoutAFailure) {

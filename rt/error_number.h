@@ -6,7 +6,8 @@ namespace accredate::rt::error {
 
 enum ErrorNumber : int {
   bad_argument = 5,           // a negative count, a record length out of range, an invalid operation
-  does_not_fit = 6,           // a value too large for where it is stored; a number that is not finite
+  does_not_fit = 6,           // a value too large for where it is stored (a clock's year that
+                              // four digits cannot hold); a number that is not finite
   system_out_of_memory = 7,   // the operating system has no memory left
   division_by_zero = 11,
   text_store_full = 14,       // no room left in the text store

@@ -34,7 +34,7 @@ enum class Site : std::uint16_t {
   write_entry = 170,             // writing the entry's record back
   write_entry_end = 171,         // the end of that statement
   close_entry_file = 180,        // closing every channel after the pass
-  print_preview = 190,           // a preview printing on the standard output
+  print_output = 190,            // printing on the standard output (a preview, --help)
 };
 
 constexpr int site_number(Site site) { return static_cast<int>(site); }

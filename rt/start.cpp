@@ -1,5 +1,9 @@
 #include "rt/start.h"
 
+#include <new>
+
+#include "rt/error_number.h"
+
 namespace accredate::rt {
 namespace {
 
@@ -13,21 +17,25 @@ std::string run_error_report(int number, Site site) {
   return "\nError" + print_form(number) + " at pgm-ctr:" + print_form(site_number(site));
 }
 
-int start_run(platform::Platform& platform, Program& program, std::size_t text_store_capacity) {
+bool check_memory(platform::Platform& platform, std::size_t text_store_capacity) {
   // The version check has no counterpart on this host, and no choice of floating-point
   // unit or display depends on the environment: only the memory check can fail.
-  if (!platform.grant_memory(text_store_capacity)) {
-    platform.write_console(kTooBigMessage);
-    return kStartupFailureStatus;
-  }
+  if (platform.grant_memory(text_store_capacity)) return true;
+  platform.write_console(kTooBigMessage);
+  return false;
+}
+
+int start_run(platform::Platform& platform, Program& program, std::size_t text_store_capacity) {
   Runtime rt(platform, text_store_capacity);
   std::optional<RunError> error;
   try {
     program.run(rt);
   } catch (const RunError& raised) {
     error = raised;
-    platform.write_console(run_error_report(raised.number, raised.site));
+  } catch (const std::bad_alloc&) {
+    error = RunError{error::system_out_of_memory, rt.site()};
   }
+  if (error) platform.write_console(run_error_report(error->number, error->site));
   return end_run(rt, program, error);
 }
 

@@ -1,8 +1,9 @@
 // The start and the end of every run.
 //
-// `start_run` makes the checks that come before the utility's logic, sets up the run's
-// state, runs the logic and ends the run through `end_run`. Whatever happens inside the
-// logic, it returns the process's exit status; it never ends the process itself.
+// `check_memory` is the start-up check, made before anything else takes memory. Then
+// `start_run` sets up the run's state, runs the logic and ends the run through `end_run`.
+// Whatever happens inside the logic, it returns the process's exit status; it never ends
+// the process itself.
 //
 // Exit status: the program's own after a normal end (0 unless it says otherwise), the
 // error number (1 to 255) after a run-time error, 2 after a failed start-up check.
@@ -33,6 +34,15 @@ class Program {
 inline constexpr int kStartupFailureStatus = 2;
 inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 
+// Whether the host grants the run its text store, and with it the little else a run
+// holds. Made first of all, because an allocation that failed before it could not even be
+// reported: when the memory is refused, writes kTooBigMessage on the console and the
+// process ends with kStartupFailureStatus, having touched no file.
+bool check_memory(platform::Platform& platform,
+                  std::size_t text_store_capacity = TextStore::kCapacity);
+
+// Runs `program`. Memory that the host refuses later, inside the logic, is run-time
+// error 7 at the site under way.
 int start_run(platform::Platform& platform, Program& program,
               std::size_t text_store_capacity = TextStore::kCapacity);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -90,16 +91,27 @@ TEST(StartRun, FaultIsReportedAtTheEndOfItsStatement) {
   EXPECT_EQ(fake.console, "\nError 6  at pgm-ctr: 41 ");
 }
 
-TEST(StartRun, TooLittleMemoryStopsBeforeTheLogic) {
+TEST(CheckMemory, TooLittleMemoryIsTheStartUpMessage) {
   FakePlatform fake;
+  EXPECT_TRUE(check_memory(fake));
+  EXPECT_EQ(fake.console, "");
   fake.memory_granted = false;
-  bool ran = false;
-  ScriptedProgram program([&](Runtime&) { ran = true; });
-  EXPECT_EQ(start_run(fake, program), kStartupFailureStatus);
-  EXPECT_FALSE(ran);
+  EXPECT_FALSE(check_memory(fake));
   EXPECT_EQ(fake.console, "Program too big to fit in memory");
-  EXPECT_EQ(program.closings, 0);
   EXPECT_EQ(fake.file_calls(), 0u);
+}
+
+// Memory refused inside the logic is a run-time error like any other: reported once at
+// its site, and the end of the run still closes what is open.
+TEST(StartRun, MemoryRefusedInTheLogicIsError7) {
+  FakePlatform fake;
+  ScriptedProgram program([](Runtime& rt) {
+    rt.at(Site::print_output);
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(start_run(fake, program), 7);
+  EXPECT_EQ(fake.console, "\nError 7  at pgm-ctr: 190 ");
+  EXPECT_EQ(program.closings, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "rt/error_number.h"
+
 namespace accredate::rt {
 namespace {
 
@@ -15,23 +17,19 @@ std::string fixed_digits(int v, int width) {
   return out;
 }
 
-// The year's four digits. A year the system date can hold (1980 to 2099) is its century,
-// 19 up to 1999 and 20 from 2000 on, and its two digits within the century; any other year
-// is written as its own last four digits, so that the text keeps its width.
-std::string year_digits(int year) {
-  if (year >= 1980 && year <= 2099) {
-    return (year < 2000 ? "19" : "20") + fixed_digits(year % 100, 2);
-  }
-  return fixed_digits(year, 4);
-}
-
 }  // namespace
+
+std::string year_digits(int year) { return fixed_digits(year, 4); }
 
 std::string date_text(const platform::Date& date) {
   return fixed_digits(date.month, 2) + "-" + fixed_digits(date.day, 2) + "-" +
          year_digits(date.year);
 }
 
-Text today_text(Runtime& rt) { return make_text(rt, date_text(rt.platform().today())); }
+Text today_text(Runtime& rt) {
+  const platform::Date today = rt.platform().today();
+  if (today.year < kFirstYear || today.year > kLastYear) raise_run_error(rt, error::does_not_fit);
+  return make_text(rt, date_text(today));
+}
 
 }  // namespace accredate::rt

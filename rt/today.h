@@ -10,12 +10,20 @@
 
 namespace accredate::rt {
 
-// The date as a 10-byte text MM-DD-YYYY with leading zeros. Years 1980 to 2099 (those
-// the date can hold on the original system) are written with the century 19 or 20 and the
-// two digits of the year; any other year is written as its own four digits.
+// The years a date text can hold: those of four digits, from 0001 on.
+inline constexpr int kFirstYear = 1;
+inline constexpr int kLastYear = 9999;
+
+// `year` (0 to 9999) as four digits with leading zeros: 2026 is 2026, 999 is 0999.
+std::string year_digits(int year);
+
+// The date (its year from kFirstYear to kLastYear) as a 10-byte text MM-DD-YYYY with
+// leading zeros.
 std::string date_text(const platform::Date& date);
 
-// Today's date, read afresh from the platform's clock, as date_text; error 14.
+// Today's date, read afresh from the platform's clock, as date_text. Error 6 when the
+// clock's year lies outside kFirstYear to kLastYear, which four digits cannot hold (or
+// whose year before they cannot); 14.
 Text today_text(Runtime& rt);
 
 }  // namespace accredate::rt

@@ -8,6 +8,7 @@
 
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
+#include "rt/run_error_of.h"
 
 namespace accredate::rt {
 namespace {
@@ -30,11 +31,12 @@ TEST(DateText, MonthDayAndYearWithLeadingZeros) {
            {{2000, 1, 1}, "01-01-2000"},
            {{2009, 10, 10}, "10-10-2009"},
            {{2099, 12, 31}, "12-31-2099"},
-           // Outside the years the system date can hold, the year's own digits.
            {{2100, 1, 1}, "01-01-2100"},
-           {{2200, 6, 15}, "06-15-2200"},
            {{1979, 12, 31}, "12-31-1979"},
-           {{1900, 3, 1}, "03-01-1900"},
+           // Every year has four digits, with leading zeros.
+           {{999, 1, 5}, "01-05-0999"},
+           {{1, 1, 1}, "01-01-0001"},
+           {{9999, 12, 31}, "12-31-9999"},
        }) {
     EXPECT_EQ(date_text(c.date), c.text);
   }
@@ -51,6 +53,19 @@ TEST(TodayText, ReadsTheClockAfreshEveryCall) {
   EXPECT_EQ(after.bytes(), "01-01-2026");
   EXPECT_EQ(fake.count(FakePlatform::Call::today), 2u);
   EXPECT_EQ(rt.texts().in_use(), 20u);
+}
+
+// A clock whose year four digits cannot hold (nor the year before it) ends the run with
+// error 6 before the date is used.
+TEST(TodayText, AYearFourDigitsCannotHoldIsError6) {
+  for (const int year : {0, -1, 10000, 275760}) {
+    SCOPED_TRACE(year);
+    FakePlatform fake;
+    fake.date = {year, 1, 5};
+    Runtime rt(fake);
+    EXPECT_EQ(error_of([&] { today_text(rt); }), error::does_not_fit);
+    EXPECT_EQ(rt.texts().in_use(), 0u);
+  }
 }
 
 TEST(TodayText, NoRoomRaisesError14) {

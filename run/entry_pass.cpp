@@ -53,6 +53,10 @@ void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
   const files::BoundField& entry_date_text = fields[AutoEntryRecord::entry_date_text];
   const bool write_back = settings.opening == files::RecordOpening::update;
   EntryHandler* const handler = settings.handler;
+  if (handler != nullptr &&
+      std::get<files::RecordAccess>(channels.find(entries)->access).file_missing) {
+    handler->take_missing_file();
+  }
 
   const float auto_entry_count = read_auto_entry_count(rt, channels);
 

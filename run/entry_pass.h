@@ -39,6 +39,9 @@ class EntryHandler {
   // buffer of the entry file's channel.
   virtual void take(rt::Runtime& rt, files::ChannelRegistry& channels,
                     const StampedEntry& entry) = 0;
+  // Called once, before any record, when ACCAUTO.DAT opened only for reading was not
+  // there: the pass reads it as an empty file, and a run would create it.
+  virtual void take_missing_file() = 0;
 };
 
 struct PassSettings {

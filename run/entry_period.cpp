@@ -26,11 +26,13 @@ std::size_t month_index(std::string_view month_number) {
   return static_cast<std::size_t>(it - kMonthNumbers.begin());
 }
 
-// The year before today's year, as text: its value less one, written as a number (a
-// leading blank, then the digits).
+// The year before today's year, as text: its value less one, written as today's year is,
+// in four digits with leading zeros (today's year is from 0001 on, so the year before is
+// from 0000).
 rt::Text previous_year(rt::Runtime& rt, const TodayParts& today) {
   rt.at(Site::previous_year);
-  rt::Text year = rt::text_of_number(rt, rt::value_of_text(today.today_year.bytes()) - 1);
+  const auto before = static_cast<int>(rt::value_of_text(today.today_year.bytes()) - 1);
+  rt::Text year = rt::make_text(rt, rt::year_digits(before));
   rt::check_faults(rt, Site::previous_year_end);
   return year;
 }
@@ -66,8 +68,7 @@ EntryPeriod period_of(rt::Runtime& rt, const TodayParts& today, bool entry_not_y
 }
 
 // `text` stored into `field` as a record's field receives it: its first bytes, the rest
-// of the field spaces. (A year of fewer than four digits, which a clock far from today
-// can give, makes a shorter text.)
+// of the field spaces.
 template <std::size_t kWidth>
 void fill_left(std::array<char, kWidth>& field, std::string_view text) {
   const std::size_t n = std::min(text.size(), kWidth);

@@ -73,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{2026, 4, 10}, "AB", "03-AB-2026", "AB MAR 26"},
         Case{{2026, 4, 10}, "\xC8\x01", "03-\xC8\x01-2026", "\xC8\x01 MAR 26"},
         Case{{2026, 12, 31}, "31", "12-31-2026", "31 DEC 26"},
-        Case{{1980, 1, 1}, "15", "12-15-1979", "15 DEC 79"}));
+        Case{{1980, 1, 1}, "15", "12-15-1979", "15 DEC 79"},
+        // The year before is written as today's year is, in four digits.
+        Case{{999, 1, 5}, "20", "12-20-0998", "20 DEC 98"},
+        Case{{999, 1, 5}, "03", "01-03-0999", "03 JAN 99"},
+        Case{{1, 1, 5}, "20", "12-20-0000", "20 DEC 00"},
+        Case{{10, 1, 5}, "20", "12-20-0009", "20 DEC 09"},
+        Case{{9999, 1, 5}, "20", "12-20-9998", "20 DEC 98"}));
 
 TEST(EntryPeriod, EveryMonthAsTodaysMonth) {
   static const char* const kNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -115,15 +121,6 @@ TEST(EntryPeriod, TodaysDateIsReadOnceForEveryPiece) {
   const EntryDates dates = build_entry_dates(rt, parts, "31");
   EXPECT_EQ(dates.entry_date.bytes(), "12-31-2026");
   EXPECT_EQ(fake.count(FakePlatform::Call::today), 1u);
-}
-
-TEST(EntryPeriod, AYearOfFewerDigitsLeavesBlanksNotGarbage) {
-  // In January of the year 10000 the year's last four digits are 0000: the year before
-  // is written as -1.
-  const std::vector<Stamp> stamps = stamp({10000, 1, 5}, {"20", "03"});
-  EXPECT_EQ(stamps[0].entry_date, "12-20--1  ");
-  EXPECT_EQ(stamps[0].entry_date_text, "20 DEC -1");
-  EXPECT_EQ(stamps[1].entry_date, "01-03-0000");
 }
 
 TEST(EntryPeriod, TextsGiveTheirRoomBack) {

@@ -145,7 +145,7 @@ rt::Site site_of(const FakePlatform::CallRecord& call, bool first_block) {
     case Call::read_next: return first_block ? rt::Site::open_master_file : rt::Site::read_master_values;
     case Call::read_at: return rt::Site::read_entry;
     case Call::write_at: return rt::Site::write_entry;
-    case Call::write_output: return rt::Site::print_preview;
+    case Call::write_output: return rt::Site::print_output;
     default: return master ? rt::Site::close_master_file : rt::Site::close_entry_file;
   }
 }

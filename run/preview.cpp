@@ -15,10 +15,11 @@ class Listing final : public EntryHandler {
   void take(rt::Runtime& rt, files::ChannelRegistry&, const StampedEntry& entry) override {
     tally_.count(entry);
     if (mode_ == PreviewMode::dry_run) {
-      rt.at(rt::Site::print_preview);
+      rt.at(rt::Site::print_output);
       output_.print(rt, record_line(entry));
     }
   }
+  void take_missing_file() override { tally_.count_missing_file(); }
 
  private:
   PreviewMode mode_;
@@ -30,8 +31,15 @@ class Listing final : public EntryHandler {
 
 void PreviewProgram::run(rt::Runtime& rt) {
   Listing listing(request_.mode, tally_, output_);
-  pass_over_entries(rt, channels_, {files::RecordOpening::read_only, request_.as_of, &listing});
-  rt.at(rt::Site::print_preview);
+  try {
+    pass_over_entries(rt, channels_,
+                      {files::RecordOpening::read_only, request_.as_of, &listing});
+  } catch (...) {
+    // The lines made before the error come before its report.
+    output_.flush_ignoring_failures(rt);
+    throw;
+  }
+  rt.at(rt::Site::print_output);
   output_.print(rt, tally_.summary_line());
   output_.flush(rt);
 }

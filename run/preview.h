@@ -7,10 +7,11 @@
 //   - dry run: a line for every record of the pass, then the summary line;
 //   - check: the summary line alone, and its exit status says whether a run would change
 //     anything: 0 when every record of the pass holds what a run would write, 1 when a run
-//     would change or add a record.
+//     would create ACCAUTO.DAT or change or add a record.
 // A preview can take a date in place of today's. It fails as a run fails, with the same
 // report and status, except where only writing could fail; printing that fails is a
-// run-time error at site 190. After a failure the lines printed so far are written out.
+// run-time error at site 190. After a failure the lines made so far are written out
+// before the report.
 #ifndef ACCREDATE_RUN_PREVIEW_H_
 #define ACCREDATE_RUN_PREVIEW_H_
 
@@ -42,7 +43,7 @@ class PreviewProgram final : public rt::Program {
 
   void run(rt::Runtime& rt) override;
   void close_everything(rt::Runtime& rt) noexcept override;
-  // Check: 1 when a run would change or add a record. Dry run: 0.
+  // Check: 1 when a run would create ACCAUTO.DAT or change or add a record. Dry run: 0.
   int normal_end_status() const override;
 
  private:

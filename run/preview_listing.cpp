@@ -46,10 +46,9 @@ std::string shown_bytes(std::string_view bytes) {
 bool names_a_day_of_its_month(std::string_view entry_date) {
   const int month = value_of_digits(entry_date.substr(0, 2));
   const int day = value_of_digits(entry_date.substr(3, 2));
-  // A year that is not four digits (a clock far from today) is taken as a common year.
-  const int year = entry_date.size() >= 10 ? value_of_digits(entry_date.substr(6, 4)) : -1;
+  const int year = value_of_digits(entry_date.substr(6, 4));
   if (month < 1 || month > 12 || day < 1) return false;
-  return day <= days_in_month(year < 0 ? 1 : year, month);
+  return day <= days_in_month(year, month);
 }
 
 EntryChange change_of(const StampedEntry& entry) {
@@ -90,7 +89,10 @@ std::string PreviewTally::summary_line() const {
   return "records in the pass: " + std::to_string(records_) +
          ", would change: " + std::to_string(changed_) +
          ", would be added: " + std::to_string(added_) +
-         ", days not in their month: " + std::to_string(days_not_in_month_) + "\n";
+         ", days not in their month: " + std::to_string(days_not_in_month_) +
+         (file_missing_ ? ", " + std::string(files::AutoEntryRecord::kFileName) + " would be created"
+                        : "") +
+         "\n";
 }
 
 }  // namespace accredate::run

@@ -15,9 +15,11 @@
 // other byte as \xHH with two lower-case hex digits.
 //
 // The summary line counts the records of the pass, those a run would change, those it
-// would add and those whose new date names no day of its month:
+// would add and those whose new date names no day of its month, and says when a run
+// would create ACCAUTO.DAT:
 //
 //   records in the pass: 4, would change: 2, would be added: 1, days not in their month: 1
+//   records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0, ACCAUTO.DAT would be created
 #ifndef ACCREDATE_RUN_PREVIEW_LISTING_H_
 #define ACCREDATE_RUN_PREVIEW_LISTING_H_
 
@@ -48,9 +50,13 @@ std::string record_line(const StampedEntry& entry);
 class PreviewTally {
  public:
   void count(const StampedEntry& entry);
+  // Counts that ACCAUTO.DAT is missing, so that a run would create it.
+  void count_missing_file() { file_missing_ = true; }
 
-  // Whether a run would change or add any record counted so far.
-  bool run_would_change_something() const { return changed_ > 0 || added_ > 0; }
+  // Whether a run would create the file, or change or add any record counted so far.
+  bool run_would_change_something() const {
+    return file_missing_ || changed_ > 0 || added_ > 0;
+  }
 
   // The summary line, with its line break.
   std::string summary_line() const;
@@ -60,6 +66,7 @@ class PreviewTally {
   std::uint64_t changed_ = 0;
   std::uint64_t added_ = 0;
   std::uint64_t days_not_in_month_ = 0;
+  bool file_missing_ = false;
 };
 
 }  // namespace accredate::run

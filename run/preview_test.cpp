@@ -215,6 +215,14 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     EXPECT_EQ(outcome.status, 57);
     EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::read_entry));
     EXPECT_EQ(outcome.output, all[0] + "\n" + all[1] + "\n");
+    // On one shared stream, the lines come before the report.
+    std::vector<Call> printing;
+    for (const auto& call : fake.calls) {
+      if (call.call == Call::write_output || call.call == Call::write_console) {
+        printing.push_back(call.call);
+      }
+    }
+    EXPECT_EQ(printing, (std::vector<Call>{Call::write_output, Call::write_console}));
   }
   {
     // Printing fails.
@@ -222,12 +230,12 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     fake.fail_next(Call::write_output, Failure::device(DeviceFailure::general_failure));
     const Outcome outcome = preview(fake, PreviewMode::check);
     EXPECT_EQ(outcome.status, 57);
-    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::print_preview));
+    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::print_output));
     FakePlatform full = fake_for(fixtures()[0]);
     full.output_limit = 10;
     const Outcome cut = preview(full, PreviewMode::dry_run);
     EXPECT_EQ(cut.status, 61);
-    EXPECT_EQ(cut.console, rt::run_error_report(61, rt::Site::print_preview));
+    EXPECT_EQ(cut.console, rt::run_error_report(61, rt::Site::print_output));
     EXPECT_EQ(cut.output, "record 1: ");
   }
 }

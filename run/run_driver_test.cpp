@@ -65,6 +65,25 @@ TEST(RunDriver, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
   EXPECT_EQ(fake.files["ACCMST.DAT"], master_file("2")) << "the master file is only read";
 }
 
+// A clock whose year four digits cannot hold ends the run as it takes today's date,
+// before any record is read or written.
+TEST(RunDriver, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
+  for (const int year : {0, 10000}) {
+    SCOPED_TRACE(year);
+    FakePlatform fake;
+    fake.date = {year, 1, 5};
+    fake.files["ACCMST.DAT"] = master_file("2");
+    const std::string records = record("05", 'a') + record("20", 'b');
+    fake.files["ACCAUTO.DAT"] = records;
+
+    const RunOutcome run = run_utility(fake);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 60 ");
+    EXPECT_EQ(fake.files["ACCAUTO.DAT"], records);
+    EXPECT_EQ(fake.count(FakePlatform::Call::read_at), 0u);
+  }
+}
+
 struct CountCase {
   std::string count;
   std::size_t records_in_file;

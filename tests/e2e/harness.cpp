@@ -167,7 +167,7 @@ pid_t EndToEnd::start(const RunSettings& settings) {
     args = {program, "-f", "-o", "/dev/null", "-P", traced.string(),
             "-e", "inject=" + settings.injection->rule, "-E", preload, "--", kUtility};
   } else {
-    env.push_back(preload);
+    if (!settings.real_clock) env.push_back(preload);
     args = {program};
   }
   args.insert(args.end(), settings.arguments.begin(), settings.arguments.end());
@@ -198,11 +198,17 @@ pid_t EndToEnd::start(const RunSettings& settings) {
       const int device = ::open(settings.output_device->c_str(), O_WRONLY);
       if (device < 0 || ::dup2(device, 1) < 0) ::_exit(126);
     }
+    if (settings.output_descriptor >= 0 && ::dup2(settings.output_descriptor, 1) < 0) {
+      ::_exit(126);
+    }
+    if (settings.output_on_report_stream && ::dup2(2, 1) < 0) ::_exit(126);
     if (settings.console_unread) {
       int ends[2];
       if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 2) < 0) ::_exit(126);
     }
     if (::close_range(3, ~0U, 0) != 0) ::_exit(126);
+    for (const int stream : settings.closed_streams) ::close(stream);
+    if (settings.umask) ::umask(*settings.umask);
     if (settings.remove_working_folder && ::rmdir(dir.c_str()) != 0) ::_exit(126);
     if (settings.file_size_limit) {
       const rlimit limit{*settings.file_size_limit, *settings.file_size_limit};
@@ -211,6 +217,10 @@ pid_t EndToEnd::start(const RunSettings& settings) {
     if (settings.open_file_limit) {
       const rlimit limit{*settings.open_file_limit, *settings.open_file_limit};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+    }
+    if (settings.address_space_limit) {
+      const rlimit limit{*settings.address_space_limit, *settings.address_space_limit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
                  ::setuid(65534) != 0)) {

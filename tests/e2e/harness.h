@@ -28,6 +28,21 @@ inline constexpr char kUtility[] = ACCREDATE_UTILITY;
 inline constexpr char kClockLibrary[] = ACCREDATE_FAKETIME_LIB;
 inline constexpr std::size_t kRecordLength = 60;
 
+// Whether the utility and the tests are built with the sanitizers, whose runtime needs
+// descriptors and address space of its own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
+
 // ---------------------------------------------------------------------------------------
 // The data files
 // ---------------------------------------------------------------------------------------
@@ -85,6 +100,17 @@ struct RunSettings {
   // example /dev/full); Outcome::output is then empty.
   std::optional<std::string> output_device;
   std::optional<Injection> injection;
+  // Standard streams (0, 1, 2) closed when the utility starts.
+  std::vector<int> closed_streams;
+  // The standard output is the standard error stream's file (as after 2>&1), so that
+  // Outcome::report holds both in the order they were written.
+  bool output_on_report_stream = false;
+  // A descriptor of the test's (such as a pipe's write end) that the standard output is
+  // in place of the file; Outcome::output is then empty.
+  int output_descriptor = -1;
+  std::optional<rlim_t> address_space_limit;  // bytes (ulimit -v is in KiB)
+  std::optional<mode_t> umask;
+  bool real_clock = false;  // no clock library: the utility alone takes memory
 };
 
 RunSettings on(std::string today);

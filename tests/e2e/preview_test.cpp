@@ -434,22 +434,23 @@ INSTANTIATE_TEST_SUITE_P(
             .summary = "records in the pass: 2, would change: 2, would be added: 0, "
                        "days not in their month: 0",
             .check_status = 1},
-        // A missing ACCAUTO.DAT reads as an empty file, and is not created.
+        // A missing ACCAUTO.DAT reads as an empty file, and is not created; a run would
+        // create it, even with nothing to write into it.
         ListingCase{
             .name = "MissingEntryFile",
             .today = "2026-04-10",
             .master = master_file("2"),
             .lines = {zero_record_in_april(1), zero_record_in_april(2)},
             .summary = "records in the pass: 2, would change: 0, would be added: 2, "
-                       "days not in their month: 2",
+                       "days not in their month: 2, ACCAUTO.DAT would be created",
             .check_status = 1},
         ListingCase{
             .name = "CountOfZeroWithoutAnEntryFile",
             .today = "2026-04-10",
             .master = master_file("0"),
             .summary = "records in the pass: 0, would change: 0, would be added: 0, "
-                       "days not in their month: 0",
-            .check_status = 0}),
+                       "days not in their month: 0, ACCAUTO.DAT would be created",
+            .check_status = 1}),
     [](const ::testing::TestParamInfo<ListingCase>& info) {
       return std::string(info.param.name);
     });

@@ -128,21 +128,6 @@ const std::optional<std::string>& strace_refusal() {
   return refusal;
 }
 
-// The sanitizers' runtime checks the dynamic type of objects through a pipe of its own;
-// once the utility has used up its descriptors the pipe is refused, and the runtime then
-// reports a type error that is not there and ends the process.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 // ---------------------------------------------------------------------------------------
 // The table of real faults
 // ---------------------------------------------------------------------------------------
@@ -391,6 +376,9 @@ TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
   if (c.settings.injection && strace_refusal()) {
     GTEST_SKIP() << *strace_refusal();
   }
+  // The sanitizers' runtime checks the dynamic type of objects through a pipe of its own;
+  // once the utility has used up its descriptors the pipe is refused, and the runtime then
+  // reports a type error that is not there and ends the process.
   if (c.spare_descriptors && kSanitizedBuild) {
     GTEST_SKIP() << "the sanitizers' runtime needs free descriptors of its own to check "
                     "object types, and reports a false type error without them";
