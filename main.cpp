@@ -3,7 +3,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/host_platform.h"
 #include "rt/start.h"
 #include "run/command_line.h"
 #include "run/preview.h"
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   namespace run = accredate::run;
-  accredate::platform::PosixPlatform platform;
+  accredate::platform::HostPlatform platform;
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const run::Command command = run::read_command_line(args);
 
