@@ -20,8 +20,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Debian's wine64 keeps its loader out of PATH; the wine package adds /usr/bin/wine.
+# A new prefix is made without the .NET and HTML engines, which nothing here needs.
 find_program(ACCREDATE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(ACCREDATE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine timeout 120 ${ACCREDATE_WINE})
+      env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDLLOVERRIDES=mscoree,mshtml=
+      timeout 120 ${ACCREDATE_WINE})
+else()
+  # The tests cannot run on this machine: only the programs are built.
+  set(ACCREDATE_TESTS OFF CACHE BOOL "Build the unit and end-to-end tests")
 endif()

@@ -14,27 +14,19 @@
 // Failures (GetLastError) are sorted by one table (`sort_win32_error`, in
 // windows_platform.cpp, and the README's table of error numbers). Windows numbers its
 // errors as the failure tables do: codes 1 to 18 are the system table's own codes, and
-// codes 19 to 31 are the device table's codes 0 to 12, each plus 19. So
+// codes 19 (write-protected) to 31 (general failure) are the device table's codes 0 to
+// 12, plus 19. Where a code does not map straight across:
 //
-//   code                                   kind                          run-time error
-//   2 file not found, 15 invalid drive,
-//     18 no more files                     the same                      53
-//   3 path not found                       the same                      76
-//   4 too many open files                  the same                      67
-//   5 access denied, 16 current directory  the same                      75
-//   8 not enough memory                    the same                       7
-//   14 out of memory (no such code in the
-//     system table)                        insufficient memory            7
-//   17 not the same device                 the same                      74
-//   19 write-protected ... 31 general      device failure 0 ... 12       70, 57, 71, 51,
-//     failure (19 + the device's code)                                   72, 51, 72 ...
-//   39 handle disk full, 112 disk full,
-//     when flushing                        write fault                   72
+//   code                                        kind                     run-time error
+//   14 out of memory (no code of the table)     insufficient memory       7
+//   39 handle disk full, 112 disk full, met
+//     when flushing                             write fault              72
 //   any other code (32 sharing violation,
-//     33 lock violation, 80 file exists..) a code no row names           51
+//     33 lock violation, 80 file exists, ...)   a code no row names      51
 //
 // A folder where a file is expected and a file with the read-only attribute opened for
-// writing are both refused by Windows as access denied (5). A write that meets a full
+// writing are both refused as access denied (5); the attribute is checked on the handle
+// too, since a compatibility layer run by a superuser may open such a file. A write that meets a full
 // disk (39, 112) or the largest file size (223) is not a failure but a short transfer, as
 // on a POSIX host. A read at or beyond the end of the file (38) is a read of no bytes,
 // and so is a read from a pipe whose writer has gone (109).
