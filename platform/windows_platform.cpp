@@ -10,10 +10,7 @@
 namespace accredate::platform {
 namespace {
 
-// Codes that Windows gives beside those the tables name.
-constexpr DWORD kOutOfMemory = 14;       // ERROR_OUTOFMEMORY
-constexpr DWORD kFirstDeviceCode = 19;   // ERROR_WRITE_PROTECT, device code 0
-constexpr DWORD kLastDeviceCode = 31;    // ERROR_GEN_FAILURE, device code 12
+// The system table's code for a code that it cannot hold (one above 255).
 constexpr DWORD kNoRow = 0xFF;
 
 // Windows keeps handle values within 32 bits, so that a handle may be cut to 32 bits and
@@ -119,11 +116,12 @@ FileHandle standard_handle(DWORD which) {
 }  // namespace
 
 Failure sort_win32_error(std::uint32_t error) {
-  if (error == kOutOfMemory) {
+  if (error == ERROR_OUTOFMEMORY) {
     return Failure::system(SystemFailure::insufficient_memory, static_cast<int>(error));
   }
-  if (error >= kFirstDeviceCode && error <= kLastDeviceCode) {
-    return {Failure::Source::device, static_cast<std::uint8_t>(error - kFirstDeviceCode),
+  // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31): device codes 0 to 12.
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
+    return {Failure::Source::device, static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT),
             static_cast<int>(error)};
   }
   if (error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_FULL) {
