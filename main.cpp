@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/host_platform.h"
 #include "rt/start.h"
 #include "run/answer_program.h"
 #include "run/command_line.h"
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   namespace rt = accredate::rt;
   // The platform first, so that every standard stream is open, then the memory check,
   // before anything takes memory.
-  accredate::platform::PosixPlatform platform;
+  accredate::platform::HostPlatform platform;
   if (!rt::check_memory(platform)) platform.end_process(rt::kStartupFailureStatus);
   try {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -37,11 +36,10 @@ int radix_digit_value(char c) {
 
 // The number that `digits` (digits only, optionally followed by "E" and a signed
 // exponent) stands for, correctly rounded to the number format. The text holds no point,
-// so reading it does not depend on the locale.
+// so reading it does not depend on the locale. (The C library reads the extended format
+// in full on every host; the C++ library's from_chars reads it only as a double on some.)
 Number read_correctly_rounded(const std::string& digits) {
-  Number value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value;
+  return std::strtold(digits.c_str(), nullptr);
 }
 
 // 10^n for n > 18, correctly rounded to the number format (its last bits are not exact).

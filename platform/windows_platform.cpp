@@ -1,0 +1,224 @@
+#include "platform/windows_platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <windows.h>
+
+namespace accredate::platform {
+namespace {
+
+// The system table's code for a code that it cannot hold (one above 255).
+constexpr DWORD kNoRow = 0xFF;
+
+// Windows keeps handle values within 32 bits, so that a handle may be cut to 32 bits and
+// sign-extended back (as 32-bit and 64-bit processes share them); INVALID_HANDLE_VALUE
+// becomes -1, the value of no handle.
+FileHandle file_handle(HANDLE handle) { return FileHandle{HandleToLong(handle)}; }
+HANDLE native(FileHandle file) { return LongToHandle(file.value); }
+
+Opened opened_or_failure(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE) return {{}, sort_win32_error(GetLastError())};
+  return {file_handle(handle), std::nullopt};
+}
+
+Opened create_file(std::string_view name, DWORD access, DWORD disposition) {
+  const std::string path(name);
+  return opened_or_failure(CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A file with the read-only attribute cannot be opened for writing, whoever runs the
+// utility: Windows refuses it itself, but a compatibility layer running as a superuser may
+// not, so the attribute is checked on the open handle as well.
+Opened refuse_read_only(Opened opened) {
+  if (opened.failure) return opened;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(native(opened.handle), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return opened;
+  }
+  CloseHandle(native(opened.handle));
+  return {{}, Failure::system(SystemFailure::access_denied, ERROR_ACCESS_DENIED)};
+}
+
+// Where a transfer starts, as an OVERLAPPED structure on a synchronous handle gives it.
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// The largest request that one call can make.
+DWORD request_size(std::size_t size) {
+  return static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+}
+
+// One ReadFile, from `at` when given, else from the file's own position. The end of the
+// file and a pipe whose writer has gone read as no bytes.
+Transfer read_once(FileHandle file, std::span<std::byte> into, OVERLAPPED* at) {
+  DWORD got = 0;
+  if (ReadFile(native(file), into.data(), request_size(into.size()), &got, at)) {
+    return {got, std::nullopt};
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return {got, std::nullopt};
+  return {got, sort_win32_error(error)};
+}
+
+// A full disk or the largest file size ends a write short; it is not a failure.
+bool write_stops_short(DWORD error) {
+  return error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_FULL ||
+         error == ERROR_FILE_TOO_LARGE;
+}
+
+// Writes `size` bytes with `call(done, &stored)`, one WriteFile that writes from byte
+// `done` on, repeated until every byte is stored or a call stores none or fails, so that
+// a full disk shows as a short count.
+template <typename Call>
+Transfer store_all(std::size_t size, Call call) {
+  Transfer t;
+  while (t.count < size) {
+    DWORD stored = 0;
+    const bool ok = call(t.count, &stored);
+    t.count += stored;
+    if (!ok) {
+      if (const DWORD error = GetLastError(); !write_stops_short(error)) {
+        t.failure = sort_win32_error(error);
+      }
+      break;
+    }
+    if (stored == 0) break;
+  }
+  return t;
+}
+
+Transfer write_handle(FileHandle file, std::string_view bytes) {
+  return store_all(bytes.size(), [&](std::size_t done, DWORD* stored) {
+    return WriteFile(native(file), bytes.data() + done, request_size(bytes.size() - done),
+                     stored, nullptr) != 0;
+  });
+}
+
+// The standard handle `which`, or no handle when it is missing: none was given, or the
+// value given is not an open handle of this process.
+FileHandle standard_handle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
+  SetLastError(NO_ERROR);
+  if (GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return {};
+  return file_handle(handle);
+}
+
+}  // namespace
+
+Failure sort_win32_error(std::uint32_t error) {
+  if (error == ERROR_OUTOFMEMORY) {
+    return Failure::system(SystemFailure::insufficient_memory, static_cast<int>(error));
+  }
+  // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31): device codes 0 to 12.
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
+    return {Failure::Source::device, static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT),
+            static_cast<int>(error)};
+  }
+  if (error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_FULL) {
+    return Failure::device(DeviceFailure::write_fault, static_cast<int>(error));
+  }
+  // Codes up to 18 are the system table's own; a larger one goes to the table as it is
+  // (where no row names it), or as kNoRow when it would not fit the table's codes.
+  return {Failure::Source::system, static_cast<std::uint8_t>(error <= kNoRow ? error : kNoRow),
+          static_cast<int>(error)};
+}
+
+WindowsPlatform::WindowsPlatform()
+    : error_(standard_handle(STD_ERROR_HANDLE)), output_(standard_handle(STD_OUTPUT_HANDLE)) {}
+
+Opened WindowsPlatform::open_existing(std::string_view name, Access access) {
+  if (access == Access::read_only) return create_file(name, GENERIC_READ, OPEN_EXISTING);
+  return refuse_read_only(create_file(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+}
+
+Opened WindowsPlatform::create_new(std::string_view name) {
+  return create_file(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+}
+
+Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {
+  return read_once(file, into, nullptr);
+}
+
+Transfer WindowsPlatform::read_at(FileHandle file, std::uint64_t offset,
+                                  std::span<std::byte> into) {
+  OVERLAPPED at = at_offset(offset);
+  return read_once(file, into, &at);
+}
+
+Transfer WindowsPlatform::write_at(FileHandle file, std::uint64_t offset,
+                                   std::span<const std::byte> from) {
+  return store_all(from.size(), [&](std::size_t done, DWORD* stored) {
+    OVERLAPPED at = at_offset(offset + done);
+    return WriteFile(native(file), from.data() + done, request_size(from.size() - done), stored,
+                     &at) != 0;
+  });
+}
+
+std::optional<Failure> WindowsPlatform::flush(FileHandle file) {
+  if (FlushFileBuffers(native(file))) return std::nullopt;
+  const DWORD error = GetLastError();
+  // A device with nothing to flush (the null device) loses nothing.
+  if (error == ERROR_INVALID_FUNCTION) return std::nullopt;
+  return sort_win32_error(error);
+}
+
+std::optional<Failure> WindowsPlatform::close(FileHandle file) {
+  if (CloseHandle(native(file))) return std::nullopt;
+  return sort_win32_error(GetLastError());
+}
+
+Date WindowsPlatform::today() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  return {local.wYear, local.wMonth, local.wDay};
+}
+
+void WindowsPlatform::write_console(std::string_view bytes) {
+  // Nothing more can be shown when the handle is missing or fails; the run goes on as it
+  // would.
+  if (error_ != FileHandle{}) write_handle(error_, bytes);
+}
+
+Transfer WindowsPlatform::write_output(std::string_view bytes) {
+  if (output_ == FileHandle{}) {
+    return {0, sort_win32_error(ERROR_INVALID_HANDLE)};
+  }
+  return write_handle(output_, bytes);
+}
+
+std::optional<std::string> WindowsPlatform::environment(std::string_view name) {
+  const std::string key(name);
+  std::string value(64, '\0');
+  for (;;) {
+    SetLastError(NO_ERROR);
+    const DWORD n = GetEnvironmentVariableA(key.c_str(), value.data(),
+                                            static_cast<DWORD>(value.size()));
+    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    // Too small a buffer gives the size that the value needs, its terminator included.
+    if (n < value.size()) {
+      value.resize(n);
+      return value;
+    }
+    value.resize(n);
+  }
+}
+
+bool WindowsPlatform::grant_memory(std::size_t bytes) {
+  // Asking for the room is the test: a host that limits the process's memory refuses it.
+  std::unique_ptr<std::byte[]> room(new (std::nothrow) std::byte[bytes]);
+  return room != nullptr;
+}
+
+void WindowsPlatform::end_process(int status) { std::exit(status); }
+
+}  // namespace accredate::platform

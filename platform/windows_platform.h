@@ -1,0 +1,73 @@
+// The platform on a Windows host, on the Win32 API.
+//
+// Files are opened by name with sharing for reading and writing and without locks, and a
+// file is created only with CREATE_NEW. Positioned transfers give their offset in an
+// OVERLAPPED structure on a handle opened for ordinary (synchronous) use: each is one
+// ReadFile or WriteFile. Today is the local date (GetLocalTime).
+//
+// The standard error and output handles are taken once, when the platform is made, which
+// must be before any file is opened. A handle that is missing (none, or one that is no
+// longer open) is left alone for the whole run: what would go to it is dropped (the
+// console) or fails as an invalid handle (the standard output), so a data file that
+// happens to get the same handle value never receives the report.
+//
+// Failures (GetLastError) are sorted by one table (`sort_win32_error`, in
+// windows_platform.cpp, and the README's table of error numbers). Windows numbers its
+// errors as the failure tables do: codes 1 to 18 are the system table's own codes, and
+// codes 19 (write-protected) to 31 (general failure) are the device table's codes 0 to
+// 12, plus 19. Where a code does not map straight across:
+//
+//   code                                        kind                     run-time error
+//   14 out of memory (no code of the table)     insufficient memory       7
+//   39 handle disk full, 112 disk full, met
+//     when flushing                             write fault              72
+//   any other code (32 sharing violation,
+//     33 lock violation, 80 file exists, ...)   a code no row names      51
+//
+// A folder where a file is expected and a file with the read-only attribute opened for
+// writing are both refused as access denied (5); the attribute is checked on the handle
+// too, since a compatibility layer run by a superuser may open such a file. A write that meets a full
+// disk (39, 112) or the largest file size (223) is not a failure but a short transfer, as
+// on a POSIX host. A read at or beyond the end of the file (38) is a read of no bytes,
+// and so is a read from a pipe whose writer has gone (109).
+#ifndef ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
+#define ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace accredate::platform {
+
+class WindowsPlatform final : public Platform {
+ public:
+  WindowsPlatform();
+
+  Opened open_existing(std::string_view name, Access access) override;
+  Opened create_new(std::string_view name) override;
+  Transfer read_next(FileHandle file, std::span<std::byte> into) override;
+  Transfer read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) override;
+  Transfer write_at(FileHandle file, std::uint64_t offset,
+                    std::span<const std::byte> from) override;
+  std::optional<Failure> flush(FileHandle file) override;
+  std::optional<Failure> close(FileHandle file) override;
+  Date today() override;
+  void write_console(std::string_view bytes) override;
+  Transfer write_output(std::string_view bytes) override;
+  std::optional<std::string> environment(std::string_view name) override;
+  bool grant_memory(std::size_t bytes) override;
+  [[noreturn]] void end_process(int status) override;
+
+ private:
+  // The standard handles as found at start, as FileHandle values; -1 when missing.
+  FileHandle error_;
+  FileHandle output_;
+};
+
+// The kind of failure that `error` (a GetLastError code) from opening, transferring or
+// closing stands for.
+Failure sort_win32_error(std::uint32_t error);
+
+}  // namespace accredate::platform
+
+#endif  // ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_

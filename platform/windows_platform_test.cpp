@@ -1,0 +1,350 @@
+#include "platform/windows_platform.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace accredate::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kind and code of a failure, without the host's own number.
+Failure kind_of(const std::optional<Failure>& failure) {
+  return failure ? Failure{failure->source, failure->code, 0} : Failure{};
+}
+Failure system(SystemFailure f) { return Failure::system(f); }
+Failure device(DeviceFailure f) { return Failure::device(f); }
+// A code that no row of the system table names, given to the table as it is.
+Failure unnamed(std::uint8_t code) { return {Failure::Source::system, code, 0}; }
+
+// Whether the tests run under Wine, which keeps byte-range locks only among those who lock.
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::span<const std::byte> bytes_of(const std::string& s) { return std::as_bytes(std::span(s)); }
+
+// A scratch folder of its own, removed with everything in it; the standard handles are
+// put back as they were.
+class WindowsPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> count{0};
+    dir_ = fs::temp_directory_path() /
+           ("accredate-windows-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(count++));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (const FileHandle h : open_) platform_.close(h);
+    for (const HANDLE h : others_) CloseHandle(h);
+    SetStdHandle(STD_ERROR_HANDLE, saved_error_);
+    SetStdHandle(STD_OUTPUT_HANDLE, saved_output_);
+    for (const std::string& name : read_only_) SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  FileHandle keep(const Opened& opened) {
+    if (!opened.failure) open_.push_back(opened.handle);
+    return opened.handle;
+  }
+  void put_file(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string file(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void make_read_only(const std::string& name) {
+    ASSERT_TRUE(SetFileAttributesA(path(name).c_str(), FILE_ATTRIBUTE_READONLY));
+    read_only_.push_back(path(name));
+  }
+  // A handle of another user of the file, with the sharing it allows.
+  HANDLE other_handle(const std::string& name, DWORD access, DWORD share) {
+    const HANDLE h = CreateFileA(path(name).c_str(), access, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) others_.push_back(h);
+    return h;
+  }
+
+  WindowsPlatform platform_;
+  fs::path dir_;
+  std::vector<FileHandle> open_;
+  std::vector<HANDLE> others_;
+  std::vector<std::string> read_only_;
+  HANDLE saved_error_ = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE saved_output_ = GetStdHandle(STD_OUTPUT_HANDLE);
+};
+
+TEST(SortWin32ErrorTest, CodesGoToTheTablesThatNumberThemSo) {
+  struct Row {
+    std::uint32_t code;
+    Failure kind;
+  };
+  using S = SystemFailure;
+  using D = DeviceFailure;
+  const std::vector<Row> rows = {
+      {ERROR_FILE_NOT_FOUND, system(S::file_not_found)},
+      {ERROR_PATH_NOT_FOUND, system(S::path_not_found)},
+      {ERROR_TOO_MANY_OPEN_FILES, system(S::too_many_open_files)},
+      {ERROR_ACCESS_DENIED, system(S::access_denied)},
+      {ERROR_NOT_ENOUGH_MEMORY, system(S::insufficient_memory)},
+      {ERROR_OUTOFMEMORY, system(S::insufficient_memory)},
+      {ERROR_INVALID_DRIVE, system(S::invalid_drive)},
+      {ERROR_CURRENT_DIRECTORY, system(S::remove_current_directory)},
+      {ERROR_NOT_SAME_DEVICE, system(S::not_same_device)},
+      {ERROR_NO_MORE_FILES, system(S::no_more_files)},
+      {ERROR_WRITE_PROTECT, device(D::write_protected)},
+      {ERROR_BAD_UNIT, device(D::unknown_unit)},
+      {ERROR_NOT_READY, device(D::drive_not_ready)},
+      {ERROR_BAD_COMMAND, device(D::unknown_command)},
+      {ERROR_CRC, device(D::data_error)},
+      {ERROR_BAD_LENGTH, device(D::bad_request_length)},
+      {ERROR_SEEK, device(D::seek_error)},
+      {ERROR_NOT_DOS_DISK, device(D::unknown_media)},
+      {ERROR_SECTOR_NOT_FOUND, device(D::sector_not_found)},
+      {ERROR_OUT_OF_PAPER, device(D::printer_out_of_paper)},
+      {ERROR_WRITE_FAULT, device(D::write_fault)},
+      {ERROR_READ_FAULT, device(D::read_fault)},
+      {ERROR_GEN_FAILURE, device(D::general_failure)},
+      {ERROR_HANDLE_DISK_FULL, device(D::write_fault)},
+      {ERROR_DISK_FULL, device(D::write_fault)},
+      {ERROR_INVALID_HANDLE, unnamed(6)},
+      {ERROR_SHARING_VIOLATION, unnamed(32)},
+      {ERROR_LOCK_VIOLATION, unnamed(33)},
+      {ERROR_FILE_EXISTS, unnamed(80)},
+      {ERROR_ALREADY_EXISTS, unnamed(183)},
+      {ERROR_NO_DATA, unnamed(232)},
+      // Codes beyond the table's range must not wrap onto a code it names (258 is 2 + 256).
+      {258, unnamed(0xFF)},
+      {ERROR_DIRECTORY, unnamed(0xFF)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("code " + std::to_string(row.code));
+    const Failure sorted = sort_win32_error(row.code);
+    EXPECT_EQ(kind_of(sorted), row.kind);
+    EXPECT_EQ(sorted.native, static_cast<int>(row.code)) << "the host's number is kept";
+  }
+}
+
+TEST_F(WindowsPlatformTest, CreatingMakesAnEmptyOrdinaryFileAndNeverTouchesAnExistingOne) {
+  const Opened created = platform_.create_new(path("NEW.DAT"));
+  keep(created);
+  ASSERT_EQ(created.failure, std::nullopt);
+  EXPECT_EQ(fs::file_size(path("NEW.DAT")), 0u);
+  EXPECT_EQ(GetFileAttributesA(path("NEW.DAT").c_str()) &
+                (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            0u);
+  ASSERT_EQ(platform_.write_at(created.handle, 0, bytes_of("kept")).count, 4u);
+
+  const Opened again = platform_.create_new(path("NEW.DAT"));
+  keep(again);
+  EXPECT_EQ(kind_of(again.failure), unnamed(ERROR_FILE_EXISTS));
+  EXPECT_EQ(file("NEW.DAT"), "kept");
+}
+
+TEST_F(WindowsPlatformTest, PositionedTransfersStopAtTheEndAndExtendTheFile) {
+  const std::string records = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
+  put_file("A.DAT", records);
+  const FileHandle f = keep(platform_.open_existing(path("A.DAT"), Access::read_write));
+  ASSERT_NE(f, FileHandle{});
+
+  std::string into(60, '?');
+  const auto buffer = std::as_writable_bytes(std::span(into));
+  Transfer t = platform_.read_at(f, 60, buffer);
+  EXPECT_EQ(t.count, 60u);
+  EXPECT_EQ(into, std::string(60, 'b'));
+  t = platform_.read_at(f, 120, buffer);
+  EXPECT_EQ(t.count, 10u) << "a short last record";
+  EXPECT_EQ(t.failure, std::nullopt);
+  t = platform_.read_at(f, 6000, buffer);
+  EXPECT_EQ(t.count, 0u) << "wholly beyond the end";
+  EXPECT_EQ(t.failure, std::nullopt);
+  EXPECT_EQ(fs::file_size(path("A.DAT")), 130u) << "reading does not extend the file";
+
+  const std::string record(60, 'w');
+  t = platform_.write_at(f, 120, bytes_of(record));
+  EXPECT_EQ(t.count, 60u);
+  EXPECT_EQ(t.failure, std::nullopt);
+  t = platform_.write_at(f, 0, bytes_of(record));
+  EXPECT_EQ(t.count, 60u);
+  EXPECT_EQ(platform_.flush(f), std::nullopt);
+  EXPECT_EQ(file("A.DAT"), record + std::string(60, 'b') + record);
+}
+
+TEST_F(WindowsPlatformTest, ReadNextReadsOnUntilNothingIsLeft) {
+  put_file("M.DAT", "0123456789");
+  const FileHandle f = keep(platform_.open_existing(path("M.DAT"), Access::read_only));
+  ASSERT_NE(f, FileHandle{});
+  std::string into(4, '?');
+  const auto buffer = std::as_writable_bytes(std::span(into));
+  std::string got;
+  for (Transfer t; (t = platform_.read_next(f, buffer)).count > 0;) {
+    ASSERT_EQ(t.failure, std::nullopt);
+    got += into.substr(0, t.count);
+  }
+  EXPECT_EQ(got, "0123456789");
+  // A channel open for reading only cannot write.
+  EXPECT_EQ(kind_of(platform_.write_at(f, 0, bytes_of("x")).failure),
+            system(SystemFailure::access_denied));
+}
+
+TEST_F(WindowsPlatformTest, OpeningWhatCannotBeUsedFails) {
+  fs::create_directory(path("FOLDER"));
+  put_file("RO.DAT", "read-only");
+  make_read_only("RO.DAT");
+  struct Row {
+    std::string name;
+    Access access;
+    Failure kind;
+  };
+  const std::vector<Row> rows = {
+      {path("MISSING.DAT"), Access::read_write, system(SystemFailure::file_not_found)},
+      {path("NONE\\MISSING.DAT"), Access::read_write, system(SystemFailure::path_not_found)},
+      {path("FOLDER"), Access::read_write, system(SystemFailure::access_denied)},
+      {path("FOLDER"), Access::read_only, system(SystemFailure::access_denied)},
+      {path("RO.DAT"), Access::read_write, system(SystemFailure::access_denied)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Opened opened = platform_.open_existing(row.name, row.access);
+    keep(opened);
+    EXPECT_EQ(kind_of(opened.failure), row.kind);
+  }
+  EXPECT_TRUE(keep(platform_.create_new(path("FOLDER"))) == FileHandle{});
+  EXPECT_TRUE(fs::is_directory(path("FOLDER")));
+  // The read-only file is still there to be read.
+  EXPECT_NE(keep(platform_.open_existing(path("RO.DAT"), Access::read_only)), FileHandle{});
+  EXPECT_EQ(file("RO.DAT"), "read-only");
+}
+
+TEST_F(WindowsPlatformTest, FilesAreSharedForReadingAndWritingWithoutLocks) {
+  put_file("S.DAT", std::string(120, 's'));
+  const FileHandle f = keep(platform_.open_existing(path("S.DAT"), Access::read_write));
+  ASSERT_NE(f, FileHandle{});
+  // Another program may open the same file for reading and writing meanwhile...
+  const HANDLE other = other_handle("S.DAT", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE) << GetLastError();
+  // ...and lock a record, which no one holds.
+  OVERLAPPED region{};
+  EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 120, 0,
+                         &region));
+}
+
+TEST_F(WindowsPlatformTest, FileHeldWithoutSharingIsASharingViolation) {
+  put_file("H.DAT", std::string(60, 'h'));
+  ASSERT_NE(other_handle("H.DAT", GENERIC_READ, 0), INVALID_HANDLE_VALUE);
+  for (const Access access : {Access::read_only, Access::read_write}) {
+    const Opened opened = platform_.open_existing(path("H.DAT"), access);
+    keep(opened);
+    ASSERT_TRUE(opened.failure.has_value());
+    EXPECT_EQ(kind_of(opened.failure), unnamed(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(opened.failure->native, ERROR_SHARING_VIOLATION);
+  }
+}
+
+TEST_F(WindowsPlatformTest, RecordLockedByAnotherHandleIsALockViolation) {
+  if (under_wine()) GTEST_SKIP() << "Wine does not hold reads and writes to another's locks";
+  put_file("L.DAT", std::string(180, 'l'));
+  const FileHandle f = keep(platform_.open_existing(path("L.DAT"), Access::read_write));
+  ASSERT_NE(f, FileHandle{});
+  const HANDLE other = other_handle("L.DAT", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED second{};
+  second.Offset = 60;
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 60, 0,
+                         &second));
+
+  std::string into(60, '?');
+  EXPECT_EQ(platform_.read_at(f, 0, std::as_writable_bytes(std::span(into))).count, 60u);
+  const Transfer read = platform_.read_at(f, 60, std::as_writable_bytes(std::span(into)));
+  EXPECT_EQ(kind_of(read.failure), unnamed(ERROR_LOCK_VIOLATION));
+  const Transfer written = platform_.write_at(f, 60, bytes_of(std::string(60, 'w')));
+  EXPECT_EQ(kind_of(written.failure), unnamed(ERROR_LOCK_VIOLATION));
+  EXPECT_EQ(written.count, 0u);
+  EXPECT_EQ(file("L.DAT"), std::string(180, 'l'));
+}
+
+TEST_F(WindowsPlatformTest, OutputGoesToAFileOrAPipe) {
+  put_file("OUT.TXT", "");
+  const HANDLE out = other_handle("OUT.TXT", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  SetStdHandle(STD_OUTPUT_HANDLE, out);
+  SetStdHandle(STD_ERROR_HANDLE, out);
+  {
+    WindowsPlatform platform;
+    const Transfer t = platform.write_output("line 1\n");
+    EXPECT_EQ(t.count, 7u);
+    EXPECT_EQ(t.failure, std::nullopt);
+    platform.write_console("\nError 53  at pgm-ctr: 1 ");
+  }
+  EXPECT_EQ(file("OUT.TXT"), "line 1\n\nError 53  at pgm-ctr: 1 ") << "bytes as given, LF kept";
+
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  others_.push_back(write_end);
+  SetStdHandle(STD_OUTPUT_HANDLE, write_end);
+  WindowsPlatform platform;
+  EXPECT_EQ(platform.write_output("through\n").count, 8u);
+  char got[16] = {};
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(read_end, got, sizeof got, &n, nullptr));
+  EXPECT_EQ(std::string(got, n), "through\n");
+  // A reader that has gone makes the write fail.
+  CloseHandle(read_end);
+  const Transfer gone = platform.write_output("lost\n");
+  EXPECT_EQ(gone.count, 0u);
+  EXPECT_EQ(kind_of(gone.failure), unnamed(ERROR_NO_DATA));
+}
+
+TEST_F(WindowsPlatformTest, MissingStandardHandlesAreLeftAlone) {
+  for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
+    SetStdHandle(STD_ERROR_HANDLE, missing);
+    SetStdHandle(STD_OUTPUT_HANDLE, missing);
+    WindowsPlatform platform;
+    platform.write_console("\nError 53  at pgm-ctr: 1 ");
+    const Transfer t = platform.write_output("listing\n");
+    EXPECT_EQ(t.count, 0u);
+    EXPECT_EQ(kind_of(t.failure), unnamed(ERROR_INVALID_HANDLE));
+  }
+}
+
+TEST_F(WindowsPlatformTest, DataFileNeverTakesTheReportOfAClosedErrorHandle) {
+  // The standard error handle names a handle that was closed before the run began: the
+  // next file opened gets that very value back.
+  put_file("GONE.TXT", "");
+  const HANDLE gone = CreateFileA(path("GONE.TXT").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(gone, INVALID_HANDLE_VALUE);
+  SetStdHandle(STD_ERROR_HANDLE, gone);
+  SetStdHandle(STD_OUTPUT_HANDLE, gone);
+  CloseHandle(gone);
+
+  WindowsPlatform platform;
+  put_file("ACCAUTO.DAT", std::string(60, 'r'));
+  const Opened data = platform.open_existing(path("ACCAUTO.DAT"), Access::read_write);
+  ASSERT_EQ(data.failure, std::nullopt);
+  const bool same_value = data.handle == FileHandle{HandleToLong(gone)};
+  platform.write_console("\nError 62  at pgm-ctr: 1 ");
+  EXPECT_TRUE(platform.write_output("listing\n").failure.has_value());
+  platform.close(data.handle);
+  EXPECT_EQ(file("ACCAUTO.DAT"), std::string(60, 'r'))
+      << (same_value ? "the data file had the closed handle's value" : "");
+}
+
+}  // namespace
+}  // namespace accredate::platform
