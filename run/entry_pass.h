@@ -8,10 +8,30 @@
 // (a preview) the stamped record is handed to it. Records after the last one are neither
 // read, written nor handed on. When the pass is over every channel is closed. Any failure
 // is a run-time error that ends the pass at once.
+//
+// The pass's test and counter. The limit is the count as the master file gives it, a
+// single; the record number counts by one from 1, and the pass goes on as long as the
+// limit is not less than the record number. The record number is a whole number that
+// no step rounds, so the pass works out its last record from the limit once, before the
+// first record (`last_record_of_pass`), and counts in a 32-bit integer: every record
+// that the test would admit is processed, and no other. This changes no report:
+//   - No step of the pass notes a floating-point fault. The only one that could, storing
+//     the record number into a 32-bit integer (error 6), would need a number beyond
+//     2^31 - 1, and the record channel refuses record 71,582,789 (its byte offset
+//     reaches 2^32) with error 63 long before. That refusal is still the channel's, made
+//     when the pass asks for that record, so it comes at the same record and site (read
+//     of an entry, 90) as it always has, after records 1 to 71,582,788 are written.
+//   - A limit that is not a number compares equal to every record number, so it never
+//     ends the pass: like one of 2^31 or more, it runs the pass into that error 63.
+//   - The checks of pending faults at the sites around the test, the read, the write and
+//     the stores could never report anything, so they are no longer made (rt/site.h
+//     keeps their numbers for the README's table). A site is set before each step that
+//     can fail: the read (90) and the write (170).
 #ifndef ACCREDATE_RUN_ENTRY_PASS_H_
 #define ACCREDATE_RUN_ENTRY_PASS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "files/channel_registry.h"
@@ -49,6 +69,12 @@ struct PassSettings {
 
 void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
                        const PassSettings& settings);
+
+// The last record number that the pass's test admits for `limit`: the largest whole
+// number n from 1 with the limit not less than n; 0 when the limit is less than 1. A
+// limit that is not a number, or one of 2^31 or more, admits every positive 32-bit
+// number (the record channel ends such a pass first).
+std::int32_t last_record_of_pass(float limit);
 
 }  // namespace accredate::run
 
