@@ -176,7 +176,10 @@ void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& f
   if (field.view.offset + field.view.width > channel.buffer.size()) {
     rt::raise_run_error(rt, error::wrong_channel);
   }
-  assign_left(channel, field, text);
+  std::byte* const target = channel.buffer.data() + field.view.offset;
+  const std::size_t copied = std::min(text.size(), field.view.width);
+  std::memcpy(target, text.data(), copied);
+  if (copied < field.view.width) std::memset(target + copied, ' ', field.view.width - copied);
 }
 
 }  // namespace accredate::files

@@ -15,7 +15,8 @@
 #ifndef ACCREDATE_FILES_RECORD_CHANNEL_H_
 #define ACCREDATE_FILES_RECORD_CHANNEL_H_
 
-#include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,7 +48,7 @@ enum class RecordOpening : std::uint8_t {
 // An open record channel, found once: what a pass over its records reads and writes
 // through, without looking the channel up for every record. Valid until it is closed.
 struct RecordChannel {
-  explicit RecordChannel(FileChannel& channel);
+  explicit RecordChannel(FileChannel& channel);  // `channel` has record access
 
   RecordAccess& record;
   platform::FileHandle file;
@@ -110,20 +111,15 @@ std::string_view field_bytes(const RecordChannel& channel, const BoundField& fie
 // when the field's channel is not open.
 void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& field,
                  std::string_view text);
-// As above, into a field bound to `channel`; it cannot fail.
-inline void assign_left(const RecordChannel& channel, const BoundField& field,
-                        std::string_view text) {
-  std::byte* const target = channel.buffer.data() + field.view.offset;
-  // A text just as wide as the field is copied by its own width: where that width is
-  // known to the compiler (the pass's stamps), the copy is a few moves instead of a call
-  // of the library's copy, 35 fewer instructions a record.
-  if (text.size() == field.view.width) {
-    std::memcpy(target, text.data(), text.size());
-    return;
-  }
-  const std::size_t copied = std::min(text.size(), field.view.width);
-  std::memcpy(target, text.data(), copied);
-  std::memset(target + copied, ' ', field.view.width - copied);
+// Stores `bytes` into a field bound to `channel` that is exactly as wide: they become
+// the field's bytes, as assign_left would store them. It cannot fail. (The width is part
+// of the type so that the copy is a few moves, not a call of the library's copy: 35
+// fewer instructions a record in the pass than assign_left.)
+template <std::size_t kWidth>
+void assign_whole_field(const RecordChannel& channel, const BoundField& field,
+                        const std::array<char, kWidth>& bytes) {
+  assert(field.view.width == kWidth);
+  std::memcpy(channel.buffer.data() + field.view.offset, bytes.data(), kWidth);
 }
 
 }  // namespace accredate::files

@@ -20,6 +20,7 @@ using rt::Site;
 
 constexpr std::int16_t kMasterChannel = 1;
 constexpr char kMasterFileName[] = "ACCMST.DAT";
+constexpr std::size_t kDayWidth = 2;  // the entry's day begins its date text
 
 // The number of the last record to process: the seventh master value.
 float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
@@ -33,63 +34,84 @@ float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
   return count;
 }
 
-// The two date fields as the buffer holds them.
-EntryDateBytes dates_as_read(std::string_view entry_date, std::string_view entry_date_text) {
+// The stamps fill the two date fields exactly.
+static_assert(sizeof(EntryDateBytes::entry_date) ==
+              AutoEntryRecord::kWidths[AutoEntryRecord::entry_date]);
+static_assert(sizeof(EntryDateBytes::entry_date_text) ==
+              AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text]);
+
+// ACCAUTO.DAT as the pass uses it: its channel and the two fields that it rewrites.
+struct EntryFile {
+  files::RecordChannel channel;
+  files::BoundField entry_date;
+  files::BoundField entry_date_text;
+};
+
+// The two date fields as the record buffer holds them now.
+EntryDateBytes dates_in(const EntryFile& file) {
+  const std::string_view date = files::field_bytes(file.channel, file.entry_date);
+  const std::string_view date_text = files::field_bytes(file.channel, file.entry_date_text);
   EntryDateBytes dates;
-  std::copy_n(entry_date.begin(), dates.entry_date.size(), dates.entry_date.begin());
-  std::copy_n(entry_date_text.begin(), dates.entry_date_text.size(), dates.entry_date_text.begin());
+  std::copy_n(date.begin(), dates.entry_date.size(), dates.entry_date.begin());
+  std::copy_n(date_text.begin(), dates.entry_date_text.size(), dates.entry_date_text.begin());
   return dates;
+}
+
+// Opens ACCAUTO.DAT and binds the fields of its records.
+EntryFile open_entry_file(rt::Runtime& rt, files::ChannelRegistry& channels,
+                          files::RecordOpening opening) {
+  rt.at(Site::open_entry_file);
+  const files::RecordChannel channel =
+      files::open_record_channel(rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
+                                 AutoEntryRecord::kRecordLength, opening);
+  rt.at(Site::bind_entry_fields);
+  const std::vector<files::BoundField> fields = files::bind_record_fields(
+      rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
+  return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text]};
+}
+
+// Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
+// run) or handed on (a preview).
+void stamp_entries(rt::Runtime& rt, files::ChannelRegistry& channels, const EntryFile& file,
+                   const PassStamps& stamps, std::int32_t last_record,
+                   const PassSettings& settings) {
+  const bool write_back = settings.opening == files::RecordOpening::update;
+  EntryHandler* const handler = settings.handler;
+  StampedEntry entry{};  // what a handler is shown
+  for (std::int32_t record_number = 1; record_number <= last_record; ++record_number) {
+    rt.at(Site::read_entry);
+    const std::size_t bytes_in_file = files::read_record(rt, file.channel, record_number);
+
+    const std::string_view entry_day(
+        files::field_bytes(file.channel, file.entry_date_text).data(), kDayWidth);
+    if (handler != nullptr) entry.before = dates_in(file);
+
+    const EntryDateBytes stamped = stamps.stamp(entry_day);
+    files::assign_whole_field(file.channel, file.entry_date, stamped.entry_date);
+    files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);
+
+    if (write_back) {
+      rt.at(Site::write_entry);
+      files::write_record(rt, file.channel, record_number);
+    }
+    if (handler != nullptr) {
+      entry.record_number = record_number;
+      entry.bytes_in_file = bytes_in_file;
+      entry.after = dates_in(file);
+      handler->take(rt, channels, entry);
+    }
+  }
 }
 
 }  // namespace
 
 void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
                        const PassSettings& settings) {
-  const std::int16_t entries = AutoEntryRecord::kChannel;
-  rt.at(Site::open_entry_file);
-  const files::RecordChannel entry_file =
-      files::open_record_channel(rt, channels, entries, AutoEntryRecord::kFileName,
-                                 AutoEntryRecord::kRecordLength, settings.opening);
-  rt.at(Site::bind_entry_fields);
-  const std::vector<files::BoundField> fields =
-      files::bind_record_fields(rt, channels, entries, AutoEntryRecord::kWidths);
-  const files::BoundField& entry_date = fields[AutoEntryRecord::entry_date];
-  const files::BoundField& entry_date_text = fields[AutoEntryRecord::entry_date_text];
-  const bool write_back = settings.opening == files::RecordOpening::update;
-  EntryHandler* const handler = settings.handler;
-
+  const EntryFile file = open_entry_file(rt, channels, settings.opening);
   const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(rt, channels));
-
   rt.at(Site::read_today);
   const PassStamps stamps(rt, read_today_parts(rt, settings.as_of));
-
-  StampedEntry entry{};  // what a handler is shown
-  for (std::int32_t record_number = 1; record_number <= last_record; ++record_number) {
-    rt.at(Site::read_entry);
-    const std::size_t bytes_in_file = files::read_record(rt, entry_file, record_number);
-
-    const std::string_view entry_day = files::field_bytes(entry_file, entry_date_text).substr(0, 2);
-    if (handler != nullptr) {
-      entry.before = dates_as_read(files::field_bytes(entry_file, entry_date),
-                                   files::field_bytes(entry_file, entry_date_text));
-    }
-
-    const EntryDateBytes stamped = stamps.stamp(entry_day);
-    files::assign_left(entry_file, entry_date, stamped.date());
-    files::assign_left(entry_file, entry_date_text, stamped.date_text());
-
-    if (write_back) {
-      rt.at(Site::write_entry);
-      files::write_record(rt, entry_file, record_number);
-    }
-    if (handler != nullptr) {
-      entry.record_number = record_number;
-      entry.bytes_in_file = bytes_in_file;
-      entry.after = stamped;
-      handler->take(rt, channels, entry);
-    }
-  }
-
+  stamp_entries(rt, channels, file, stamps, last_record, settings);
   rt.at(Site::close_entry_file);
   files::close_all_channels(rt, channels);
 }
