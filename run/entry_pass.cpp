@@ -61,9 +61,9 @@ EntryDateBytes dates_in(const EntryFile& file) {
 EntryFile open_entry_file(rt::Runtime& rt, files::ChannelRegistry& channels,
                           files::RecordOpening opening) {
   rt.at(Site::open_entry_file);
-  const files::RecordChannel channel =
-      files::open_record_channel(rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
-                                 AutoEntryRecord::kRecordLength, opening);
+  const files::RecordChannel channel = files::open_record_channel(
+      rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
+      AutoEntryRecord::kRecordLength, opening);
   rt.at(Site::bind_entry_fields);
   const std::vector<files::BoundField> fields = files::bind_record_fields(
       rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
@@ -82,6 +82,7 @@ void stamp_entries(rt::Runtime& rt, files::ChannelRegistry& channels, const Entr
     rt.at(Site::read_entry);
     const std::size_t bytes_in_file = files::read_record(rt, file.channel, record_number);
 
+    // The entry's day: the first two bytes of its date text, as read.
     const std::string_view entry_day(
         files::field_bytes(file.channel, file.entry_date_text).data(), kDayWidth);
     if (handler != nullptr) entry.before = dates_in(file);
