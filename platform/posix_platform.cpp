@@ -79,7 +79,7 @@ template <typename Call>
 // repeated until every byte is stored or a request stores none or fails, so that a full
 // medium or a file-size limit shows as a short count. An interrupted request is repeated.
 // The first request nearly always stores every byte; with the repeating out of line, the
-// compiler puts a record's write in line in the pass (30 fewer instructions a record).
+// compiler puts a record's write in line in the pass (28 fewer instructions a record).
 template <typename Call>
 Transfer store_all(std::size_t size, Call call) {
   if (size == 0) return {};
