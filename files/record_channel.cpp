@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,7 +17,7 @@ namespace {
 namespace error = rt::error;
 
 constexpr std::int16_t kLongestRecord = 32735;
-constexpr std::uint64_t kPositions = std::uint64_t{1} << 32;  // offsets must fit 32 bits
+constexpr std::uint64_t kPositions = std::uint64_t{1} << 32;  // records must end below 2^32
 
 std::string in_capitals(std::string_view name) {
   std::string upper(name);
@@ -33,29 +34,37 @@ RecordAccess* find_record(ChannelRegistry& channels, std::int16_t number) {
 }
 
 // The open record channel `number`, or error 54.
-FileChannel& record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
+RecordChannel record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
   FileChannel* channel = channels.find(number);
   if (channel == nullptr || !std::holds_alternative<RecordAccess>(channel->access)) {
     rt::raise_run_error(rt, error::wrong_channel);
   }
-  return *channel;
+  return RecordChannel(*channel);
 }
 
-// The byte offset of record `record_number` in records of `length` bytes, or error 6
-// (through the fault that storing the number notes) or 63.
-std::uint64_t record_offset(rt::Runtime& rt, rt::Number record_number, std::size_t length) {
-  const std::int32_t n = rt::store_int32(rt, record_number);
-  if (n <= 0 || static_cast<std::uint64_t>(n) * length >= kPositions) {
+// The byte offset of record `record_number` of the channel, or error 63.
+std::uint64_t record_offset(rt::Runtime& rt, const RecordChannel& channel,
+                            std::int32_t record_number) {
+  if (record_number <= 0 || record_number > channel.last_record) {
     rt::raise_run_error(rt, error::bad_record_number);
   }
-  return (static_cast<std::uint64_t>(n) - 1) * length;
+  return (static_cast<std::uint64_t>(record_number) - 1) * channel.buffer.size();
 }
 
 }  // namespace
 
-void open_record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
-                         std::string_view name, std::int16_t record_length,
-                         RecordOpening opening) {
+RecordChannel::RecordChannel(FileChannel& channel)
+    : record(std::get<RecordAccess>(channel.access)),
+      file(channel.file),
+      buffer(record.buffer),
+      // n * length reaches 2^32 exactly when n exceeds (2^32 - 1) / length.
+      last_record(static_cast<std::int32_t>(
+          std::min<std::uint64_t>((kPositions - 1) / buffer.size(),
+                                  std::numeric_limits<std::int32_t>::max()))) {}
+
+RecordChannel open_record_channel(rt::Runtime& rt, ChannelRegistry& channels,
+                                  std::int16_t number, std::string_view name,
+                                  std::int16_t record_length, RecordOpening opening) {
   if (name.empty()) rt::raise_run_error(rt, error::empty_file_name);
   const std::string path = in_capitals(name);
   if (record_length < 1 || record_length > kLongestRecord) {
@@ -85,13 +94,15 @@ void open_record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_
   }
 
   record.buffer.assign(length, std::byte{0});
-  channels.add(FileChannel{number, opened.handle, std::move(record), std::move(room)});
+  FileChannel& channel =
+      channels.add(FileChannel{number, opened.handle, std::move(record), std::move(room)});
+  return RecordChannel(channel);
 }
 
 std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& channels,
                                            std::int16_t number,
                                            std::span<const std::size_t> widths) {
-  auto& record = std::get<RecordAccess>(record_channel(rt, channels, number).access);
+  const RecordAccess& record = record_channel(rt, channels, number).record;
   const std::size_t length = record.buffer.size();
   std::vector<BoundField> bound;
   bound.reserve(widths.size());
@@ -106,11 +117,15 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& cha
 
 std::size_t read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
                         rt::Number record_number) {
-  FileChannel& channel = record_channel(rt, channels, number);
-  auto& record = std::get<RecordAccess>(channel.access);
-  const std::span<std::byte> buffer(record.buffer);
-  const std::uint64_t offset = record_offset(rt, record_number, buffer.size());
-  const platform::Transfer read = record.file_missing
+  const RecordChannel channel = record_channel(rt, channels, number);
+  return read_record(rt, channel, rt::store_int32(rt, record_number));
+}
+
+std::size_t read_record(rt::Runtime& rt, const RecordChannel& channel,
+                        std::int32_t record_number) {
+  const std::span<std::byte> buffer = channel.buffer;
+  const std::uint64_t offset = record_offset(rt, channel, record_number);
+  const platform::Transfer read = channel.record.file_missing
                                       ? platform::Transfer{}
                                       : rt.platform().read_at(channel.file, offset, buffer);
   // Whatever lies beyond the end of the file reads as zero bytes.
@@ -121,16 +136,19 @@ std::size_t read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t
 
 void write_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
                   rt::Number record_number) {
-  FileChannel& channel = record_channel(rt, channels, number);
-  auto& record = std::get<RecordAccess>(channel.access);
-  const std::span<const std::byte> buffer(record.buffer);
-  const std::uint64_t offset = record_offset(rt, record_number, buffer.size());
-  if (record.read_only) {
+  const RecordChannel channel = record_channel(rt, channels, number);
+  write_record(rt, channel, rt::store_int32(rt, record_number));
+}
+
+void write_record(rt::Runtime& rt, const RecordChannel& channel, std::int32_t record_number) {
+  const std::span<const std::byte> buffer = channel.buffer;
+  const std::uint64_t offset = record_offset(rt, channel, record_number);
+  if (channel.record.read_only) {
     raise_failure(rt, platform::Failure::system(platform::SystemFailure::access_denied));
   }
   // From here on part of a record may have reached the operating system, so closing the
   // channel makes sure it reaches the medium.
-  record.written = true;
+  channel.record.written = true;
   const platform::Transfer written = rt.platform().write_at(channel.file, offset, buffer);
   if (written.failure) raise_failure(rt, *written.failure);
   if (written.count < buffer.size()) rt::raise_run_error(rt, error::medium_full);
@@ -145,15 +163,20 @@ std::string_view field_bytes(ChannelRegistry& channels, const BoundField& field)
           field.view.width};
 }
 
+std::string_view field_bytes(const RecordChannel& channel, const BoundField& field) {
+  return {reinterpret_cast<const char*>(channel.buffer.data()) + field.view.offset,
+          field.view.width};
+}
+
 void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& field,
                  std::string_view text) {
-  auto& buffer = std::get<RecordAccess>(record_channel(rt, channels, field.channel).access).buffer;
+  const RecordChannel channel = record_channel(rt, channels, field.channel);
   // A field bound to an earlier channel of the same number, closed since, need not fit
   // this channel's buffer.
-  if (field.view.offset + field.view.width > buffer.size()) {
+  if (field.view.offset + field.view.width > channel.buffer.size()) {
     rt::raise_run_error(rt, error::wrong_channel);
   }
-  std::byte* const target = buffer.data() + field.view.offset;
+  std::byte* const target = channel.buffer.data() + field.view.offset;
   const std::size_t copied = std::min(text.size(), field.view.width);
   std::memcpy(target, text.data(), copied);
   if (copied < field.view.width) std::memset(target + copied, ' ', field.view.width - copied);

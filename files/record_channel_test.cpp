@@ -1,6 +1,7 @@
 #include "files/record_channel.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -526,6 +527,31 @@ TEST(RecordNumberTest, WritingPutsTheRecordAtItsNumber) {
       EXPECT_EQ(writes[0].size, kLength);
     } else {
       EXPECT_TRUE(writes.empty());
+    }
+  }
+}
+
+// The channel that opening returns takes whole record numbers: each one that the table
+// holds reads and writes as it does through the registry, with the same errors.
+TEST(RecordNumberTest, TheChannelOpenedTakesWholeNumbersAsTheRegistryDoes) {
+  for (const RecordNumberCase& c : kRecordNumbers) {
+    if (c.number != std::trunc(c.number) || std::fabs(c.number) > 2147483647) continue;
+    SCOPED_TRACE(c.what);
+    const auto n = static_cast<std::int32_t>(c.number);
+    FakeRun run;
+    run.fake.files["ACCAUTO.DAT"] = sample_file(4);
+    run.fake.file_size_limit = 1000;
+    const RecordChannel channel =
+        open_record_channel(run.rt, run.channels, kChannel, AutoEntryRecord::kFileName, kLength);
+    EXPECT_EQ(error_of([&] { read_record(run.rt, channel, n); }), c.error);
+    const int write_error = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
+    EXPECT_EQ(error_of([&] { write_record(run.rt, channel, n); }), write_error);
+    for (const Call kind : {Call::read_at, Call::write_at}) {
+      const auto transfers = run.calls_of(kind);
+      ASSERT_EQ(transfers.size(), c.offset ? 1u : 0u);
+      if (c.offset) {
+        EXPECT_EQ(transfers[0].offset, *c.offset);
+      }
     }
   }
 }

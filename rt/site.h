@@ -2,6 +2,11 @@
 // statement ends. A run-time error report names the site at which the run ended (the
 // number after "at pgm-ctr:"), so that a report can be looked up in the README's table.
 // The numbers are part of the utility's interface: never renumber a site.
+//
+// A site is marked where something can fail. The sites listed as "kept" are steps at
+// which nothing can fail (setting up the pass, its test, the ends of its read and write,
+// taking the entry's day, the two stores): no report names them and nothing marks them, and they
+// keep their numbers so that the README's table still reads as the whole logic.
 #ifndef ACCREDATE_RT_SITE_H_
 #define ACCREDATE_RT_SITE_H_
 
@@ -18,21 +23,21 @@ enum class Site : std::uint16_t {
   read_master_values_end = 41,   // the end of that statement (a value that did not fit)
   close_master_file = 50,        // closing ACCMST.DAT
   read_today = 60,               // taking today's date and cutting it into parts
-  start_pass = 70,               // setting up the pass over the entries
-  pass_test_before = 80,         // the pass's test, before its comparison
-  pass_test_after = 81,          // the pass's test, after its comparison
+  start_pass = 70,               // kept: setting up the pass over the entries
+  pass_test_before = 80,         // kept: the pass's test, before its comparison
+  pass_test_after = 81,          // kept: the pass's test, after its comparison
   read_entry = 90,               // reading an entry's record
-  read_entry_end = 91,           // the end of that statement
-  cut_entry_day = 100,           // taking the entry's day out of its record
+  read_entry_end = 91,           // kept: the end of that statement
+  cut_entry_day = 100,           // kept: taking the entry's day out of its record
   choose_period = 110,           // choosing the entry's month and year
   previous_year = 120,           // the year before, for a January entry not yet due
   previous_year_end = 121,       // the end of that statement
   join_entry_date = 130,         // building the new MM-DD-YYYY date
   join_entry_date_text = 140,    // building the new DD MON YY date
-  store_entry_date = 150,        // storing the new date into the record
-  store_entry_date_text = 160,   // storing the new date text into the record
+  store_entry_date = 150,        // kept: storing the new date into the record
+  store_entry_date_text = 160,   // kept: storing the new date text into the record
   write_entry = 170,             // writing the entry's record back
-  write_entry_end = 171,         // the end of that statement
+  write_entry_end = 171,         // kept: the end of that statement
   close_entry_file = 180,        // closing every channel after the pass
   print_output = 190,            // printing on the standard output (a preview, --help)
 };

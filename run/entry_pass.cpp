@@ -1,6 +1,8 @@
 #include "run/entry_pass.h"
 
-#include <array>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,7 @@ using rt::Site;
 
 constexpr std::int16_t kMasterChannel = 1;
 constexpr char kMasterFileName[] = "ACCMST.DAT";
+constexpr std::size_t kDayWidth = 2;  // the entry's day begins its date text
 
 // The number of the last record to process: the seventh master value.
 float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
@@ -31,89 +34,98 @@ float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
   return count;
 }
 
-// Copies a field of known width byte by byte: for so few bytes the compiler makes a few
-// moves of it, where a call to the library's copy costs the pass measurably more.
-template <std::size_t kWidth>
-void copy_field(std::array<char, kWidth>& into, std::string_view field) {
-  for (std::size_t i = 0; i < kWidth; ++i) into[i] = field[i];
+// The stamps fill the two date fields exactly.
+static_assert(sizeof(EntryDateBytes::entry_date) ==
+              AutoEntryRecord::kWidths[AutoEntryRecord::entry_date]);
+static_assert(sizeof(EntryDateBytes::entry_date_text) ==
+              AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text]);
+
+// ACCAUTO.DAT as the pass uses it: its channel and the two fields that it rewrites.
+struct EntryFile {
+  files::RecordChannel channel;
+  files::BoundField entry_date;
+  files::BoundField entry_date_text;
+};
+
+// The two date fields as the record buffer holds them now.
+EntryDateBytes dates_in(const EntryFile& file) {
+  const std::string_view date = files::field_bytes(file.channel, file.entry_date);
+  const std::string_view date_text = files::field_bytes(file.channel, file.entry_date_text);
+  EntryDateBytes dates;
+  std::copy_n(date.begin(), dates.entry_date.size(), dates.entry_date.begin());
+  std::copy_n(date_text.begin(), dates.entry_date_text.size(), dates.entry_date_text.begin());
+  return dates;
+}
+
+// Opens ACCAUTO.DAT and binds the fields of its records.
+EntryFile open_entry_file(rt::Runtime& rt, files::ChannelRegistry& channels,
+                          files::RecordOpening opening) {
+  rt.at(Site::open_entry_file);
+  const files::RecordChannel channel = files::open_record_channel(
+      rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
+      AutoEntryRecord::kRecordLength, opening);
+  rt.at(Site::bind_entry_fields);
+  const std::vector<files::BoundField> fields = files::bind_record_fields(
+      rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
+  return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text]};
+}
+
+// Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
+// run) or handed on (a preview).
+void stamp_entries(rt::Runtime& rt, files::ChannelRegistry& channels, const EntryFile& file,
+                   const PassStamps& stamps, std::int32_t last_record,
+                   const PassSettings& settings) {
+  const bool write_back = settings.opening == files::RecordOpening::update;
+  EntryHandler* const handler = settings.handler;
+  StampedEntry entry{};  // what a handler is shown
+  for (std::int32_t record_number = 1; record_number <= last_record; ++record_number) {
+    rt.at(Site::read_entry);
+    const std::size_t bytes_in_file = files::read_record(rt, file.channel, record_number);
+
+    // The entry's day: the first two bytes of its date text, as read.
+    const std::string_view entry_day(
+        files::field_bytes(file.channel, file.entry_date_text).data(), kDayWidth);
+    if (handler != nullptr) entry.before = dates_in(file);
+
+    const EntryDateBytes stamped = stamps.stamp(entry_day);
+    files::assign_whole_field(file.channel, file.entry_date, stamped.entry_date);
+    files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);
+
+    if (write_back) {
+      rt.at(Site::write_entry);
+      files::write_record(rt, file.channel, record_number);
+    }
+    if (handler != nullptr) {
+      entry.record_number = record_number;
+      entry.bytes_in_file = bytes_in_file;
+      entry.after = dates_in(file);
+      handler->take(rt, channels, entry);
+    }
+  }
 }
 
 }  // namespace
 
 void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
                        const PassSettings& settings) {
-  const std::int16_t entries = AutoEntryRecord::kChannel;
-  rt.at(Site::open_entry_file);
-  files::open_record_channel(rt, channels, entries, AutoEntryRecord::kFileName,
-                             AutoEntryRecord::kRecordLength, settings.opening);
-  rt.at(Site::bind_entry_fields);
-  const std::vector<files::BoundField> fields =
-      files::bind_record_fields(rt, channels, entries, AutoEntryRecord::kWidths);
-  const files::BoundField& entry_date = fields[AutoEntryRecord::entry_date];
-  const files::BoundField& entry_date_text = fields[AutoEntryRecord::entry_date_text];
-  const bool write_back = settings.opening == files::RecordOpening::update;
-  EntryHandler* const handler = settings.handler;
-  if (handler != nullptr &&
-      std::get<files::RecordAccess>(channels.find(entries)->access).file_missing) {
-    handler->take_missing_file();
+  const EntryFile file = open_entry_file(rt, channels, settings.opening);
+  if (settings.handler != nullptr && file.channel.record.file_missing) {
+    settings.handler->take_missing_file();
   }
-
-  const float auto_entry_count = read_auto_entry_count(rt, channels);
-
+  const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(rt, channels));
   rt.at(Site::read_today);
   const PassStamps stamps(rt, read_today_parts(rt, settings.as_of));
-
-  // The limit keeps the count's single precision; the record number counts exactly, so
-  // that every record up to the limit is processed once, however large the limit.
-  const rt::Number limit = auto_entry_count;
-  const rt::Number step = 1;
-  rt::Number record_number = 1;
-  StampedEntry entry{};
-  rt::check_faults(rt, Site::start_pass);
-
-  for (;;) {
-    rt::check_faults(rt, Site::pass_test_before);
-    const bool done = rt::compare_numbers(limit, record_number) == rt::Order::less;
-    rt::check_faults(rt, Site::pass_test_after);
-    if (done) break;
-
-    rt.at(Site::read_entry);
-    const std::size_t bytes_in_file = files::read_record(rt, channels, entries, record_number);
-    rt::check_faults(rt, Site::read_entry_end);
-
-    // The entry's day is the first two bytes of its date text, copied out of the buffer
-    // (for a handler with both fields as read) before either field is rewritten.
-    rt.at(Site::cut_entry_day);
-    const std::string_view date_text_as_read = files::field_bytes(channels, entry_date_text);
-    const std::array<char, 2> entry_day{date_text_as_read[0], date_text_as_read[1]};
-    if (handler != nullptr) {
-      copy_field(entry.before.entry_date, files::field_bytes(channels, entry_date));
-      copy_field(entry.before.entry_date_text, date_text_as_read);
-    }
-    const EntryDateBytes after = stamps.stamp({entry_day.data(), entry_day.size()});
-
-    rt.at(Site::store_entry_date);
-    files::assign_left(rt, channels, entry_date, after.date());
-    rt.at(Site::store_entry_date_text);
-    files::assign_left(rt, channels, entry_date_text, after.date_text());
-
-    if (write_back) {
-      rt.at(Site::write_entry);
-      files::write_record(rt, channels, entries, record_number);
-      rt::check_faults(rt, Site::write_entry_end);
-    }
-    if (handler != nullptr) {
-      entry.record_number = record_number;
-      entry.bytes_in_file = bytes_in_file;
-      entry.after = after;
-      handler->take(rt, channels, entry);
-    }
-
-    record_number += step;
-  }
-
+  stamp_entries(rt, channels, file, stamps, last_record, settings);
   rt.at(Site::close_entry_file);
   files::close_all_channels(rt, channels);
+}
+
+std::int32_t last_record_of_pass(float limit) {
+  constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+  // Every single from 2^24 up is a whole number, and 2^31 is the first above the highest.
+  if (std::isnan(limit) || limit >= 2147483648.0F) return kHighest;
+  if (limit < 1) return 0;
+  return static_cast<std::int32_t>(limit);  // the whole number at or below the limit
 }
 
 }  // namespace accredate::run

@@ -8,10 +8,31 @@
 // (a preview) the stamped record is handed to it. Records after the last one are neither
 // read, written nor handed on. When the pass is over every channel is closed. Any failure
 // is a run-time error that ends the pass at once.
+//
+// The counter and the test. The limit is the count as the master file gives it, a
+// single; the record number counts by one from 1, and the pass goes on while the limit
+// is not less than the record number. No step rounds the record number, so it is a whole
+// number: the pass works out its last record once, from the limit, before the first
+// record (`last_record_of_pass`), and counts in a 32-bit integer, with no floating-point
+// work and no check of pending faults on any record. The reports stay as they were:
+//   - Nothing in the pass can note a fault. Storing the record number into a 32-bit
+//     integer could (error 6) only beyond 2^31 - 1, and the record channel refuses
+//     record 71,582,789, whose end passes 2^32, with error 63 long before. That refusal
+//     is still the channel's, made when the pass asks to read that record: same error,
+//     same record, same site (90), after records 1 to 71,582,788 are written.
+//   - A limit that is not a number compares equal to every record number and never ends
+//     the pass; like a limit of 2^31 or more, it runs the pass into that error 63.
+//   - The checks of pending faults around the test, the read and the write could never
+//     report anything and are gone; their sites are kept in rt/site.h for the README's
+//     table. A site is still marked before the two steps of a record that can fail, the
+//     read (90) and the write (170).
+// The pass finds the channel of ACCAUTO.DAT once, when it opens it, instead of looking
+// it up for every read, store and write.
 #ifndef ACCREDATE_RUN_ENTRY_PASS_H_
 #define ACCREDATE_RUN_ENTRY_PASS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "files/channel_registry.h"
@@ -52,6 +73,12 @@ struct PassSettings {
 
 void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
                        const PassSettings& settings);
+
+// The last record number that the pass's test admits for `limit`: the largest whole
+// number n from 1 with the limit not less than n; 0 when the limit is less than 1. A
+// limit that is not a number, or one of 2^31 or more, admits every positive 32-bit
+// number (the record channel ends such a pass first).
+std::int32_t last_record_of_pass(float limit);
 
 }  // namespace accredate::run
 
