@@ -272,6 +272,17 @@ TEST_F(EndToEnd, HelpAndVersionAnswerWithoutTouchingAnyFile) {
   }
 }
 
+// The clock library and a sanitizer build's allocator start together in every run; some
+// layouts of the binary made that deadlock before the utility began. Each of many starts
+// must end, within the harness's deadline.
+TEST_F(EndToEnd, EveryStartUnderTheClockLibraryEnds) {
+  RunSettings settings;
+  settings.arguments = {"--version"};
+  for (int start = 1; start <= 50 && !HasFailure(); ++start) {
+    EXPECT_EQ(run(settings).status, 0) << "start " << start;
+  }
+}
+
 // Arguments that are not options are ignored by a run.
 TEST_F(EndToEnd, OtherArgumentsAreIgnored) {
   const std::string record = entry("05", "ENTRY 1");
