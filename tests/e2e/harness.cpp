@@ -85,7 +85,8 @@ const std::optional<std::string>& strace_refusal() {
 }
 
 // The unprivileged user needs to pass through every folder from the root down to the
-// scratch folders; the utility itself is copied there for it (EndToEnd::start).
+// scratch folders; the utility itself is copied there for it
+// (EndToEnd::copy_for_the_unprivileged_user).
 const std::optional<std::string>& unprivileged_refusal() {
   static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
     std::error_code error;
@@ -94,9 +95,9 @@ const std::optional<std::string>& unprivileged_refusal() {
     for (fs::path folder = temp;; folder = folder.parent_path()) {
       struct stat info {};
       if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
-        return "user " + std::to_string(kNobody) + " cannot pass through " + folder.string() +
-               " to the scratch folders in " + temp.string() +
-               "; point TMPDIR to a folder that every user can reach";
+        return "user " + std::to_string(kNobody) + " cannot reach the scratch folders in " +
+               temp.string() + " (others may not search " + folder.string() +
+               "); point TMPDIR to a folder that every user can reach";
       }
       if (folder == folder.root_path()) return std::nullopt;
     }
@@ -270,7 +271,7 @@ pid_t EndToEnd::start(const RunSettings& settings) {
   command_.clear();
   for (const std::string& arg : args) command_ += (command_.empty() ? "" : " ") + arg;
   if (drop) command_ += " (as user " + std::to_string(kNobody) + ")";
-  deadline_ = settings.deadline;
+  allowed_ = settings.deadline;
   const std::string dir = work().string();
   const std::string out_path = (scratch_ / "stdout").string();
   const std::string err_path = (scratch_ / "stderr").string();
@@ -316,6 +317,7 @@ pid_t EndToEnd::start(const RunSettings& settings) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
   } else {
     ::setpgid(pid, pid);  // also here, so that the group exists before start returns
+    deadline_ = std::chrono::steady_clock::now() + allowed_;
   }
   return pid;
 }
@@ -323,12 +325,12 @@ pid_t EndToEnd::start(const RunSettings& settings) {
 Outcome EndToEnd::finish(pid_t pid) {
   Outcome outcome;
   if (pid < 0) return outcome;
-  const std::optional<int> ended = wait_until(pid, std::chrono::steady_clock::now() + deadline_);
+  const std::optional<int> ended = wait_until(pid, deadline_);
   if (!ended) {
     ::kill(-pid, SIGKILL);
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    ADD_FAILURE() << "the utility was still running after " << deadline_.count()
+    ADD_FAILURE() << "the utility was still running after " << allowed_.count()
                   << " s, and was killed with its process group: " << command_;
   }
   outcome.output = slurp(scratch_ / "stdout").value_or("");

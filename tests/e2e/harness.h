@@ -135,7 +135,8 @@ class EndToEnd : public ::testing::Test {
   // Of the process started last:
   bool traced_ = false;  // it is strace, with the utility under it
   std::string command_;  // its command line, for the report of a hang
-  std::chrono::seconds deadline_{};
+  std::chrono::seconds allowed_{};                  // how long it may run
+  std::chrono::steady_clock::time_point deadline_;  // when it counts as hung
 
   // The utility copied into the scratch folder, which is made reachable for the
   // unprivileged user (the build folder may not be); empty after a failure.
