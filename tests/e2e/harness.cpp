@@ -225,10 +225,11 @@ pid_t EndToEnd::start(const RunSettings& settings) {
   // clock library comes ahead of it. The clock library's start-up allocates (dlsym does),
   // and the allocator's first use of a size class may read the clock to time the return
   // of memory to the system: that call goes back into the clock library, which is not
-  // ready yet, and the allocator then waits forever for a lock it holds itself. Whether
-  // that happens depends on the binary's layout, so the allocator is told never to
-  // return memory, and never reads the clock. The leak checker cannot work in a process
-  // that strace traces. Given last, these win over the same options from outside.
+  // ready yet, and the allocator then waits forever for a lock it holds itself. What the
+  // start-up allocates grows with the name the utility was started by (for a build, the
+  // path of its folder), so the allocator is told never to return memory, and then never
+  // reads the clock. The leak checker cannot work in a process that strace traces.
+  // Given last, these win over the same options from outside.
   const char* asan = std::getenv("ASAN_OPTIONS");
   env.push_back("ASAN_OPTIONS="s + (asan != nullptr ? asan + ":"s : ""s) +
                 "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1" +
@@ -263,13 +264,14 @@ pid_t EndToEnd::start(const RunSettings& settings) {
             "-e", "inject=" + settings.injection->rule, "-E", preload, "--", utility};
   } else {
     env.push_back(preload);
-    args = {program};
+    args = {settings.invoked_as.value_or(program)};
   }
   args.insert(args.end(), settings.arguments.begin(), settings.arguments.end());
   std::vector<char*> argv = pointers_to(args);
   std::vector<char*> envp = pointers_to(env);
-  command_.clear();
-  for (const std::string& arg : args) command_ += (command_.empty() ? "" : " ") + arg;
+  command_ = program;
+  if (args.front() != program) command_ += " (started as " + args.front() + ")";
+  for (std::size_t i = 1; i < args.size(); ++i) command_ += " " + args[i];
   if (drop) command_ += " (as user " + std::to_string(kNobody) + ")";
   allowed_ = settings.deadline;
   const std::string dir = work().string();

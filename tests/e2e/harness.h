@@ -88,6 +88,8 @@ struct RunSettings {
   // example /dev/full); Outcome::output is then empty.
   std::optional<std::string> output_device;
   std::optional<Injection> injection;
+  // The name the utility is given as argv[0] (not under strace); its path by default.
+  std::optional<std::string> invoked_as;
   // How long the run may take; past it, it counts as hung.
   std::chrono::seconds deadline{10};
 };
