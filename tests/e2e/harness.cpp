@@ -50,6 +50,27 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// Removes what the clock library keeps for process `pid`: a little shared memory, named
+// by the process id, which outlives the process (the library does not remove it when
+// the utility ends, is killed or has no descriptor left). Left there, it makes the
+// library refuse to start (exit status 1) in a later process given the same id. Safe
+// after fork.
+void remove_clock_state(pid_t pid) {
+  char id[16];  // the digits of `pid`, from the last
+  std::size_t digits = 0;
+  for (auto rest = static_cast<unsigned long>(pid); digits == 0 || rest != 0; rest /= 10) {
+    id[digits++] = static_cast<char>('0' + rest % 10);
+  }
+  for (const std::string_view prefix :
+       {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    char path[64];
+    std::size_t end = prefix.copy(path, sizeof path - sizeof id - 1);
+    for (std::size_t i = digits; i > 0; --i) path[end++] = id[i - 1];
+    path[end] = '\0';
+    ::unlink(path);
+  }
+}
+
 // The user and group that runs without privileges.
 constexpr uid_t kNobody = 65534;
 
@@ -312,6 +333,7 @@ pid_t EndToEnd::start(const RunSettings& settings) {
                  ::setuid(kNobody) != 0)) {
       ::_exit(126);
     }
+    if (!traced_) remove_clock_state(::getpid());
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -342,14 +364,7 @@ Outcome EndToEnd::finish(pid_t pid) {
   } else if (ended && WIFSIGNALED(*ended)) {
     outcome.signal = WTERMSIG(*ended);
   }
-  if (!traced_) {
-    // The clock library keeps a little shared memory per process, which it cannot
-    // remove when the process is killed or has no descriptor left to do it with.
-    const std::string id = std::to_string(pid);
-    std::error_code ignored;
-    fs::remove("/dev/shm/faketime_shm_" + id, ignored);
-    fs::remove("/dev/shm/sem.faketime_sem_" + id, ignored);
-  }
+  if (!traced_) remove_clock_state(pid);
   return outcome;
 }
 
