@@ -272,6 +272,20 @@ TEST_F(EndToEnd, HelpAndVersionAnswerWithoutTouchingAnyFile) {
   }
 }
 
+// The clock library and a sanitizer build's allocator start together in every run, and
+// could deadlock before the utility began, depending on the length of the name it was
+// started by (what the clock library's start-up allocates grows with it; for a build,
+// the name is the path of its folder). Started by names of every length up to 50, the
+// utility must start and end each time, within the harness's deadline.
+TEST_F(EndToEnd, StartsUnderTheClockLibraryWhateverItsNameIs) {
+  RunSettings settings;
+  settings.arguments = {"--version"};
+  for (std::size_t length = 1; length <= 50 && !HasFailure(); ++length) {
+    settings.invoked_as = std::string(length, 'a');
+    EXPECT_EQ(run(settings).status, 0) << "started as " << *settings.invoked_as;
+  }
+}
+
 // Arguments that are not options are ignored by a run.
 TEST_F(EndToEnd, OtherArgumentsAreIgnored) {
   const std::string record = entry("05", "ENTRY 1");

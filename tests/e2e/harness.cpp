@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -47,7 +50,81 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// Removes what the clock library keeps for process `pid`: a little shared memory, named
+// by the process id, which outlives the process (the library does not remove it when
+// the utility ends, is killed or has no descriptor left). Left there, it makes the
+// library refuse to start (exit status 1) in a later process given the same id. Safe
+// after fork.
+void remove_clock_state(pid_t pid) {
+  char id[16];  // the digits of `pid`, from the last
+  std::size_t digits = 0;
+  for (auto rest = static_cast<unsigned long>(pid); digits == 0 || rest != 0; rest /= 10) {
+    id[digits++] = static_cast<char>('0' + rest % 10);
+  }
+  for (const std::string_view prefix :
+       {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    char path[64];
+    std::size_t end = prefix.copy(path, sizeof path - sizeof id - 1);
+    for (std::size_t i = digits; i > 0; --i) path[end++] = id[i - 1];
+    path[end] = '\0';
+    ::unlink(path);
+  }
+}
+
+// The user and group that runs without privileges.
+constexpr uid_t kNobody = 65534;
+
+// Waits for child `pid` to end until `deadline`, checking often enough that a short run
+// is not kept waiting; the status it ended with, or none when it is still running then.
+std::optional<int> wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  auto pause = std::chrono::microseconds(50);
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return status;
+    if (ended < 0 && errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      return status;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(5000));
+  }
+}
+
 }  // namespace
+
+const std::optional<std::string>& strace_refusal() {
+  static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
+    if (std::system("timeout -s KILL 10 strace -f -o /dev/null true >/dev/null 2>&1") == 0) {
+      return std::nullopt;
+    }
+    return "strace cannot trace a program here: it is missing (scripts/test installs it) or "
+           "ptrace is refused";
+  }();
+  return refusal;
+}
+
+// The unprivileged user needs to pass through every folder from the root down to the
+// scratch folders; the utility itself is copied there for it
+// (EndToEnd::copy_for_the_unprivileged_user).
+const std::optional<std::string>& unprivileged_refusal() {
+  static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
+    std::error_code error;
+    const fs::path temp = fs::canonical(fs::temp_directory_path(error), error);
+    if (error) return "the folder for temporary files cannot be found: " + error.message();
+    for (fs::path folder = temp;; folder = folder.parent_path()) {
+      struct stat info {};
+      if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
+        return "user " + std::to_string(kNobody) + " cannot reach the scratch folders in " +
+               temp.string() + " (others may not search " + folder.string() +
+               "); point TMPDIR to a folder that every user can reach";
+      }
+      if (folder == folder.root_path()) return std::nullopt;
+    }
+  }();
+  return refusal;
+}
 
 std::string master_file(std::string_view count, std::string_view first_value) {
   return std::string(first_value) + ",2026,1,12,0,0," + std::string(count) + "\r\n" +
@@ -122,10 +199,35 @@ std::optional<std::string> EndToEnd::read(const std::string& name) const {
   return slurp(work() / name);
 }
 
+std::string EndToEnd::copy_for_the_unprivileged_user() {
+  if (const std::optional<std::string>& why = unprivileged_refusal()) {
+    ADD_FAILURE() << *why;
+    return {};
+  }
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+  const fs::path copy = scratch_ / "bin" / "accredate";
+  std::error_code error;
+  fs::permissions(scratch_, fs::perms::owner_all | fs::perms::group_exec |
+                                fs::perms::others_exec, error);
+  if (!error) fs::create_directories(copy.parent_path(), error);
+  if (!error) fs::permissions(copy.parent_path(), readable, error);
+  if (!error) fs::copy_file(kUtility, copy, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::permissions(copy, readable, error);
+  if (!error) fs::permissions(work(), fs::perms::all, error);
+  if (error) {
+    ADD_FAILURE() << "copying the utility where user " << kNobody << " can run it: "
+                  << error.message();
+    return {};
+  }
+  return copy.string();
+}
+
 Outcome EndToEnd::run(const RunSettings& settings) {
   const Outcome outcome = finish(start(settings));
   if (outcome.status == 126 || outcome.status == 127) {
-    ADD_FAILURE() << "the utility could not be started: " << kUtility << "\n" << outcome.report;
+    ADD_FAILURE() << "the utility could not be started: " << command_ << "\n" << outcome.report;
   }
   if (outcome.signal != 0) ADD_FAILURE() << "the utility was ended by signal " << outcome.signal;
   return outcome;
@@ -139,11 +241,20 @@ pid_t EndToEnd::start(const RunSettings& settings) {
       env.emplace_back(*e);
     }
   }
-  // g++ links its AddressSanitizer runtime dynamically, and the clock library is
-  // preloaded ahead of it. The leak checker cannot work in a process that strace traces.
+  // What a sanitizer build needs with the clock library preloaded (a build without the
+  // sanitizers ignores it). g++ links its AddressSanitizer runtime dynamically, and the
+  // clock library comes ahead of it. The clock library's start-up allocates (dlsym does),
+  // and the allocator's first use of a size class may read the clock to time the return
+  // of memory to the system: that call goes back into the clock library, which is not
+  // ready yet, and the allocator then waits forever for a lock it holds itself. What the
+  // start-up allocates grows with the name the utility was started by (for a build, the
+  // path of its folder), so the allocator is told never to return memory, and then never
+  // reads the clock. The leak checker cannot work in a process that strace traces.
+  // Given last, these win over the same options from outside.
   const char* asan = std::getenv("ASAN_OPTIONS");
   env.push_back("ASAN_OPTIONS="s + (asan != nullptr ? asan + ":"s : ""s) +
-                "verify_asan_link_order=0" + (settings.injection ? ":detect_leaks=0" : ""));
+                "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1" +
+                (settings.injection ? ":detect_leaks=0" : ""));
   const std::string preload = "LD_PRELOAD="s + kClockLibrary;
   env.push_back("FAKETIME=@" + settings.today + " 12:00:00");
   env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
@@ -154,7 +265,13 @@ pid_t EndToEnd::start(const RunSettings& settings) {
   // so that strace itself keeps the real clock. Privileges and limits are set in the
   // child before the utility starts, with no program in between that would load the
   // clock library as root and leave its shared state unreachable for the user.
-  std::string program = kUtility;
+  const bool drop = settings.without_privileges && ::geteuid() == 0;
+  std::string utility = kUtility;
+  if (drop) {
+    utility = copy_for_the_unprivileged_user();
+    if (utility.empty()) return -1;
+  }
+  std::string program = utility;
   std::vector<std::string> args;
   traced_ = settings.injection.has_value();
   if (traced_) {
@@ -165,21 +282,19 @@ pid_t EndToEnd::start(const RunSettings& settings) {
     }
     const fs::path traced = fs::weakly_canonical(work() / settings.injection->file);
     args = {program, "-f", "-o", "/dev/null", "-P", traced.string(),
-            "-e", "inject=" + settings.injection->rule, "-E", preload, "--", kUtility};
+            "-e", "inject=" + settings.injection->rule, "-E", preload, "--", utility};
   } else {
     if (!settings.real_clock) env.push_back(preload);
-    args = {program};
+    args = {settings.invoked_as.value_or(program)};
   }
   args.insert(args.end(), settings.arguments.begin(), settings.arguments.end());
   std::vector<char*> argv = pointers_to(args);
   std::vector<char*> envp = pointers_to(env);
-
-  const bool drop = settings.without_privileges && ::geteuid() == 0;
-  if (drop) {
-    fs::permissions(scratch_, fs::perms::owner_all | fs::perms::group_exec |
-                                  fs::perms::others_exec);
-    fs::permissions(work(), fs::perms::all);
-  }
+  command_ = program;
+  if (args.front() != program) command_ += " (started as " + args.front() + ")";
+  for (std::size_t i = 1; i < args.size(); ++i) command_ += " " + args[i];
+  if (drop) command_ += " (as user " + std::to_string(kNobody) + ")";
+  allowed_ = settings.deadline;
   const std::string dir = work().string();
   const std::string out_path = (scratch_ / "stdout").string();
   const std::string err_path = (scratch_ / "stderr").string();
@@ -188,7 +303,9 @@ pid_t EndToEnd::start(const RunSettings& settings) {
   if (pid == 0) {
     // The child: only calls that are safe after fork, then the utility. It keeps no
     // descriptor of the test's beyond its three streams, so that a limit on open files
-    // counts only the utility's own.
+    // counts only the utility's own. Its process group is its own, so that a hung run
+    // can be killed with everything it started.
+    ::setpgid(0, 0);
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -222,38 +339,42 @@ pid_t EndToEnd::start(const RunSettings& settings) {
       const rlimit limit{*settings.address_space_limit, *settings.address_space_limit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
-    if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                 ::setuid(65534) != 0)) {
+    if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                 ::setuid(kNobody) != 0)) {
       ::_exit(126);
     }
+    if (!traced_) remove_clock_state(::getpid());
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
-  if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+  } else {
+    ::setpgid(pid, pid);  // also here, so that the group exists before start returns
+    deadline_ = std::chrono::steady_clock::now() + allowed_;
+  }
   return pid;
 }
 
 Outcome EndToEnd::finish(pid_t pid) {
   Outcome outcome;
   if (pid < 0) return outcome;
-  int wait_status = 0;
-  while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+  const std::optional<int> ended = wait_until(pid, deadline_);
+  if (!ended) {
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    ADD_FAILURE() << "the utility was still running after " << allowed_.count()
+                  << " s, and was killed with its process group: " << command_;
   }
   outcome.output = slurp(scratch_ / "stdout").value_or("");
   outcome.report = slurp(scratch_ / "stderr").value_or("");
-  if (WIFEXITED(wait_status)) {
-    outcome.status = WEXITSTATUS(wait_status);
-  } else if (WIFSIGNALED(wait_status)) {
-    outcome.signal = WTERMSIG(wait_status);
+  if (ended && WIFEXITED(*ended)) {
+    outcome.status = WEXITSTATUS(*ended);
+  } else if (ended && WIFSIGNALED(*ended)) {
+    outcome.signal = WTERMSIG(*ended);
   }
-  if (!traced_) {
-    // The clock library keeps a little shared memory per process, which it cannot
-    // remove when the process is killed or has no descriptor left to do it with.
-    const std::string id = std::to_string(pid);
-    std::error_code ignored;
-    fs::remove("/dev/shm/faketime_shm_" + id, ignored);
-    fs::remove("/dev/shm/sem.faketime_sem_" + id, ignored);
-  }
+  if (!traced_) remove_clock_state(pid);
   return outcome;
 }
 

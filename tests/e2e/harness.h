@@ -4,13 +4,15 @@
 // standard output (always redirected to a file, which must stay empty) and the exit
 // status. A run can be put under the conditions that make real faults: limits on file
 // size and open files, an unprivileged user, a removed current folder, or a system call
-// made to fail by strace.
+// made to fail by strace. Every run has a deadline: past it the run is killed with its
+// whole process group and the test fails, naming the command that hung.
 #ifndef ACCREDATE_TESTS_E2E_HARNESS_H_
 #define ACCREDATE_TESTS_E2E_HARNESS_H_
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -74,7 +76,8 @@ std::string report(int number, int site);
 
 struct Outcome {
   int status = -1;     // the exit status; -1 when the utility did not exit by itself
-  int signal = 0;      // the signal that ended it, when one did
+  int signal = 0;      // the signal that ended it, when one did; 0 when the harness
+                       // killed it past its deadline
   std::string output;  // everything written on the standard output stream
   std::string report;  // everything written on the standard error stream
 };
@@ -111,9 +114,20 @@ struct RunSettings {
   std::optional<rlim_t> address_space_limit;  // bytes (ulimit -v is in KiB)
   std::optional<mode_t> umask;
   bool real_clock = false;  // no clock library: the utility alone takes memory
+  // The name the utility is given as argv[0] (not under strace); its path by default.
+  std::optional<std::string> invoked_as;
+  // How long the run may take; past it, it counts as hung.
+  std::chrono::seconds deadline{10};
 };
 
 RunSettings on(std::string today);
+
+// Why strace cannot answer the utility's system calls here; none when it can.
+const std::optional<std::string>& strace_refusal();
+
+// Why no run can be made as the unprivileged user here (the scratch folders cannot be
+// reached by that user); none when it can.
+const std::optional<std::string>& unprivileged_refusal();
 
 // The bytes of a file; none when it cannot be read.
 std::optional<std::string> slurp(const fs::path& path);
@@ -137,15 +151,24 @@ class EndToEnd : public ::testing::Test {
   // 127) or that was ended by a signal is a test failure.
   Outcome run(const RunSettings& settings = {});
 
-  // Starts the utility and returns its process id (-1 after a failure to fork); `finish`
-  // waits for it to end, however it ends, and judges nothing.
+  // Starts the utility in a process group of its own and returns its process id (-1
+  // after a failure to start); `finish` waits for it to end, however it ends, and judges
+  // nothing, except that a run past its deadline is killed and is a test failure.
   pid_t start(const RunSettings& settings = {});
   Outcome finish(pid_t pid);
 
   fs::path scratch_;
 
  private:
-  bool traced_ = false;  // the process started last is strace, with the utility under it
+  // Of the process started last:
+  bool traced_ = false;  // it is strace, with the utility under it
+  std::string command_;  // its command line, for the report of a hang
+  std::chrono::seconds allowed_{};                  // how long it may run
+  std::chrono::steady_clock::time_point deadline_;  // when it counts as hung
+
+  // The utility copied into the scratch folder, which is made reachable for the
+  // unprivileged user (the build folder may not be); empty after a failure.
+  std::string copy_for_the_unprivileged_user();
 };
 
 // A normal end: exit status 0 and nothing on either stream.

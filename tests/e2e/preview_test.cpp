@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -120,12 +119,6 @@ std::string record_of(const std::string& file, std::size_t index) {
 
 std::string date_of(const std::string& record) { return record.substr(0, 10); }
 std::string date_text_of(const std::string& record) { return record.substr(14, 9); }
-
-// Why strace cannot answer the utility's system calls here; none when it can.
-std::optional<std::string> strace_refusal() {
-  if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") == 0) return std::nullopt;
-  return "strace cannot trace a program here: it is missing or ptrace is refused";
-}
 
 class Preview : public EndToEnd {
  protected:
@@ -457,6 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A run is refused an ACCAUTO.DAT it may not write; a preview only reads it.
 TEST_F(Preview, ReadOnlyEntryFileIsPreviewedAsAnyOther) {
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", days({"05", "15"}));
   fs::permissions(work() / "ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read |

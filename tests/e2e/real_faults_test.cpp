@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -118,15 +117,6 @@ const std::optional<std::string>& mount_refusal() {
   return refusal;
 }
 
-// Why strace cannot answer the utility's system calls here; none when it can.
-const std::optional<std::string>& strace_refusal() {
-  static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
-    if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") == 0) return std::nullopt;
-    return "strace cannot trace a program here: it is missing (scripts/test installs it) or "
-           "ptrace is refused";
-  }();
-  return refusal;
-}
 
 // ---------------------------------------------------------------------------------------
 // The table of real faults
@@ -376,6 +366,9 @@ TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
   if (c.settings.injection && strace_refusal()) {
     GTEST_SKIP() << *strace_refusal();
   }
+  if (c.settings.without_privileges && unprivileged_refusal()) {
+    GTEST_SKIP() << *unprivileged_refusal();
+  }
   // The sanitizers' runtime checks the dynamic type of objects through a pipe of its own;
   // once the utility has used up its descriptors the pipe is refused, and the runtime then
   // reports a type error that is not there and ends the process.
@@ -476,20 +469,23 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, RealFaults, ::testing::ValuesIn(kRealFaults),
 // records 1 to k stamped, exactly, and the rest exactly as they were. A second run then
 // finishes the job, and the file is what one clean run gives.
 TEST_F(EndToEnd, KilledInThePassLeavesWholeRecordsAndASecondRunFinishes) {
-  // About a second's pass, more under the sanitizers.
+  // About a second's pass, more under the sanitizers; each step may take much longer
+  // than that on a busy machine before it counts as hung.
   constexpr std::size_t kRecords = 200'000;
+  RunSettings settings;
+  settings.deadline = std::chrono::seconds(25);
   const std::string before = entries(kRecords);
   const std::string after = stamped_up_to(before, kRecords, 0);
   write("ACCMST.DAT", master_file(std::to_string(kRecords)));
   write("ACCAUTO.DAT", before);
 
-  const pid_t pid = start();
+  const pid_t pid = start(settings);
   ASSERT_GT(pid, 0);
   // Kill soon after the first record is seen stamped.
   const int fd = ::open((work() / "ACCAUTO.DAT").c_str(), O_RDONLY);
   const std::string first = after.substr(0, kRecordLength);
   std::string seen(kRecordLength, '\0');
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto give_up = std::chrono::steady_clock::now() + settings.deadline;
   while (fd >= 0 && std::chrono::steady_clock::now() < give_up) {
     if (::pread(fd, seen.data(), seen.size(), 0) == ssize_t{kRecordLength} && seen == first) {
       break;
@@ -515,7 +511,7 @@ TEST_F(EndToEnd, KilledInThePassLeavesWholeRecordsAndASecondRunFinishes) {
   RecordProperty("records_stamped_before_the_kill", std::to_string(done));
   expect_same_records(left, stamped_up_to(before, done, 0));
 
-  expect_normal_end(run());
+  expect_normal_end(run(settings));
   expect_same_records(read("ACCAUTO.DAT"), after);
 }
 
