@@ -311,6 +311,34 @@ TEST_F(WindowsPlatformTest, OutputGoesToAFileOrAPipe) {
   EXPECT_EQ(kind_of(gone.failure), unnamed(ERROR_NO_DATA));
 }
 
+// Data that reaches a pipe in pieces is read until the block is full or the writer has
+// gone, where one ReadFile would stop after the first piece.
+TEST_F(WindowsPlatformTest, ReadNextFromAPipeGathersThePieces) {
+  struct Case {
+    std::size_t block;
+    std::vector<std::string> reads;
+  };
+  for (const Case& c : {Case{16, {"0123456789", ""}}, Case{6, {"012345", "6789", ""}}}) {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+    others_.push_back(read_end);
+    for (const std::string piece : {"0123", "456789"}) {
+      DWORD n = 0;
+      ASSERT_TRUE(WriteFile(write_end, piece.data(), static_cast<DWORD>(piece.size()), &n,
+                            nullptr));
+    }
+    CloseHandle(write_end);
+    std::string into(c.block, '?');
+    for (const std::string& expected : c.reads) {
+      const Transfer t = platform_.read_next(FileHandle{HandleToLong(read_end)},
+                                             std::as_writable_bytes(std::span(into)));
+      EXPECT_EQ(t.failure, std::nullopt);
+      EXPECT_EQ(into.substr(0, t.count), expected) << "block of " << c.block;
+    }
+  }
+}
+
 TEST_F(WindowsPlatformTest, MissingStandardHandlesAreLeftAlone) {
   for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
     SetStdHandle(STD_ERROR_HANDLE, missing);
