@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <new>
 
 #include <windows.h>
 
@@ -146,7 +144,16 @@ Opened WindowsPlatform::create_new(std::string_view name) {
 }
 
 Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {
-  return read_once(file, into, nullptr);
+  // A disk file is read in one request. A pipe's or a device's data can come in pieces:
+  // only a read that finds nothing more (or a writer gone) is its end.
+  const bool stream = GetFileType(native(file)) != FILE_TYPE_DISK;
+  Transfer t;
+  for (;;) {
+    const Transfer got = read_once(file, into.subspan(t.count), nullptr);
+    t.count += got.count;
+    t.failure = got.failure;
+    if (t.failure || got.count == 0 || t.count == into.size() || !stream) return t;
+  }
 }
 
 Transfer WindowsPlatform::read_at(FileHandle file, std::uint64_t offset,
@@ -215,7 +222,12 @@ std::optional<std::string> WindowsPlatform::environment(std::string_view name) {
 
 bool WindowsPlatform::grant_memory(std::size_t bytes) {
   // Asking for the room is the test: a host that limits the process's memory refuses it.
-  std::unique_ptr<std::byte[]> room(new (std::nothrow) std::byte[bytes]);
+  // Not through the library's operator new, not even its nothrow form: that throws and
+  // catches inside, and a process too short of memory to make the exception ends there.
+  // The volatile copy keeps the compiler from leaving out an allocation that is only
+  // given back.
+  void* volatile room = std::malloc(bytes);
+  std::free(room);
   return room != nullptr;
 }
 

@@ -3,7 +3,10 @@
 // Files are opened by name with sharing for reading and writing and without locks, and a
 // file is created only with CREATE_NEW. Positioned transfers give their offset in an
 // OVERLAPPED structure on a handle opened for ordinary (synchronous) use: each is one
-// ReadFile or WriteFile. Today is the local date (GetLocalTime).
+// ReadFile or WriteFile. Reading on from a disk file is one ReadFile too; from a pipe or
+// a character device it repeats ReadFile until the block is full, a read gives no bytes
+// or the writer has gone. A created file has no attributes (FILE_ATTRIBUTE_NORMAL), so
+// never the read-only one. Today is the local date (GetLocalTime).
 //
 // The standard error and output handles are taken once, when the platform is made, which
 // must be before any file is opened. A handle that is missing (none, or one that is no

@@ -311,6 +311,44 @@ TEST_F(WindowsPlatformTest, OutputGoesToAFileOrAPipe) {
   EXPECT_EQ(kind_of(gone.failure), unnamed(ERROR_NO_DATA));
 }
 
+// Data that reaches a pipe in pieces, the second after the reader has taken the first, is
+// read until the block is full or the writer has gone, where one ReadFile would stop after
+// the first piece.
+TEST_F(WindowsPlatformTest, ReadNextFromAPipeGathersThePieces) {
+  struct Case {
+    std::size_t block;
+    std::vector<std::string> reads;
+  };
+  for (const Case& c : {Case{16, {"0123456789", ""}}, Case{6, {"012345", "6789", ""}}}) {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+    others_.push_back(read_end);
+    // The writer gives "0123", waits, gives "456789" and goes.
+    const HANDLE writer = CreateThread(
+        nullptr, 0,
+        [](void* end) -> DWORD {
+          DWORD n = 0;
+          WriteFile(end, "0123", 4, &n, nullptr);
+          Sleep(100);
+          WriteFile(end, "456789", 6, &n, nullptr);
+          CloseHandle(end);
+          return 0;
+        },
+        write_end, 0, nullptr);
+    ASSERT_NE(writer, nullptr);
+    others_.push_back(writer);
+    std::string into(c.block, '?');
+    for (const std::string& expected : c.reads) {
+      const Transfer t = platform_.read_next(FileHandle{HandleToLong(read_end)},
+                                             std::as_writable_bytes(std::span(into)));
+      EXPECT_EQ(t.failure, std::nullopt);
+      EXPECT_EQ(into.substr(0, t.count), expected) << "block of " << c.block;
+    }
+    WaitForSingleObject(writer, 5000);
+  }
+}
+
 TEST_F(WindowsPlatformTest, MissingStandardHandlesAreLeftAlone) {
   for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
     SetStdHandle(STD_ERROR_HANDLE, missing);
