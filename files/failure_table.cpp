@@ -52,8 +52,8 @@ int error_number_for(const Failure& failure) {
                                                    : device_error_number(failure.code);
 }
 
-void raise_failure(rt::Runtime& rt, const Failure& failure) {
-  rt::raise_run_error(rt, error_number_for(failure));
+void raise_failure(rt::Runtime& runtime, const Failure& failure) {
+  rt::raise_run_error(runtime, error_number_for(failure));
 }
 
 }  // namespace accredate::files

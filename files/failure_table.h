@@ -30,7 +30,7 @@ namespace accredate::files {
 int error_number_for(const platform::Failure& failure);
 
 // Ends the run with the error that `failure` maps to.
-[[noreturn]] void raise_failure(rt::Runtime& rt, const platform::Failure& failure);
+[[noreturn]] void raise_failure(rt::Runtime& runtime, const platform::Failure& failure);
 
 }  // namespace accredate::files
 

@@ -55,10 +55,10 @@ TEST(FailureTableTest, DeviceFailuresEveryCode) {
 
 TEST(FailureTableTest, RaiseFailureEndsTheRunWithTheMappedError) {
   platform::FakePlatform fake;
-  rt::Runtime rt(fake);
-  EXPECT_EQ(error_of([&] { raise_failure(rt, Failure::device(DeviceFailure::printer_out_of_paper)); }),
+  rt::Runtime runtime(fake);
+  EXPECT_EQ(error_of([&] { raise_failure(runtime, Failure::device(DeviceFailure::printer_out_of_paper)); }),
             27);
-  EXPECT_EQ(error_of([&] { raise_failure(rt, Failure::system(SystemFailure::path_not_found)); }),
+  EXPECT_EQ(error_of([&] { raise_failure(runtime, Failure::system(SystemFailure::path_not_found)); }),
             76);
 }
 

@@ -37,7 +37,7 @@ struct MasterValues {
 // is the caller's, at the end of the statement. A failure after such a fault is reported
 // as 6. Errors: those of read_number_value and read_text_value (54, 62, 14, and the
 // failure tables' numbers for reading a block).
-MasterValues read_master_values(rt::Runtime& rt, ChannelRegistry& channels,
+MasterValues read_master_values(rt::Runtime& runtime, ChannelRegistry& channels,
                                 std::int16_t number);
 
 }  // namespace accredate::files

@@ -26,9 +26,9 @@ constexpr std::byte kEndOfData{0x1A};
 
 // Reads the next block of the file into the read buffer and starts it from its first
 // byte. A block shorter than the buffer ends the data.
-void read_block(rt::Runtime& rt, FileChannel& channel, TextAccess& text) {
-  const platform::Transfer got = rt.platform().read_next(channel.file, std::span(text.block));
-  if (got.failure) raise_failure(rt, *got.failure);
+void read_block(rt::Runtime& runtime, FileChannel& channel, TextAccess& text) {
+  const platform::Transfer got = runtime.platform().read_next(channel.file, std::span(text.block));
+  if (got.failure) raise_failure(runtime, *got.failure);
   text.block_size = got.count;
   text.position = 0;
 }
@@ -37,8 +37,8 @@ void read_block(rt::Runtime& rt, FileChannel& channel, TextAccess& text) {
 // character of putting back.
 class Reader {
  public:
-  Reader(rt::Runtime& rt, FileChannel& channel)
-      : rt_(rt), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
+  Reader(rt::Runtime& runtime, FileChannel& channel)
+      : rt_(runtime), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
 
   // The next character, or none at the end of data. The end of data does not move the
   // read position, so every later call meets it again.
@@ -107,10 +107,10 @@ class Reader {
 
 // The open text channel `number`; error 54 when there is none. A record channel counts
 // as none: the utility never reads values from one.
-FileChannel& text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
+FileChannel& text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
   FileChannel* channel = channels.find(number);
   if (channel == nullptr || !std::holds_alternative<TextAccess>(channel->access)) {
-    rt::raise_run_error(rt, error::wrong_channel);
+    rt::raise_run_error(runtime, error::wrong_channel);
   }
   return *channel;
 }
@@ -127,25 +127,25 @@ std::string system_name(std::string_view name) {
 
 }  // namespace
 
-void open_text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                        std::string_view name) {
-  if (name.empty()) rt::raise_run_error(rt, error::empty_file_name);
+  if (name.empty()) rt::raise_run_error(runtime, error::empty_file_name);
   const std::string file_name = system_name(name);
-  if (channels.find(number) != nullptr) rt::raise_run_error(rt, error::channel_already_open);
+  if (channels.find(number) != nullptr) rt::raise_run_error(runtime, error::channel_already_open);
 
-  rt::Room room = rt::Room::take(rt, TextAccess::kBlockSize);
+  rt::Room room = rt::Room::take(runtime, TextAccess::kBlockSize);
   const platform::Opened opened =
-      rt.platform().open_existing(file_name, platform::Access::read_only);
+      runtime.platform().open_existing(file_name, platform::Access::read_only);
   // A failed opening gives the buffer's room back as `room` goes out of scope.
-  if (opened.failure) raise_failure(rt, *opened.failure);
+  if (opened.failure) raise_failure(runtime, *opened.failure);
 
   FileChannel& channel = channels.add(
       FileChannel{number, opened.handle, TextAccess{}, std::move(room)});
-  read_block(rt, channel, std::get<TextAccess>(channel.access));
+  read_block(runtime, channel, std::get<TextAccess>(channel.access));
 }
 
-rt::Number read_number_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
-  Reader reader(rt, text_channel(rt, channels, number));
+rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  Reader reader(runtime, text_channel(runtime, channels, number));
   std::string field;
   std::optional<char> c = reader.skip_spaces();
   while (c) {
@@ -161,14 +161,14 @@ rt::Number read_number_value(rt::Runtime& rt, ChannelRegistry& channels, std::in
   return rt::convert_number(field);
 }
 
-rt::Text read_text_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
-  Reader reader(rt, text_channel(rt, channels, number));
+rt::Text read_text_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  Reader reader(runtime, text_channel(runtime, channels, number));
   std::string text;
   const char first = reader.skip_spaces();
   if (first == kQuote) {
     while (text.size() < kMaxFieldLength) {
       const std::optional<char> c = reader.take();
-      if (!c) rt::raise_run_error(rt, error::end_of_data);
+      if (!c) rt::raise_run_error(runtime, error::end_of_data);
       if (*c == kQuote) {
         reader.consume_separator(reader.take());
         break;
@@ -185,10 +185,10 @@ rt::Text read_text_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_
       text.push_back(*c);
       if (text.size() == kMaxFieldLength) break;
       c = reader.take();
-      if (!c) rt::raise_run_error(rt, error::end_of_data);
+      if (!c) rt::raise_run_error(runtime, error::end_of_data);
     }
   }
-  return rt::make_text(rt, text);
+  return rt::make_text(runtime, text);
 }
 
 }  // namespace accredate::files

@@ -145,29 +145,29 @@ ReadOutcome read_master(std::string_view bytes) {
   fake.files.emplace(kMasterName, std::string(bytes));
   ReadOutcome outcome;
   {
-    rt::Runtime rt(fake);
-    files::ChannelRegistry channels;  // after rt: its buffers go back before rt goes
+    rt::Runtime runtime(fake);
+    files::ChannelRegistry channels;  // after runtime: its buffers go back before runtime goes
     try {
-      files::open_text_channel(rt, channels, kMasterChannel, kMasterName);
+      files::open_text_channel(runtime, channels, kMasterChannel, kMasterName);
       {
-        const files::MasterValues values = files::read_master_values(rt, channels, kMasterChannel);
+        const files::MasterValues values = files::read_master_values(runtime, channels, kMasterChannel);
         FUZZ_CHECK(values.value_24.size() <= kMaxTextLength && values.value_25.size() <= kMaxTextLength,
                    "texts of " + std::to_string(values.value_24.size()) + " and " +
                        std::to_string(values.value_25.size()) + " bytes");
         outcome.values = image_of(values);
         outcome.auto_entry_count = values.auto_entry_count;
       }
-      outcome.pending_fault = rt.take_pending_fault();
-      files::close_channel(rt, channels, kMasterChannel);
+      outcome.pending_fault = runtime.take_pending_fault();
+      files::close_channel(runtime, channels, kMasterChannel);
     } catch (const rt::RunError& e) {
       outcome.error = e.number;
-      files::close_all_ignoring_failures(rt, channels);
+      files::close_all_ignoring_failures(runtime, channels);
     }
-    FUZZ_CHECK(rt.pending_fault() == 0, "fault " + std::to_string(rt.pending_fault()) +
+    FUZZ_CHECK(runtime.pending_fault() == 0, "fault " + std::to_string(runtime.pending_fault()) +
                                             " still pending after the error was raised");
     FUZZ_CHECK(channels.empty(), std::string("a channel stayed registered"));
-    FUZZ_CHECK(rt.texts().in_use() == 0,
-               std::to_string(rt.texts().in_use()) + " bytes of the text store not given back");
+    FUZZ_CHECK(runtime.texts().in_use() == 0,
+               std::to_string(runtime.texts().in_use()) + " bytes of the text store not given back");
   }
   FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
   outcome.blocks_read = fake.count(FakePlatform::Call::read_next);

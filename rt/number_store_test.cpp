@@ -33,9 +33,9 @@ template <typename T, typename Store>
 void expect_stores(const std::vector<Stored<T>>& cases, Store store) {
   for (const auto& c : cases) {
     FakePlatform fake;
-    Runtime rt(fake);
-    const T value = store(rt, c.x);
-    EXPECT_EQ(rt.pending_fault(), c.fault) << "storing " << bits(c.x);
+    Runtime runtime(fake);
+    const T value = store(runtime, c.x);
+    EXPECT_EQ(runtime.pending_fault(), c.fault) << "storing " << bits(c.x);
     if (c.fault == 0) {
       EXPECT_EQ(bits(static_cast<Number>(value)), bits(static_cast<Number>(c.value)))
           << "storing " << bits(c.x);
@@ -62,8 +62,8 @@ TEST(StoreInt16, RoundsToNearestEvenAndFaultsWhenOutOfRange) {
 
 TEST(StoreInt16, AFaultYieldsTheMostNegativeInteger) {
   FakePlatform fake;
-  Runtime rt(fake);
-  EXPECT_EQ(store_int16(rt, 40000), -32768);
+  Runtime runtime(fake);
+  EXPECT_EQ(store_int16(runtime, 40000), -32768);
 }
 
 TEST(StoreInt32, RoundsToNearestEvenAndFaultsWhenOutOfRange) {
@@ -96,8 +96,8 @@ TEST(StoreSingle, RoundsOnceAndFaultsOnlyOnOverflow) {
 
 TEST(StoreSingle, AFaultYieldsAnInfinityOfTheNumbersSign) {
   FakePlatform fake;
-  Runtime rt(fake);
-  EXPECT_EQ(store_single(rt, -1e39L), -std::numeric_limits<float>::infinity());
+  Runtime runtime(fake);
+  EXPECT_EQ(store_single(runtime, -1e39L), -std::numeric_limits<float>::infinity());
   // An infinity or a value that is not a number is no overflow.
   FakePlatform fake2;
   Runtime rt2(fake2);
@@ -139,9 +139,9 @@ TEST(Divide, FaultsOfADivision) {
            {kNotANumber, 0, kNotANumber, 0},  // a quiet NaN raises nothing
            {kInfinity, 0, kInfinity, 0}}) {   // infinity over zero is exact
     FakePlatform fake;
-    Runtime rt(fake);
-    const Number quotient = divide(rt, c.a, c.b);
-    EXPECT_EQ(rt.pending_fault(), c.fault) << bits(c.a) << " / " << bits(c.b);
+    Runtime runtime(fake);
+    const Number quotient = divide(runtime, c.a, c.b);
+    EXPECT_EQ(runtime.pending_fault(), c.fault) << bits(c.a) << " / " << bits(c.b);
     if (std::isnan(c.quotient)) {
       EXPECT_TRUE(std::isnan(quotient));
     } else {
@@ -173,14 +173,14 @@ TEST(FaultNumber, ClassifiesByExceptionThenByOperation) {
 
 TEST(NumberStore, OnlyTheFirstFaultStaysPending) {
   FakePlatform fake;
-  Runtime rt(fake);
-  store_int16(rt, 40000);
-  divide(rt, 1, 0);
-  store_single(rt, 1e39L);
-  EXPECT_EQ(rt.pending_fault(), error::does_not_fit);
-  EXPECT_EQ(rt.take_pending_fault(), error::does_not_fit);
-  divide(rt, 1, 0);
-  EXPECT_EQ(rt.pending_fault(), error::division_by_zero);
+  Runtime runtime(fake);
+  store_int16(runtime, 40000);
+  divide(runtime, 1, 0);
+  store_single(runtime, 1e39L);
+  EXPECT_EQ(runtime.pending_fault(), error::does_not_fit);
+  EXPECT_EQ(runtime.take_pending_fault(), error::does_not_fit);
+  divide(runtime, 1, 0);
+  EXPECT_EQ(runtime.pending_fault(), error::division_by_zero);
 }
 
 }  // namespace

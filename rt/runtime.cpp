@@ -4,24 +4,24 @@
 
 namespace accredate::rt {
 
-void raise_run_error(Runtime& rt, int n) {
-  const int fault = rt.take_pending_fault();
-  throw RunError{fault != 0 ? fault : n, rt.site()};
+void raise_run_error(Runtime& runtime, int n) {
+  const int fault = runtime.take_pending_fault();
+  throw RunError{fault != 0 ? fault : n, runtime.site()};
 }
 
-void check_faults(Runtime& rt, Site site) {
-  rt.at(site);
-  if (rt.pending_fault() != 0) raise_run_error(rt, 0);  // reports the pending fault
+void check_faults(Runtime& runtime, Site site) {
+  runtime.at(site);
+  if (runtime.pending_fault() != 0) raise_run_error(runtime, 0);  // reports the pending fault
 }
 
-void take_room(Runtime& rt, std::size_t bytes) {
-  if (!rt.texts().take(bytes)) raise_run_error(rt, 14);
+void take_room(Runtime& runtime, std::size_t bytes) {
+  if (!runtime.texts().take(bytes)) raise_run_error(runtime, 14);
 }
 
-Room Room::take(Runtime& rt, std::size_t bytes) {
-  take_room(rt, bytes);
+Room Room::take(Runtime& runtime, std::size_t bytes) {
+  take_room(runtime, bytes);
   Room room;
-  room.store_ = &rt.texts();
+  room.store_ = &runtime.texts();
   room.bytes_ = bytes;
   return room;
 }

@@ -57,14 +57,14 @@ class Runtime {
 
 // Ends the run with error n (1 to 255) at the current site, or with the pending fault's
 // number when a fault is pending (which is then no longer pending). Never returns.
-[[noreturn]] void raise_run_error(Runtime& rt, int n);
+[[noreturn]] void raise_run_error(Runtime& runtime, int n);
 
 // The end of a statement that did floating-point work, at `site`: a pending fault ends
 // the run there.
-void check_faults(Runtime& rt, Site site);
+void check_faults(Runtime& runtime, Site site);
 
 // Takes room from the run's text store, or raises error 14.
-void take_room(Runtime& rt, std::size_t bytes);
+void take_room(Runtime& runtime, std::size_t bytes);
 
 // Room held in the run's text store (a channel's buffer), given back when the holder
 // lets it go or is destroyed.
@@ -72,7 +72,7 @@ class Room {
  public:
   Room() = default;
   // Takes `bytes` of room, or raises error 14.
-  static Room take(Runtime& rt, std::size_t bytes);
+  static Room take(Runtime& runtime, std::size_t bytes);
   Room(Room&& other) noexcept;
   Room& operator=(Room&& other) noexcept;
   Room(const Room&) = delete;

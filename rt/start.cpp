@@ -26,21 +26,21 @@ bool check_memory(platform::Platform& platform, std::size_t text_store_capacity)
 }
 
 int start_run(platform::Platform& platform, Program& program, std::size_t text_store_capacity) {
-  Runtime rt(platform, text_store_capacity);
+  Runtime runtime(platform, text_store_capacity);
   std::optional<RunError> error;
   try {
-    program.run(rt);
+    program.run(runtime);
   } catch (const RunError& raised) {
     error = raised;
   } catch (const std::bad_alloc&) {
-    error = RunError{error::system_out_of_memory, rt.site()};
+    error = RunError{error::system_out_of_memory, runtime.site()};
   }
   if (error) platform.write_console(run_error_report(error->number, error->site));
-  return end_run(rt, program, error);
+  return end_run(runtime, program, error);
 }
 
-int end_run(Runtime& rt, Program& program, std::optional<RunError> error) {
-  program.close_everything(rt);
+int end_run(Runtime& runtime, Program& program, std::optional<RunError> error) {
+  program.close_everything(runtime);
   return error ? error->number : program.normal_end_status();
 }
 

@@ -24,9 +24,9 @@ class Program {
  public:
   virtual ~Program() = default;
   // Runs the logic; a failure raises a run-time error (runtime.h).
-  virtual void run(Runtime& rt) = 0;
+  virtual void run(Runtime& runtime) = 0;
   // Closes whatever `run` left open, in the order of opening, ignoring failures.
-  virtual void close_everything(Runtime& rt) noexcept = 0;
+  virtual void close_everything(Runtime& runtime) noexcept = 0;
   // The exit status after a normal end of `run`.
   virtual int normal_end_status() const { return 0; }
 };
@@ -53,7 +53,7 @@ std::string run_error_report(int number, Site site);
 
 // The end of every run that passed the start-up checks: closes what is still open,
 // ignoring failures, and gives the exit status for `error` (none after a normal end).
-int end_run(Runtime& rt, Program& program, std::optional<RunError> error);
+int end_run(Runtime& runtime, Program& program, std::optional<RunError> error);
 
 }  // namespace accredate::rt
 

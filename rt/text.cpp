@@ -28,13 +28,13 @@ void Text::release() noexcept {
   bytes_.clear();
 }
 
-Text make_text(Runtime& rt, std::string_view bytes) {
+Text make_text(Runtime& runtime, std::string_view bytes) {
   assert(bytes.size() <= Text::kMaxLength);
   Text text;
   if (bytes.empty()) return text;
-  take_room(rt, bytes.size());
+  take_room(runtime, bytes.size());
   text.bytes_.assign(bytes);
-  text.store_ = &rt.texts();
+  text.store_ = &runtime.texts();
   return text;
 }
 

@@ -28,7 +28,7 @@ class Text {
   bool empty() const { return bytes_.empty(); }
 
  private:
-  friend Text make_text(Runtime& rt, std::string_view bytes);
+  friend Text make_text(Runtime& runtime, std::string_view bytes);
   void release() noexcept;
 
   std::string bytes_;
@@ -37,7 +37,7 @@ class Text {
 
 // A new text holding `bytes` (at most 32767 of them), with its room taken from the text
 // store; error 14 when there is no room.
-Text make_text(Runtime& rt, std::string_view bytes);
+Text make_text(Runtime& runtime, std::string_view bytes);
 
 }  // namespace accredate::rt
 

@@ -2,10 +2,10 @@
 
 namespace accredate::run {
 
-void AnswerProgram::run(rt::Runtime& rt) {
-  rt.at(rt::Site::print_output);
-  output_.print(rt, text_);
-  output_.flush(rt);
+void AnswerProgram::run(rt::Runtime& runtime) {
+  runtime.at(rt::Site::print_output);
+  output_.print(runtime, text_);
+  output_.flush(runtime);
 }
 
 }  // namespace accredate::run

@@ -18,7 +18,7 @@ class AnswerProgram final : public rt::Program {
  public:
   explicit AnswerProgram(std::string text) : text_(std::move(text)) {}
 
-  void run(rt::Runtime& rt) override;
+  void run(rt::Runtime& runtime) override;
   void close_everything(rt::Runtime&) noexcept override {}
 
  private:

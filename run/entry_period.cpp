@@ -29,11 +29,11 @@ std::size_t month_index(std::string_view month_number) {
 // The year before today's year, as text: its value less one, written as today's year is,
 // in four digits with leading zeros (today's year is from 0001 on, so the year before is
 // from 0000).
-rt::Text previous_year(rt::Runtime& rt, const TodayParts& today) {
-  rt.at(Site::previous_year);
+rt::Text previous_year(rt::Runtime& runtime, const TodayParts& today) {
+  runtime.at(Site::previous_year);
   const auto before = static_cast<int>(rt::value_of_text(today.today_year.bytes()) - 1);
-  rt::Text year = rt::make_text(rt, rt::year_digits(before));
-  rt::check_faults(rt, Site::previous_year_end);
+  rt::Text year = rt::make_text(runtime, rt::year_digits(before));
+  rt::check_faults(runtime, Site::previous_year_end);
   return year;
 }
 
@@ -48,21 +48,21 @@ bool not_yet_due(const TodayParts& today, std::string_view entry_day) {
 
 // The current month when the entry is due, else the month before: December of the year
 // before when today's month is January.
-EntryPeriod period_of(rt::Runtime& rt, const TodayParts& today, bool entry_not_yet_due) {
+EntryPeriod period_of(rt::Runtime& runtime, const TodayParts& today, bool entry_not_yet_due) {
   const std::size_t month = month_index(today.today_month.bytes());
   EntryPeriod period;
   if (!entry_not_yet_due) {
-    rt::store_text(rt, period.period_month_number, today.today_month.bytes());
+    rt::store_text(runtime, period.period_month_number, today.today_month.bytes());
     period.period_month_name = MonthNames[month];
-    rt::store_text(rt, period.period_year, today.today_year.bytes());
+    rt::store_text(runtime, period.period_year, today.today_year.bytes());
   } else if (month > 0) {
-    rt::store_text(rt, period.period_month_number, kMonthNumbers[month - 1]);
+    rt::store_text(runtime, period.period_month_number, kMonthNumbers[month - 1]);
     period.period_month_name = MonthNames[month - 1];
-    rt::store_text(rt, period.period_year, today.today_year.bytes());
+    rt::store_text(runtime, period.period_year, today.today_year.bytes());
   } else {
-    rt::store_text(rt, period.period_month_number, kMonthNumbers[11]);
+    rt::store_text(runtime, period.period_month_number, kMonthNumbers[11]);
     period.period_month_name = MonthNames[11];
-    rt::store_text(period.period_year, previous_year(rt, today));
+    rt::store_text(period.period_year, previous_year(runtime, today));
   }
   return period;
 }
@@ -78,21 +78,21 @@ void fill_left(std::array<char, kWidth>& field, std::string_view text) {
 
 // The period's two texts, MM-DD-YYYY and DD MON YY, joined from the left with blanks in
 // the day's place.
-EntryDateBytes stamp_template(rt::Runtime& rt, const EntryPeriod& period) {
+EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
   constexpr std::string_view kNoDay = "  ";
-  rt.at(Site::join_entry_date);
-  rt::Text date = rt::join(rt, period.period_month_number.bytes(), "-");
-  date = rt::join(rt, date.bytes(), kNoDay);
-  date = rt::join(rt, date.bytes(), "-");
-  const rt::Text year4 = rt::right_part(rt, period.period_year.bytes(), 4);
-  date = rt::join(rt, date.bytes(), year4.bytes());
+  runtime.at(Site::join_entry_date);
+  rt::Text date = rt::join(runtime, period.period_month_number.bytes(), "-");
+  date = rt::join(runtime, date.bytes(), kNoDay);
+  date = rt::join(runtime, date.bytes(), "-");
+  const rt::Text year4 = rt::right_part(runtime, period.period_year.bytes(), 4);
+  date = rt::join(runtime, date.bytes(), year4.bytes());
 
-  rt.at(Site::join_entry_date_text);
-  rt::Text text = rt::join(rt, kNoDay, " ");
-  text = rt::join(rt, text.bytes(), period.period_month_name);
-  text = rt::join(rt, text.bytes(), " ");
-  const rt::Text year2 = rt::right_part(rt, period.period_year.bytes(), 2);
-  text = rt::join(rt, text.bytes(), year2.bytes());
+  runtime.at(Site::join_entry_date_text);
+  rt::Text text = rt::join(runtime, kNoDay, " ");
+  text = rt::join(runtime, text.bytes(), period.period_month_name);
+  text = rt::join(runtime, text.bytes(), " ");
+  const rt::Text year2 = rt::right_part(runtime, period.period_year.bytes(), 2);
+  text = rt::join(runtime, text.bytes(), year2.bytes());
 
   EntryDateBytes bytes;
   fill_left(bytes.entry_date, date.bytes());
@@ -102,26 +102,26 @@ EntryDateBytes stamp_template(rt::Runtime& rt, const EntryPeriod& period) {
 
 }  // namespace
 
-TodayParts read_today_parts(rt::Runtime& rt, std::optional<platform::Date> as_of) {
-  const rt::Text date = as_of ? rt::make_text(rt, rt::date_text(*as_of)) : rt::today_text(rt);
+TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of) {
+  const rt::Text date = as_of ? rt::make_text(runtime, rt::date_text(*as_of)) : rt::today_text(runtime);
   TodayParts today;
-  today.today_year = rt::right_part(rt, date.bytes(), 4);
-  today.today_month = rt::left_part(rt, date.bytes(), 2);
-  const rt::Text day_and_year = rt::right_part(rt, date.bytes(), 7);
-  today.today_day = rt::left_part(rt, day_and_year.bytes(), 2);
+  today.today_year = rt::right_part(runtime, date.bytes(), 4);
+  today.today_month = rt::left_part(runtime, date.bytes(), 2);
+  const rt::Text day_and_year = rt::right_part(runtime, date.bytes(), 7);
+  today.today_day = rt::left_part(runtime, day_and_year.bytes(), 2);
   return today;
 }
 
-EntryPeriod choose_entry_period(rt::Runtime& rt, const TodayParts& today,
+EntryPeriod choose_entry_period(rt::Runtime& runtime, const TodayParts& today,
                                 std::string_view entry_day) {
-  rt.at(Site::choose_period);
-  return period_of(rt, today, not_yet_due(today, entry_day));
+  runtime.at(Site::choose_period);
+  return period_of(runtime, today, not_yet_due(today, entry_day));
 }
 
-PassStamps::PassStamps(rt::Runtime& rt, const TodayParts& today)
+PassStamps::PassStamps(rt::Runtime& runtime, const TodayParts& today)
     : today_day_{today.today_day.bytes()[0], today.today_day.bytes()[1]},
-      due_(stamp_template(rt, period_of(rt, today, false))),
-      not_yet_due_(stamp_template(rt, period_of(rt, today, true))) {}
+      due_(stamp_template(runtime, period_of(runtime, today, false))),
+      not_yet_due_(stamp_template(runtime, period_of(runtime, today, true))) {}
 
 EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
   EntryDateBytes dates =
@@ -131,13 +131,13 @@ EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
   return dates;
 }
 
-EntryDates build_entry_dates(rt::Runtime& rt, const TodayParts& today,
+EntryDates build_entry_dates(rt::Runtime& runtime, const TodayParts& today,
                              std::string_view entry_day) {
-  const EntryDateBytes dates = PassStamps(rt, today).stamp(entry_day);
-  rt.at(Site::join_entry_date);
-  rt::Text date = rt::make_text(rt, dates.date());
-  rt.at(Site::join_entry_date_text);
-  rt::Text text = rt::make_text(rt, dates.date_text());
+  const EntryDateBytes dates = PassStamps(runtime, today).stamp(entry_day);
+  runtime.at(Site::join_entry_date);
+  rt::Text date = rt::make_text(runtime, dates.date());
+  runtime.at(Site::join_entry_date_text);
+  rt::Text text = rt::make_text(runtime, dates.date_text());
   return {std::move(date), std::move(text)};
 }
 

@@ -56,7 +56,7 @@ struct EntryDateBytes {
 // stamping an entry then only puts its day into the one that applies.
 class PassStamps {
  public:
-  PassStamps(rt::Runtime& rt, const TodayParts& today);
+  PassStamps(rt::Runtime& runtime, const TodayParts& today);
 
   // The new texts of the entry whose day is `entry_day` (two bytes), without taking any
   // room from the text store.
@@ -70,18 +70,18 @@ class PassStamps {
 
 // Reads today's date once and cuts it into its parts; with `as_of`, the clock is not read
 // and that date is taken in its place.
-TodayParts read_today_parts(rt::Runtime& rt, std::optional<platform::Date> as_of = {});
+TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of = {});
 
 // The current month when today's day is not before `entry_day` (compared as bytes), else
 // the month before: December of the year before when today's month is January.
-EntryPeriod choose_entry_period(rt::Runtime& rt, const TodayParts& today,
+EntryPeriod choose_entry_period(rt::Runtime& runtime, const TodayParts& today,
                                 std::string_view entry_day);
 
 // The entry's new MM-DD-YYYY and DD MON YY texts for its chosen period (`entry_day` is
 // two bytes): the period's
 // month number, "-", the entry's day, "-" and the year's four digits; the day, " ", the
 // month's name, " " and the year's last two digits.
-EntryDates build_entry_dates(rt::Runtime& rt, const TodayParts& today,
+EntryDates build_entry_dates(rt::Runtime& runtime, const TodayParts& today,
                              std::string_view entry_day);
 
 }  // namespace accredate::run

@@ -97,11 +97,11 @@ Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::ru
   // A program that lets the trial reach the run's text store before the logic starts.
   struct Wrapped final : rt::Program {
     Wrapped(rt::Program& inner, Prepare& prepare) : inner(inner), prepare(prepare) {}
-    void run(rt::Runtime& rt) override {
-      prepare(rt);
-      inner.run(rt);
+    void run(rt::Runtime& runtime) override {
+      prepare(runtime);
+      inner.run(runtime);
     }
-    void close_everything(rt::Runtime& rt) noexcept override { inner.close_everything(rt); }
+    void close_everything(rt::Runtime& runtime) noexcept override { inner.close_everything(runtime); }
     rt::Program& inner;
     Prepare& prepare;
   } program(inner, prepare);
@@ -319,7 +319,7 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         struct Refuse {
           std::size_t n;
           void operator()(FakePlatform&) {}
-          void operator()(rt::Runtime& rt) { rt.texts().refuse_request(n); }
+          void operator()(rt::Runtime& runtime) { runtime.texts().refuse_request(n); }
         } refuse{n};
         const Trial trial = run_trial(fixture, refuse, swept);
         if (trial.status == 0) {

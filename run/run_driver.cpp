@@ -5,15 +5,15 @@
 
 namespace accredate::run {
 
-void run_redating(rt::Runtime& rt, files::ChannelRegistry& channels) {
+void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels) {
   // Open for update, the pass writes every stamped record back.
-  pass_over_entries(rt, channels, PassSettings{});
+  pass_over_entries(runtime, channels, PassSettings{});
 }
 
-void RedatingProgram::run(rt::Runtime& rt) { run_redating(rt, channels_); }
+void RedatingProgram::run(rt::Runtime& runtime) { run_redating(runtime, channels_); }
 
-void RedatingProgram::close_everything(rt::Runtime& rt) noexcept {
-  files::close_all_ignoring_failures(rt, channels_);
+void RedatingProgram::close_everything(rt::Runtime& runtime) noexcept {
+  files::close_all_ignoring_failures(runtime, channels_);
 }
 
 }  // namespace accredate::run

@@ -16,14 +16,14 @@
 
 namespace accredate::run {
 
-void run_redating(rt::Runtime& rt, files::ChannelRegistry& channels);
+void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
 
 // The utility as start-up runs it: the logic, and the channels it keeps open, which the
 // end of the run closes when an error left them open.
 class RedatingProgram final : public rt::Program {
  public:
-  void run(rt::Runtime& rt) override;
-  void close_everything(rt::Runtime& rt) noexcept override;
+  void run(rt::Runtime& runtime) override;
+  void close_everything(rt::Runtime& runtime) noexcept override;
 
  private:
   files::ChannelRegistry channels_;
