@@ -178,7 +178,7 @@ TEST(NumberStore, OnlyTheFirstFaultStaysPending) {
   divide(runtime, 1, 0);
   store_single(runtime, 1e39L);
   EXPECT_EQ(runtime.pending_fault(), error::does_not_fit);
-  EXPECT_EQ(runtime.take_pending_fault(), error::does_not_fit);
+  EXPECT_EQ(runtime.pop_pending_fault(), error::does_not_fit);
   divide(runtime, 1, 0);
   EXPECT_EQ(runtime.pending_fault(), error::division_by_zero);
 }

@@ -199,7 +199,7 @@ void expect_layouts(const std::vector<Layout>& cases) {
   for (const Layout& c : cases) {
     EXPECT_EQ(text_of_number(runtime, c.x).bytes(), c.text) << "for " << bits(c.x);
   }
-  EXPECT_EQ(runtime.texts().in_use(), 0u);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
@@ -284,15 +284,15 @@ TEST(TextOfNumber, InfinityAndNotANumberRaiseError6) {
   }
 }
 
-TEST(TextOfNumber, TakesRoomInTheTextStore) {
+TEST(TextOfNumber, ReservesRoomInTheByteBudget) {
   FakePlatform fake;
   Runtime runtime(fake, 6);
   const Text year = text_of_number(runtime, 2025);
-  EXPECT_EQ(runtime.texts().in_use(), 5u);
+  EXPECT_EQ(runtime.budget().in_use(), 5u);
   const auto error = run_error_of([&] { text_of_number(runtime, -1); });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
-  EXPECT_EQ(runtime.texts().in_use(), 5u);
+  EXPECT_EQ(error->number, error::budget_exhausted);
+  EXPECT_EQ(runtime.budget().in_use(), 5u);
 }
 
 TEST(CompareNumbers, OrdinaryOrdering) {

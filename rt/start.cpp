@@ -17,16 +17,16 @@ std::string run_error_report(int number, Site site) {
   return "\nError" + print_form(number) + " at pgm-ctr:" + print_form(site_number(site));
 }
 
-bool check_memory(platform::Platform& platform, std::size_t text_store_capacity) {
+bool check_memory(platform::Platform& platform, std::size_t budget_capacity) {
   // The version check has no counterpart on this host, and no choice of floating-point
   // unit or display depends on the environment: only the memory check can fail.
-  if (platform.grant_memory(text_store_capacity)) return true;
+  if (platform.grant_memory(budget_capacity)) return true;
   platform.write_console(kTooBigMessage);
   return false;
 }
 
-int start_run(platform::Platform& platform, Program& program, std::size_t text_store_capacity) {
-  Runtime runtime(platform, text_store_capacity);
+int start_run(platform::Platform& platform, Program& program, std::size_t budget_capacity) {
+  Runtime runtime(platform, budget_capacity);
   std::optional<RunError> error;
   try {
     program.run(runtime);

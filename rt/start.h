@@ -34,17 +34,17 @@ class Program {
 inline constexpr int kStartupFailureStatus = 2;
 inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 
-// Whether the host grants the run its text store, and with it the little else a run
+// Whether the host grants the run its byte budget, and with it the little else a run
 // holds. Made first of all, because an allocation that failed before it could not even be
 // reported: when the memory is refused, writes kTooBigMessage on the console and the
 // process ends with kStartupFailureStatus, having touched no file.
 bool check_memory(platform::Platform& platform,
-                  std::size_t text_store_capacity = TextStore::kCapacity);
+                  std::size_t budget_capacity = ByteBudget::kCapacity);
 
 // Runs `program`. Memory that the host refuses later, inside the logic, is run-time
 // error 7 at the site under way.
 int start_run(platform::Platform& platform, Program& program,
-              std::size_t text_store_capacity = TextStore::kCapacity);
+              std::size_t budget_capacity = ByteBudget::kCapacity);
 
 // The report of a run-time error, byte for byte: a line break, "Error", the number and
 // " at pgm-ctr:" with the site number, each number in its print form (a space, the

@@ -59,7 +59,7 @@ class PassStamps {
   PassStamps(rt::Runtime& runtime, const TodayParts& today);
 
   // The new texts of the entry whose day is `entry_day` (two bytes), without taking any
-  // room from the text store.
+  // room from the byte budget.
   EntryDateBytes stamp(std::string_view entry_day) const;
 
  private:

@@ -128,9 +128,9 @@ TEST(EntryPeriod, TextsGiveTheirRoomBack) {
   fake.date = {2026, 1, 5};
   rt::Runtime runtime(fake);
   const TodayParts parts = read_today_parts(runtime);
-  const std::size_t held = runtime.texts().in_use();
+  const std::size_t held = runtime.budget().in_use();
   { const EntryDates dates = build_entry_dates(runtime, parts, "20"); }
-  EXPECT_EQ(runtime.texts().in_use(), held);
+  EXPECT_EQ(runtime.budget().in_use(), held);
 }
 
 }  // namespace

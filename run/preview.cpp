@@ -12,14 +12,14 @@ class Listing final : public EntryHandler {
   Listing(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
       : mode_(mode), tally_(tally), output_(output) {}
 
-  void take(rt::Runtime& runtime, files::ChannelRegistry&, const StampedEntry& entry) override {
+  void receive(rt::Runtime& runtime, files::ChannelRegistry&, const StampedEntry& entry) override {
     tally_.count(entry);
     if (mode_ == PreviewMode::dry_run) {
       runtime.at(rt::Site::print_output);
       output_.print(runtime, record_line(entry));
     }
   }
-  void take_missing_file() override { tally_.count_missing_file(); }
+  void note_missing_file() override { tally_.count_missing_file(); }
 
  private:
   PreviewMode mode_;
