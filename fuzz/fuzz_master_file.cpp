@@ -39,7 +39,7 @@
 #include "rt/site.h"
 #include "rt/start.h"
 #include "run/preview.h"
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 
 namespace {
 

@@ -31,13 +31,15 @@ class Program {
   virtual int normal_end_status() const { return 0; }
 };
 
-inline constexpr int kStartupFailureStatus = 2;
+// The exit status when no run began: the command line was refused, or the host refused
+// the memory a run needs.
+inline constexpr int kNotStartedStatus = 2;
 inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 
 // Whether the host grants the run its byte budget, and with it the little else a run
 // holds. Made first of all, because an allocation that failed before it could not even be
 // reported: when the memory is refused, writes kTooBigMessage on the console and the
-// process ends with kStartupFailureStatus, having touched no file.
+// process ends with kNotStartedStatus, having touched no file.
 bool check_memory(platform::Platform& platform,
                   std::size_t budget_capacity = ByteBudget::kCapacity);
 
