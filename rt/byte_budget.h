@@ -25,7 +25,6 @@ class ByteBudget {
   // Gives back room reserved earlier.
   void give_back(std::size_t bytes);
 
-  std::size_t capacity() const { return capacity_; }
   std::size_t in_use() const { return in_use_; }
   // How many requests for room have been made (and counted) so far.
   std::size_t requests() const { return requests_; }

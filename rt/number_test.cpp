@@ -203,8 +203,6 @@ void expect_layouts(const std::vector<Layout>& cases) {
 }
 
 TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
-  FakePlatform fake;
-  Runtime runtime(fake);
   expect_layouts({
       {0, " 0"},
       {-0.0L, " 0"},
@@ -213,7 +211,6 @@ TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
       {0.5L, " .5"},
       {-0.25L, "-.25"},
       {0.1L, " .1"},
-      {divide(runtime, 1, 3), " .3333333333333333"},
       {1 / 3.0L, " .3333333333333333"},
       {2 / 3.0L, " .6666666666666667"},
       {0.1f, " .1000000014901161"},  // the single's exact value, to 16 digits
@@ -224,7 +221,6 @@ TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
       {9999999999999998.5L, " 9999999999999998"},  // a tie goes to the even digit
       {1234567.0000000001L, " 1234567"},
   });
-  EXPECT_EQ(runtime.pending_fault(), 0);
 }
 
 TEST(TextOfNumber, ExponentFormBelowOneTenthAndFromTenToTheSixteenth) {

@@ -1,6 +1,7 @@
 #include "rt/start.h"
 
 #include <new>
+#include <optional>
 
 #include "rt/error_number.h"
 
@@ -10,6 +11,13 @@ namespace {
 // A non-negative integer as the report prints it: the sign position (a space), the
 // digits, and a trailing space.
 std::string print_form(int value) { return " " + std::to_string(value) + " "; }
+
+// The end of every run that passed the start-up checks: closes what is still open,
+// ignoring failures, and gives the exit status for `error` (none after a normal end).
+int end_run(Runtime& runtime, Program& program, std::optional<RunError> error) {
+  program.close_everything(runtime);
+  return error ? error->number : program.normal_end_status();
+}
 
 }  // namespace
 
@@ -37,11 +45,6 @@ int start_run(platform::Platform& platform, Program& program, std::size_t budget
   }
   if (error) platform.write_console(run_error_report(error->number, error->site));
   return end_run(runtime, program, error);
-}
-
-int end_run(Runtime& runtime, Program& program, std::optional<RunError> error) {
-  program.close_everything(runtime);
-  return error ? error->number : program.normal_end_status();
 }
 
 }  // namespace accredate::rt

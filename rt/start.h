@@ -1,7 +1,8 @@
 // The start and the end of every run.
 //
 // `check_memory` is the start-up check, made before anything else takes memory. Then
-// `start_run` sets up the run's state, runs the logic and ends the run through `end_run`.
+// `start_run` sets up the run's state, runs the logic and ends the run: it closes what is
+// still open, ignoring failures.
 // Whatever happens inside the logic, it returns the process's exit status; it never ends
 // the process itself.
 //
@@ -11,7 +12,6 @@
 #define ACCREDATE_RT_START_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -52,10 +52,6 @@ int start_run(platform::Platform& platform, Program& program,
 // " at pgm-ctr:" with the site number, each number in its print form (a space, the
 // digits, a space). No line break follows it.
 std::string run_error_report(int number, Site site);
-
-// The end of every run that passed the start-up checks: closes what is still open,
-// ignoring failures, and gives the exit status for `error` (none after a normal end).
-int end_run(Runtime& runtime, Program& program, std::optional<RunError> error);
 
 }  // namespace accredate::rt
 
