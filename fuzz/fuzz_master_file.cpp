@@ -47,8 +47,7 @@ using namespace accredate;
 using files::AutoEntryRecord;
 using platform::FakePlatform;
 
-constexpr char kMasterName[] = "ACCMST.DAT";
-constexpr std::int16_t kMasterChannel = 1;
+using files::MasterFile;
 constexpr std::size_t kBlockSize = files::TextAccess::kBlockSize;
 constexpr std::size_t kMaxTextLength = 255;
 constexpr float kMaxEntries = 1000;
@@ -87,8 +86,10 @@ std::string fixed_auto_file() {
           "INSURANCE, \"PREMIUM\"\r\n  " + "   96.15";
   std::string odd(kRecordLength, '\0');
   for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<char>(0xFF - 7 * i);
-  odd[14] = '\xFF';
-  odd[15] = '\x1A';
+  // Its day: a byte above every digit and the end-of-data byte.
+  const std::size_t day = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text];
+  odd[day] = '\xFF';
+  odd[day + 1] = '\x1A';
   file += odd;
   FUZZ_CHECK(file.size() == kAutoRecords * kRecordLength,
              "the fixed ACCAUTO.DAT has " + std::to_string(file.size()) + " bytes");
@@ -142,15 +143,15 @@ std::string image_of(const files::MasterValues& v) {
 
 ReadOutcome read_master(std::string_view bytes) {
   FakePlatform fake;
-  fake.files.emplace(kMasterName, std::string(bytes));
+  fake.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   ReadOutcome outcome;
   {
     rt::Runtime runtime(fake);
     files::ChannelRegistry channels;  // after runtime: its buffers go back before runtime goes
     try {
-      files::open_text_channel(runtime, channels, kMasterChannel, kMasterName);
+      files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
       {
-        const files::MasterValues values = files::read_master_values(runtime, channels, kMasterChannel);
+        const files::MasterValues values = files::read_master_values(runtime, channels, MasterFile::kChannel);
         FUZZ_CHECK(values.value_24.size() <= kMaxTextLength && values.value_25.size() <= kMaxTextLength,
                    "texts of " + std::to_string(values.value_24.size()) + " and " +
                        std::to_string(values.value_25.size()) + " bytes");
@@ -158,7 +159,7 @@ ReadOutcome read_master(std::string_view bytes) {
         outcome.auto_entry_count = values.auto_entry_count;
       }
       outcome.pending_fault = runtime.pop_pending_fault();
-      files::close_channel(runtime, channels, kMasterChannel);
+      files::close_channel(runtime, channels, MasterFile::kChannel);
     } catch (const rt::RunError& e) {
       outcome.error = e.number;
       files::close_all_ignoring_failures(runtime, channels);
@@ -213,17 +214,19 @@ void check_read(std::string_view bytes, const ReadOutcome& outcome) {
 // ACCAUTO.DAT as a completed pass over records 1 to `processed` leaves it.
 std::string stamped(std::string file, std::size_t processed) {
   if (file.size() < processed * kRecordLength) file.resize(processed * kRecordLength, '\0');
+  constexpr std::size_t kDate = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date];
+  constexpr std::size_t kDateText = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text];
   for (std::size_t r = 0; r < processed; ++r) {
     char* record = file.data() + r * kRecordLength;
-    const std::string day(record + 14, 2);
+    const std::string day(AutoEntryRecord::kEntryDay.of({record + kDateText, kRecordLength - kDateText}));
     // Due this month when today's day is not before the entry's, bytes compared unsigned.
     const bool due = std::string_view(day).compare(kTodayDay) <= 0;
     const std::string month = due ? "04" : "03";
     const std::string name = due ? "APR" : "MAR";
     const std::string entry_date = month + "-" + day + "-2026";
     const std::string entry_date_text = day + " " + name + " 26";
-    std::memcpy(record + 0, entry_date.data(), 10);
-    std::memcpy(record + 14, entry_date_text.data(), 9);
+    std::memcpy(record + kDate, entry_date.data(), entry_date.size());
+    std::memcpy(record + kDateText, entry_date_text.data(), entry_date_text.size());
   }
   return file;
 }
@@ -232,7 +235,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   static const std::string auto_file = fixed_auto_file();
   FakePlatform fake;
   fake.date = kToday;
-  fake.files.emplace(kMasterName, std::string(bytes));
+  fake.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   fake.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
 
   run::RedatingProgram program;
@@ -290,7 +293,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
 
   FakePlatform checked;
   checked.date = kToday;
-  checked.files.emplace(kMasterName, std::string(bytes));
+  checked.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   checked.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
   const auto files_before = checked.files;
   run::PreviewProgram check({run::PreviewMode::check, std::nullopt});
