@@ -53,22 +53,6 @@ constexpr std::size_t kMaxTextLength = 255;
 constexpr float kMaxEntries = 1000;
 constexpr std::size_t kRecordLength = AutoEntryRecord::kRecordLength;
 
-// The numbers the utility can end a run with, as error_number.h lists them.
-constexpr int kErrorNumbers[] = {
-    rt::error::bad_argument,     rt::error::does_not_fit,        rt::error::system_out_of_memory,
-    rt::error::division_by_zero, rt::error::budget_exhausted,     rt::error::text_too_long,
-    rt::error::printer_out_of_paper, rt::error::fields_too_long, rt::error::system_failure,
-    rt::error::file_not_found,   rt::error::wrong_channel,       rt::error::channel_already_open,
-    rt::error::device_failure,   rt::error::medium_full,         rt::error::end_of_data,
-    rt::error::bad_record_number, rt::error::empty_file_name,    rt::error::too_many_open_files,
-    rt::error::write_protected,  rt::error::drive_not_ready,     rt::error::medium_failure,
-    rt::error::across_devices,   rt::error::access_denied,       rt::error::path_not_found,
-};
-
-bool is_error_number(int n) {
-  return std::find(std::begin(kErrorNumbers), std::end(kErrorNumbers), n) != std::end(kErrorNumbers);
-}
-
 // Today on every run of this target, and today's day of the month as a text.
 constexpr platform::Date kToday{2026, 4, 10};
 constexpr std::string_view kTodayDay = "10";
@@ -253,7 +237,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
     expected_site = rt::Site::read_master_values_end;
   }
 
-  FUZZ_CHECK(status == 0 || is_error_number(status),
+  FUZZ_CHECK(status == 0 || rt::error::is_error_number(status),
              "exit status " + std::to_string(status) + " is no documented error number");
   FUZZ_CHECK(status == expected_status, "exit status " + std::to_string(status) + ", expected " +
                                             std::to_string(expected_status));
