@@ -9,9 +9,9 @@ namespace {
 
 // Closes one channel's file and removes the channel, whatever fails on the way; returns
 // the first failure.
-std::optional<platform::Failure> shut(rt::Runtime& rt, ChannelRegistry& channels,
+std::optional<platform::Failure> shut(rt::Runtime& runtime, ChannelRegistry& channels,
                                       FileChannel& channel) {
-  platform::Platform& platform = rt.platform();
+  platform::Platform& platform = runtime.platform();
   std::optional<platform::Failure> failure;
   const auto* record = std::get_if<RecordAccess>(&channel.access);
   if (record && record->written) failure = platform.flush(channel.file);
@@ -24,24 +24,24 @@ std::optional<platform::Failure> shut(rt::Runtime& rt, ChannelRegistry& channels
 
 }  // namespace
 
-void close_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
+void close_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
   FileChannel* channel = channels.find(number);
   if (channel == nullptr) return;
-  if (auto failure = shut(rt, channels, *channel)) raise_failure(rt, *failure);
+  if (auto failure = shut(runtime, channels, *channel)) raise_failure(runtime, *failure);
 }
 
-void close_all_channels(rt::Runtime& rt, ChannelRegistry& channels) {
+void close_all_channels(rt::Runtime& runtime, ChannelRegistry& channels) {
   std::optional<platform::Failure> first;
   while (FileChannel* channel = channels.first()) {
-    auto failure = shut(rt, channels, *channel);
+    auto failure = shut(runtime, channels, *channel);
     if (failure && !first) first = failure;
   }
-  if (first) raise_failure(rt, *first);
+  if (first) raise_failure(runtime, *first);
 }
 
-void close_all_ignoring_failures(rt::Runtime& rt, ChannelRegistry& channels) noexcept {
+void close_all_ignoring_failures(rt::Runtime& runtime, ChannelRegistry& channels) noexcept {
   while (FileChannel* channel = channels.first()) {
-    shut(rt, channels, *channel);
+    shut(runtime, channels, *channel);
   }
 }
 

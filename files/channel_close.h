@@ -14,14 +14,14 @@ namespace accredate::files {
 // Closes channel `number`; nothing happens when it is not open. The channel leaves the
 // registry and its buffer is released whether or not closing fails; a failure then ends
 // the run with its error.
-void close_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number);
+void close_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
 
 // Closes every open channel in the order of opening, going on after a failure; when all
 // are closed, the first failure ends the run with its error.
-void close_all_channels(rt::Runtime& rt, ChannelRegistry& channels);
+void close_all_channels(rt::Runtime& runtime, ChannelRegistry& channels);
 
 // As close_all_channels, ignoring every failure: the end of the run.
-void close_all_ignoring_failures(rt::Runtime& rt, ChannelRegistry& channels) noexcept;
+void close_all_ignoring_failures(rt::Runtime& runtime, ChannelRegistry& channels) noexcept;
 
 }  // namespace accredate::files
 

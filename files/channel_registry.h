@@ -3,8 +3,8 @@
 //
 // A channel is either a text channel (the master file, read strictly forward through a
 // 128-byte read buffer) or a record channel (the entry file, read and written record by
-// record through its record buffer and the fields bound to it). Both kinds take their
-// buffer's room from the run's text store and give it back when they are closed.
+// record through its record buffer and the fields bound to it). Both kinds reserve their
+// buffer's room in the run's byte budget and give it back when they are closed.
 #ifndef ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 #define ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 
@@ -12,20 +12,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/platform.h"
+#include "rt/error_number.h"
 #include "rt/runtime.h"
 
 namespace accredate::files {
 
-// A text channel's state: the block of the file read last and the next byte to take.
+// A text channel's state: the block of the file read last and the next byte to read.
 struct TextAccess {
   static constexpr std::size_t kBlockSize = 128;
   std::array<std::byte, kBlockSize> block{};
   std::size_t block_size = 0;  // bytes the last read delivered (a short block ends the data)
-  std::size_t position = 0;    // 0 to 128: the next byte to take from `block`
+  std::size_t position = 0;    // 0 to 128: the next byte to read from `block`
 };
 
 // A view onto a stretch of a record buffer.
@@ -48,7 +51,7 @@ struct FileChannel {
   std::int16_t number = 0;
   platform::FileHandle file;
   std::variant<TextAccess, RecordAccess> access;
-  rt::Room room;  // the buffer's room in the text store
+  rt::Room room;  // the buffer's room in the byte budget
 };
 
 class ChannelRegistry {
@@ -63,6 +66,14 @@ class ChannelRegistry {
       if (channel.number == number) return &channel;
     }
     return nullptr;
+  }
+  // The open channel with `number` when it is of the kind whose state is `Access`
+  // (TextAccess or RecordAccess), or null.
+  template <typename Access>
+  FileChannel* find_of_kind(std::int16_t number) {
+    FileChannel* channel = find(number);
+    return channel != nullptr && std::holds_alternative<Access>(channel->access) ? channel
+                                                                                 : nullptr;
   }
   // Registers a newly opened channel at the end of the registry. Its number must not be
   // registered already.
@@ -80,6 +91,19 @@ class ChannelRegistry {
  private:
   std::list<FileChannel> channels_;
 };
+
+// The open channel `number` of the kind whose state is `Access`; error 54 when there is
+// none, or when the channel of that number is of the other kind.
+template <typename Access>
+FileChannel& channel_of_kind(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  FileChannel* channel = channels.find_of_kind<Access>(number);
+  if (channel == nullptr) rt::raise_run_error(runtime, rt::error::wrong_channel);
+  return *channel;
+}
+
+// A file's name as the operating system gets it: the letters a to z in capitals, every
+// other byte as given.
+std::string name_in_capitals(std::string_view name);
 
 }  // namespace accredate::files
 

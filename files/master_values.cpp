@@ -5,12 +5,12 @@
 
 namespace accredate::files {
 
-MasterValues read_master_values(rt::Runtime& rt, ChannelRegistry& channels,
+MasterValues read_master_values(rt::Runtime& runtime, ChannelRegistry& channels,
                                 std::int16_t number) {
-  const auto next = [&] { return read_number_value(rt, channels, number); };
-  const auto int16 = [&] { return rt::store_int16(rt, next()); };
-  const auto single = [&] { return rt::store_single(rt, next()); };
-  const auto dbl = [&] { return rt::store_double(rt, next()); };
+  const auto next = [&] { return read_number_value(runtime, channels, number); };
+  const auto int16 = [&] { return rt::store_int16(runtime, next()); };
+  const auto single = [&] { return rt::store_single(runtime, next()); };
+  const auto dbl = [&] { return rt::store_double(runtime, next()); };
 
   // One statement per value, so that the values are read in the file's order.
   MasterValues values;
@@ -24,8 +24,8 @@ MasterValues read_master_values(rt::Runtime& rt, ChannelRegistry& channels,
   values.value_12 = dbl();
   values.value_13 = int16();
   for (std::int16_t& value : values.values_14_to_23) value = int16();
-  values.value_24 = read_text_value(rt, channels, number);
-  values.value_25 = read_text_value(rt, channels, number);
+  values.value_24 = read_text_value(runtime, channels, number);
+  values.value_25 = read_text_value(runtime, channels, number);
   return values;
 }
 

@@ -65,12 +65,12 @@ std::vector<std::string> with_field(std::size_t position, std::string field) {
 struct Session {
   explicit Session(std::string bytes) {
     fake.files["ACCMST.DAT"] = std::move(bytes);
-    open_text_channel(rt, channels, 1, "ACCMST.DAT");
+    open_text_channel(runtime, channels, 1, "ACCMST.DAT");
   }
-  MasterValues read() { return read_master_values(rt, channels, 1); }
+  MasterValues read() { return read_master_values(runtime, channels, 1); }
 
   FakePlatform fake;
-  rt::Runtime rt{fake};
+  rt::Runtime runtime{fake};
   ChannelRegistry channels;
 };
 
@@ -106,7 +106,7 @@ TEST(MasterValuesTest, ReadsTheSameValuesWhateverTheLayout) {
     EXPECT_EQ(v.auto_entry_count, 12.0f);
     EXPECT_EQ(v.value_24.bytes(), c.text_24);
     EXPECT_EQ(v.value_25.bytes(), "SECOND");
-    EXPECT_EQ(s.rt.pending_fault(), 0);
+    EXPECT_EQ(s.runtime.pending_fault(), 0);
   }
 }
 
@@ -174,9 +174,9 @@ TEST(MasterValuesTest, StoresEachNumberInItsPositionsType) {
     EXPECT_EQ(v.value_25.bytes(), "SECOND");  // read to the end
     if (c.stored) {
       EXPECT_EQ(numbers_of(v)[c.position - 1], *c.stored);
-      EXPECT_EQ(s.rt.pending_fault(), 0);
+      EXPECT_EQ(s.runtime.pending_fault(), 0);
     } else {
-      EXPECT_EQ(s.rt.pending_fault(), error::does_not_fit);
+      EXPECT_EQ(s.runtime.pending_fault(), error::does_not_fit);
     }
   }
 }
@@ -184,7 +184,7 @@ TEST(MasterValuesTest, StoresEachNumberInItsPositionsType) {
 TEST(MasterValuesTest, ALargeValueFitsADoublePosition) {
   Session s(file_of(with_field(9, "1E39"), ",", kTexts));
   const MasterValues v = s.read();
-  EXPECT_EQ(s.rt.pending_fault(), 0);
+  EXPECT_EQ(s.runtime.pending_fault(), 0);
   EXPECT_NEAR(v.value_9 / 1e39, 1.0, 1e-15);
 }
 
@@ -218,7 +218,7 @@ TEST(MasterValuesTest, FailsWhenTheDataEndsTooEarly) {
     SCOPED_TRACE(c.name);
     Session s(c.bytes);
     EXPECT_EQ(error_of([&] { s.read(); }), c.error);
-    EXPECT_EQ(s.rt.pending_fault(), 0);  // reported, so no longer pending
+    EXPECT_EQ(s.runtime.pending_fault(), 0);  // reported, so no longer pending
   }
 }
 

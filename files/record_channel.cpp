@@ -19,34 +19,16 @@ namespace error = rt::error;
 constexpr std::int16_t kLongestRecord = 32735;
 constexpr std::uint64_t kPositions = std::uint64_t{1} << 32;  // records must end below 2^32
 
-std::string in_capitals(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-// The record access of channel `number`, or null when it is not an open record channel.
-RecordAccess* find_record(ChannelRegistry& channels, std::int16_t number) {
-  FileChannel* channel = channels.find(number);
-  return channel ? std::get_if<RecordAccess>(&channel->access) : nullptr;
-}
-
 // The open record channel `number`, or error 54.
-RecordChannel record_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
-  FileChannel* channel = channels.find(number);
-  if (channel == nullptr || !std::holds_alternative<RecordAccess>(channel->access)) {
-    rt::raise_run_error(rt, error::wrong_channel);
-  }
-  return RecordChannel(*channel);
+RecordChannel record_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  return RecordChannel(channel_of_kind<RecordAccess>(runtime, channels, number));
 }
 
 // The byte offset of record `record_number` of the channel, or error 63.
-std::uint64_t record_offset(rt::Runtime& rt, const RecordChannel& channel,
+std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannel& channel,
                             std::int32_t record_number) {
   if (record_number <= 0 || record_number > channel.last_record) {
-    rt::raise_run_error(rt, error::bad_record_number);
+    rt::raise_run_error(runtime, error::bad_record_number);
   }
   return (static_cast<std::uint64_t>(record_number) - 1) * channel.buffer.size();
 }
@@ -62,34 +44,34 @@ RecordChannel::RecordChannel(FileChannel& channel)
           std::min<std::uint64_t>((kPositions - 1) / buffer.size(),
                                   std::numeric_limits<std::int32_t>::max()))) {}
 
-RecordChannel open_record_channel(rt::Runtime& rt, ChannelRegistry& channels,
+RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
                                   std::int16_t number, std::string_view name,
                                   std::int16_t record_length, RecordOpening opening) {
-  if (name.empty()) rt::raise_run_error(rt, error::empty_file_name);
-  const std::string path = in_capitals(name);
+  if (name.empty()) rt::raise_run_error(runtime, error::empty_file_name);
+  const std::string path = name_in_capitals(name);
   if (record_length < 1 || record_length > kLongestRecord) {
-    rt::raise_run_error(rt, error::bad_argument);
+    rt::raise_run_error(runtime, error::bad_argument);
   }
-  if (channels.find(number) != nullptr) rt::raise_run_error(rt, error::channel_already_open);
+  if (channels.find(number) != nullptr) rt::raise_run_error(runtime, error::channel_already_open);
   const auto length = static_cast<std::size_t>(record_length);
   // Given back by its destructor if the run ends before the channel is registered.
-  rt::Room room = rt::Room::take(rt, length);
+  rt::Room room = rt::Room::reserve(runtime, length);
 
   RecordAccess record;
   record.read_only = opening == RecordOpening::read_only;
-  platform::Platform& platform = rt.platform();
+  platform::Platform& platform = runtime.platform();
   platform::Opened opened = platform.open_existing(
       path, record.read_only ? platform::Access::read_only : platform::Access::read_write);
   if (opened.failure) {
     if (error_number_for(*opened.failure) != error::file_not_found) {
-      raise_failure(rt, *opened.failure);
+      raise_failure(runtime, *opened.failure);
     }
     if (record.read_only) {
       record.file_missing = true;
       opened = {};
     } else {
       opened = platform.create_new(path);
-      if (opened.failure) raise_failure(rt, *opened.failure);
+      if (opened.failure) raise_failure(runtime, *opened.failure);
     }
   }
 
@@ -99,67 +81,67 @@ RecordChannel open_record_channel(rt::Runtime& rt, ChannelRegistry& channels,
   return RecordChannel(channel);
 }
 
-std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& channels,
+std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry& channels,
                                            std::int16_t number,
                                            std::span<const std::size_t> widths) {
-  const RecordAccess& record = record_channel(rt, channels, number).record;
+  const RecordAccess& record = record_channel(runtime, channels, number).record;
   const std::size_t length = record.buffer.size();
   std::vector<BoundField> bound;
   bound.reserve(widths.size());
   std::size_t offset = 0;
   for (const std::size_t width : widths) {
-    if (width > length - offset) rt::raise_run_error(rt, error::fields_too_long);
+    if (width > length - offset) rt::raise_run_error(runtime, error::fields_too_long);
     bound.push_back({number, FieldView{offset, width}});
     offset += width;
   }
   return bound;
 }
 
-std::size_t read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+std::size_t read_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                         rt::Number record_number) {
-  const RecordChannel channel = record_channel(rt, channels, number);
-  return read_record(rt, channel, rt::store_int32(rt, record_number));
+  const RecordChannel channel = record_channel(runtime, channels, number);
+  return read_record(runtime, channel, rt::store_int32(runtime, record_number));
 }
 
-std::size_t read_record(rt::Runtime& rt, const RecordChannel& channel,
+std::size_t read_record(rt::Runtime& runtime, const RecordChannel& channel,
                         std::int32_t record_number) {
   const std::span<std::byte> buffer = channel.buffer;
-  const std::uint64_t offset = record_offset(rt, channel, record_number);
+  const std::uint64_t offset = record_offset(runtime, channel, record_number);
   const platform::Transfer read = channel.record.file_missing
                                       ? platform::Transfer{}
-                                      : rt.platform().read_at(channel.file, offset, buffer);
+                                      : runtime.platform().read_at(channel.file, offset, buffer);
   // Whatever lies beyond the end of the file reads as zero bytes.
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(read.count), buffer.end(), std::byte{0});
-  if (read.failure) raise_failure(rt, *read.failure);
+  if (read.failure) raise_failure(runtime, *read.failure);
   return read.count;
 }
 
-void write_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+void write_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                   rt::Number record_number) {
-  const RecordChannel channel = record_channel(rt, channels, number);
-  write_record(rt, channel, rt::store_int32(rt, record_number));
+  const RecordChannel channel = record_channel(runtime, channels, number);
+  write_record(runtime, channel, rt::store_int32(runtime, record_number));
 }
 
-void write_record(rt::Runtime& rt, const RecordChannel& channel, std::int32_t record_number) {
+void write_record(rt::Runtime& runtime, const RecordChannel& channel, std::int32_t record_number) {
   const std::span<const std::byte> buffer = channel.buffer;
-  const std::uint64_t offset = record_offset(rt, channel, record_number);
+  const std::uint64_t offset = record_offset(runtime, channel, record_number);
   if (channel.record.read_only) {
-    raise_failure(rt, platform::Failure::system(platform::SystemFailure::access_denied));
+    raise_failure(runtime, platform::Failure::system(platform::SystemFailure::access_denied));
   }
   // From here on part of a record may have reached the operating system, so closing the
   // channel makes sure it reaches the medium.
   channel.record.written = true;
-  const platform::Transfer written = rt.platform().write_at(channel.file, offset, buffer);
-  if (written.failure) raise_failure(rt, *written.failure);
-  if (written.count < buffer.size()) rt::raise_run_error(rt, error::medium_full);
+  const platform::Transfer written = runtime.platform().write_at(channel.file, offset, buffer);
+  if (written.failure) raise_failure(runtime, *written.failure);
+  if (written.count < buffer.size()) rt::raise_run_error(runtime, error::medium_full);
 }
 
 std::string_view field_bytes(ChannelRegistry& channels, const BoundField& field) {
-  const RecordAccess* record = find_record(channels, field.channel);
-  if (record == nullptr || field.view.offset + field.view.width > record->buffer.size()) {
-    return {};
-  }
-  return {reinterpret_cast<const char*>(record->buffer.data()) + field.view.offset,
+  const FileChannel* channel = channels.find_of_kind<RecordAccess>(field.channel);
+  if (channel == nullptr) return {};
+  const RecordAccess& record = std::get<RecordAccess>(channel->access);
+  if (field.view.offset + field.view.width > record.buffer.size()) return {};
+  return {reinterpret_cast<const char*>(record.buffer.data()) + field.view.offset,
           field.view.width};
 }
 
@@ -168,13 +150,13 @@ std::string_view field_bytes(const RecordChannel& channel, const BoundField& fie
           field.view.width};
 }
 
-void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& field,
+void assign_left(rt::Runtime& runtime, ChannelRegistry& channels, const BoundField& field,
                  std::string_view text) {
-  const RecordChannel channel = record_channel(rt, channels, field.channel);
+  const RecordChannel channel = record_channel(runtime, channels, field.channel);
   // A field bound to an earlier channel of the same number, closed since, need not fit
   // this channel's buffer.
   if (field.view.offset + field.view.width > channel.buffer.size()) {
-    rt::raise_run_error(rt, error::wrong_channel);
+    rt::raise_run_error(runtime, error::wrong_channel);
   }
   std::byte* const target = channel.buffer.data() + field.view.offset;
   const std::size_t copied = std::min(text.size(), field.view.width);

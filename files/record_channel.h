@@ -59,13 +59,13 @@ struct RecordChannel {
 // Opens file `name` as record channel `number` with records of `record_length` bytes.
 // In this order: error 64 for an empty name; the name is used with a to z in capitals
 // and otherwise as given; error 5 for a record length outside 1 to 32735; 55 when
-// `number` is open already; the record buffer's room from the text store (14). The file
+// `number` is open already; the record buffer's room from the byte budget (14). The file
 // is opened without locks, for reading and writing (`update`) or for reading only. When
 // that fails because the file is not there (a failure that maps to error 53), `update`
 // creates it and `read_only` opens the channel without a file. Any other failure, or a
 // failure to create, ends the run with its error, the buffer's room given back and
 // nothing registered. The file's contents are not read. Returns the channel opened.
-RecordChannel open_record_channel(rt::Runtime& rt, ChannelRegistry& channels,
+RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
                                   std::int16_t number, std::string_view name,
                                   std::int16_t record_length,
                                   RecordOpening opening = RecordOpening::update);
@@ -74,7 +74,7 @@ RecordChannel open_record_channel(rt::Runtime& rt, ChannelRegistry& channels,
 // and starting from its first byte, and returns them in order. Error 54 when the channel
 // is not an open record channel; error 50 when a field would reach beyond the record
 // length. The buffer is neither read nor changed.
-std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& channels,
+std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry& channels,
                                            std::int16_t number,
                                            std::span<const std::size_t> widths);
 
@@ -83,10 +83,10 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& rt, ChannelRegistry& cha
 // file). The part of the record beyond the end of the file reads as zero bytes and the
 // file is not changed. Error 54 when the channel is not an open record channel; 6 or 63
 // for the record number.
-std::size_t read_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+std::size_t read_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                         rt::Number record_number);
 // As above, on a channel found already and with a whole record number: neither 54 nor 6.
-std::size_t read_record(rt::Runtime& rt, const RecordChannel& channel,
+std::size_t read_record(rt::Runtime& runtime, const RecordChannel& channel,
                         std::int32_t record_number);
 
 // Writes the whole buffer as record `record_number`, extending the file when the record
@@ -94,10 +94,10 @@ std::size_t read_record(rt::Runtime& rt, const RecordChannel& channel,
 // record channel; 6 or 63 for the record number; 75 (access denied) when it was opened
 // read-only; 61 when fewer bytes than the record length were stored without a failure (a
 // full medium or a file-size limit).
-void write_record(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+void write_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                   rt::Number record_number);
 // As above, on a channel found already and with a whole record number: neither 54 nor 6.
-void write_record(rt::Runtime& rt, const RecordChannel& channel, std::int32_t record_number);
+void write_record(rt::Runtime& runtime, const RecordChannel& channel, std::int32_t record_number);
 
 // The field's bytes as the buffer holds them now; valid until the next read of a record,
 // assignment into the buffer or closing of the channel. Empty when the field's channel is
@@ -109,7 +109,7 @@ std::string_view field_bytes(const RecordChannel& channel, const BoundField& fie
 // Stores `text` into the field left-justified: its first bytes up to the field's width,
 // the rest of the field filled with spaces. No byte outside the field changes. Error 54
 // when the field's channel is not open.
-void assign_left(rt::Runtime& rt, ChannelRegistry& channels, const BoundField& field,
+void assign_left(rt::Runtime& runtime, ChannelRegistry& channels, const BoundField& field,
                  std::string_view text);
 // Stores `bytes` into a field bound to `channel` that is exactly as wide: they become
 // the field's bytes, as assign_left would store them. It cannot fail. (The width is part

@@ -24,7 +24,7 @@
 #include "platform/fake_platform.h"
 #include "platform/posix_platform.h"
 #include "rt/runtime.h"
-#include "rt/text_store.h"
+#include "rt/byte_budget.h"
 #include "rt/run_error_of.h"
 
 namespace accredate::files {
@@ -80,12 +80,12 @@ std::string stamped(std::string record, std::string_view date, std::string_view 
 // A run on the fake platform; whatever is left open is closed at the end, as the end of
 // the run does.
 struct FakeRun {
-  explicit FakeRun(std::size_t capacity = rt::TextStore::kCapacity) : rt(fake, capacity) {}
-  ~FakeRun() { close_all_ignoring_failures(rt, channels); }
+  explicit FakeRun(std::size_t capacity = rt::ByteBudget::kCapacity) : runtime(fake, capacity) {}
+  ~FakeRun() { close_all_ignoring_failures(runtime, channels); }
 
   std::vector<BoundField> open_entry_file() {
-    open_record_channel(rt, channels, kChannel, AutoEntryRecord::kFileName, kLength);
-    return bind_record_fields(rt, channels, kChannel, AutoEntryRecord::kWidths);
+    open_record_channel(runtime, channels, kChannel, AutoEntryRecord::kFileName, kLength);
+    return bind_record_fields(runtime, channels, kChannel, AutoEntryRecord::kWidths);
   }
   // The file-service calls made so far, of one kind.
   std::vector<FakePlatform::CallRecord> calls_of(Call kind) const {
@@ -97,7 +97,7 @@ struct FakeRun {
   }
 
   FakePlatform fake;
-  rt::Runtime rt;
+  rt::Runtime runtime;
   ChannelRegistry channels;
 };
 
@@ -112,9 +112,9 @@ TEST(RecordChannelOpenTest, ExistingFileIsOpenedNotReadAndNotCreated) {
   EXPECT_EQ(run.fake.calls[0].name, "ACCAUTO.DAT");
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(2) + "tail");
   ASSERT_NE(run.channels.find(kChannel), nullptr);
-  EXPECT_EQ(run.rt.texts().in_use(), kLength) << "the record buffer's room";
-  close_channel(run.rt, run.channels, kChannel);
-  EXPECT_EQ(run.rt.texts().in_use(), 0u);
+  EXPECT_EQ(run.runtime.budget().in_use(), kLength) << "the record buffer's room";
+  close_channel(run.runtime, run.channels, kChannel);
+  EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
 TEST(RecordChannelOpenTest, MissingFileIsCreatedEmpty) {
@@ -135,7 +135,7 @@ TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
   EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
   EXPECT_TRUE(run.channels.empty());
-  EXPECT_EQ(run.rt.texts().in_use(), 0u);
+  EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
 // Opened only to be read, the file is never created or written, and a missing one
@@ -144,18 +144,18 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2) + sample_record(3).substr(0, 10);
   run.fake.read_only.insert("ACCAUTO.DAT");  // a file nobody may write is fine to read
-  open_record_channel(run.rt, run.channels, kChannel, "accauto.dat", kLength,
+  open_record_channel(run.runtime, run.channels, kChannel, "accauto.dat", kLength,
                       RecordOpening::read_only);
-  const auto fields = bind_record_fields(run.rt, run.channels, kChannel, AutoEntryRecord::kWidths);
-  EXPECT_EQ(read_record(run.rt, run.channels, kChannel, 2), kLength);
+  const auto fields = bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
+  EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 2), kLength);
   EXPECT_EQ(shown(run.channels, fields), sample_record(2));
-  EXPECT_EQ(read_record(run.rt, run.channels, kChannel, 3), 10u);
+  EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 3), 10u);
   EXPECT_EQ(shown(run.channels, fields), sample_record(3).substr(0, 10) + zeros(50));
-  EXPECT_EQ(read_record(run.rt, run.channels, kChannel, 4), 0u);
+  EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 4), 0u);
   EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
 
-  EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 1); }), 75);
-  close_channel(run.rt, run.channels, kChannel);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), 75);
+  close_channel(run.runtime, run.channels, kChannel);
   EXPECT_TRUE(run.calls_of(Call::write_at).empty());
   EXPECT_TRUE(run.calls_of(Call::flush).empty()) << "a refused write leaves nothing to flush";
   EXPECT_EQ(run.calls_of(Call::close).size(), 1u);
@@ -164,21 +164,21 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
 
 TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
   FakeRun run;
-  open_record_channel(run.rt, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
+  open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
                       RecordOpening::read_only);
-  const auto fields = bind_record_fields(run.rt, run.channels, kChannel, AutoEntryRecord::kWidths);
-  EXPECT_EQ(run.rt.texts().in_use(), kLength);
+  const auto fields = bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
+  EXPECT_EQ(run.runtime.budget().in_use(), kLength);
   for (const rt::Number n : {1.0L, 1000.0L}) {
-    EXPECT_EQ(read_record(run.rt, run.channels, kChannel, n), 0u);
+    EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, n), 0u);
     EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
   }
   // The record number is still checked.
-  EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, kChannel, 0); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 1); }), 75);
-  close_channel(run.rt, run.channels, kChannel);
+  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), 75);
+  close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
   EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
-  EXPECT_EQ(run.rt.texts().in_use(), 0u);
+  EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
 TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
@@ -188,12 +188,12 @@ TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
     FakeRun run;
     run.fake.fail_next(Call::open_existing, failure);
     const auto error = error_of([&] {
-      open_record_channel(run.rt, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
+      open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
                           RecordOpening::read_only);
     });
     EXPECT_EQ(error, error_number_for(failure));
     EXPECT_TRUE(run.channels.empty());
-    EXPECT_EQ(run.rt.texts().in_use(), 0u);
+    EXPECT_EQ(run.runtime.budget().in_use(), 0u);
   }
 }
 
@@ -207,7 +207,7 @@ TEST(RecordChannelOpenTest, NameIsUsedInCapitalsOfAToZOnly) {
   for (const auto& [given, used] : cases) {
     SCOPED_TRACE(given);
     FakeRun run;
-    open_record_channel(run.rt, run.channels, 2, given, 60);
+    open_record_channel(run.runtime, run.channels, 2, given, 60);
     ASSERT_FALSE(run.fake.calls.empty());
     EXPECT_EQ(run.fake.calls[0].name, used);
     EXPECT_TRUE(run.fake.files.contains(used));
@@ -223,7 +223,7 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
     std::size_t capacity;
     int error;
   };
-  const std::size_t big = rt::TextStore::kCapacity;
+  const std::size_t big = rt::ByteBudget::kCapacity;
   const std::vector<Case> cases = {
       {"empty name first", "", 0, true, 0, 64},
       {"then the length", "A.DAT", 0, true, 0, 5},
@@ -241,14 +241,14 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
       run.channels.add(FileChannel{kChannel, {}, RecordAccess{}, {}});
     }
     const std::size_t registered = run.channels.channels().size();
-    EXPECT_EQ(error_of([&] { open_record_channel(run.rt, run.channels, kChannel, c.name, c.length); }),
+    EXPECT_EQ(error_of([&] { open_record_channel(run.runtime, run.channels, kChannel, c.name, c.length); }),
               c.error);
     if (c.error != 0) {
       EXPECT_EQ(run.fake.file_calls(), 0u);
       EXPECT_EQ(run.channels.channels().size(), registered);
-      EXPECT_EQ(run.rt.texts().in_use(), 0u);
+      EXPECT_EQ(run.runtime.budget().in_use(), 0u);
     } else {
-      EXPECT_EQ(run.rt.texts().in_use(), static_cast<std::size_t>(c.length));
+      EXPECT_EQ(run.runtime.budget().in_use(), static_cast<std::size_t>(c.length));
     }
     if (c.number_open) run.channels.remove(kChannel);  // a stand-in with no file to close
   }
@@ -338,27 +338,27 @@ TEST_P(FailureReachesItsErrorTest, EveryFailureKind) {
         break;
       case Operation::reading:
         run.fake.fail_next(Call::read_at, c.failure);
-        EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, kChannel, 1); }), c.error);
+        EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 1); }), c.error);
         break;
       case Operation::writing:
         run.fake.fail_next(Call::write_at, c.failure);
-        EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 1); }), c.error);
+        EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), c.error);
         break;
       case Operation::flushing:
-        write_record(run.rt, run.channels, kChannel, 1);
+        write_record(run.runtime, run.channels, kChannel, 1);
         run.fake.fail_next(Call::flush, c.failure);
-        EXPECT_EQ(error_of([&] { close_all_channels(run.rt, run.channels); }), c.error);
+        EXPECT_EQ(error_of([&] { close_all_channels(run.runtime, run.channels); }), c.error);
         break;
       case Operation::closing:
         run.fake.fail_next(Call::close, c.failure);
-        EXPECT_EQ(error_of([&] { close_channel(run.rt, run.channels, kChannel); }), c.error);
+        EXPECT_EQ(error_of([&] { close_channel(run.runtime, run.channels, kChannel); }), c.error);
         break;
     }
     const bool opening_failed =
         (GetParam() == Operation::opening && c.error != 53) || GetParam() == Operation::creating;
     if (opening_failed || GetParam() == Operation::flushing || GetParam() == Operation::closing) {
       EXPECT_EQ(run.channels.find(kChannel), nullptr);
-      EXPECT_EQ(run.rt.texts().in_use(), 0u) << "the buffer's room is given back";
+      EXPECT_EQ(run.runtime.budget().in_use(), 0u) << "the buffer's room is given back";
       EXPECT_EQ(run.fake.open_handles(), 0u);
     } else {
       EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
@@ -380,12 +380,12 @@ INSTANTIATE_TEST_SUITE_P(Operations, FailureReachesItsErrorTest,
 TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2);
-  open_record_channel(run.rt, run.channels, kChannel, "ACCAUTO.DAT", kLength);
-  read_record(run.rt, run.channels, kChannel, 2);
+  open_record_channel(run.runtime, run.channels, kChannel, "ACCAUTO.DAT", kLength);
+  read_record(run.runtime, run.channels, kChannel, 2);
   const std::size_t calls = run.fake.file_calls();
 
   const std::vector<BoundField> fields =
-      bind_record_fields(run.rt, run.channels, kChannel, AutoEntryRecord::kWidths);
+      bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
   ASSERT_EQ(fields.size(), AutoEntryRecord::kFieldCount);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(i);
@@ -397,7 +397,7 @@ TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   EXPECT_EQ(shown(run.channels, fields), sample_record(2)) << "nor changes the buffer";
 
   // A view, not a copy: the next read shows through every field.
-  read_record(run.rt, run.channels, kChannel, 1);
+  read_record(run.runtime, run.channels, kChannel, 1);
   EXPECT_EQ(shown(run.channels, fields), sample_record(1));
 }
 
@@ -416,8 +416,8 @@ TEST(RecordChannelBindTest, FieldsMustFitTheRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.widths));
     FakeRun run;
-    open_record_channel(run.rt, run.channels, kChannel, "ACCAUTO.DAT", kLength);
-    EXPECT_EQ(error_of([&] { bind_record_fields(run.rt, run.channels, kChannel, c.widths); }),
+    open_record_channel(run.runtime, run.channels, kChannel, "ACCAUTO.DAT", kLength);
+    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, kChannel, c.widths); }),
               c.error);
   }
 }
@@ -427,10 +427,10 @@ TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
   const std::vector<BoundField> first = run.open_entry_file();
   const std::array<std::size_t, 1> whole{60};
-  const std::vector<BoundField> second = bind_record_fields(run.rt, run.channels, kChannel, whole);
+  const std::vector<BoundField> second = bind_record_fields(run.runtime, run.channels, kChannel, whole);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].view.offset, 0u);
-  read_record(run.rt, run.channels, kChannel, 1);
+  read_record(run.runtime, run.channels, kChannel, 1);
   EXPECT_EQ(field_bytes(run.channels, second[0]), sample_record(1));
   EXPECT_EQ(shown(run.channels, first), sample_record(1)) << "the first binding stays";
 }
@@ -445,19 +445,19 @@ TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
     SCOPED_TRACE(number);
     const std::size_t calls = run.fake.file_calls();
-    EXPECT_EQ(error_of([&] { bind_record_fields(run.rt, run.channels, number, width); }), 54);
-    EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, number, 1); }), 54);
-    EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, number, 1); }), 54);
-    EXPECT_EQ(error_of([&] { assign_left(run.rt, run.channels, {number, {0, 4}}, "x"); }), 54);
+    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }), 54);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }), 54);
+    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }), 54);
+    EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, {number, {0, 4}}, "x"); }), 54);
     EXPECT_EQ(field_bytes(run.channels, {number, {0, 4}}), "");
     EXPECT_EQ(run.fake.file_calls(), calls);
   }
   run.channels.remove(1);
 
   // After closing, the fields of the channel are tied to nothing.
-  close_channel(run.rt, run.channels, kChannel);
+  close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(field_bytes(run.channels, fields[0]), "");
-  EXPECT_EQ(error_of([&] { assign_left(run.rt, run.channels, fields[0], "x"); }), 54);
+  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }), 54);
 }
 
 // --- Record numbers ------------------------------------------------------------------
@@ -496,8 +496,8 @@ TEST(RecordNumberTest, ReadingTakesTheRecordAtItsNumber) {
     FakeRun run;
     run.fake.files["ACCAUTO.DAT"] = sample_file(4);
     run.open_entry_file();
-    EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, kChannel, c.number); }), c.error);
-    EXPECT_EQ(run.rt.pending_fault(), 0) << "a fault is reported once";
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, c.number); }), c.error);
+    EXPECT_EQ(run.runtime.pending_fault(), 0) << "a fault is reported once";
     const auto reads = run.calls_of(Call::read_at);
     if (c.offset) {
       ASSERT_EQ(reads.size(), 1u);
@@ -518,7 +518,7 @@ TEST(RecordNumberTest, WritingPutsTheRecordAtItsNumber) {
     // A limit keeps the far records from being stored in memory; their write stops short.
     run.fake.file_size_limit = 1000;
     const int expected = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
-    EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, c.number); }),
+    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, c.number); }),
               expected);
     const auto writes = run.calls_of(Call::write_at);
     if (c.offset) {
@@ -542,10 +542,10 @@ TEST(RecordNumberTest, TheChannelOpenedTakesWholeNumbersAsTheRegistryDoes) {
     run.fake.files["ACCAUTO.DAT"] = sample_file(4);
     run.fake.file_size_limit = 1000;
     const RecordChannel channel =
-        open_record_channel(run.rt, run.channels, kChannel, AutoEntryRecord::kFileName, kLength);
-    EXPECT_EQ(error_of([&] { read_record(run.rt, channel, n); }), c.error);
+        open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, n); }), c.error);
     const int write_error = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
-    EXPECT_EQ(error_of([&] { write_record(run.rt, channel, n); }), write_error);
+    EXPECT_EQ(error_of([&] { write_record(run.runtime, channel, n); }), write_error);
     for (const Call kind : {Call::read_at, Call::write_at}) {
       const auto transfers = run.calls_of(kind);
       ASSERT_EQ(transfers.size(), c.offset ? 1u : 0u);
@@ -572,8 +572,8 @@ TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
     FakeRun run;
-    open_record_channel(run.rt, run.channels, 1, "F.DAT", c.length);
-    EXPECT_EQ(error_of([&] { read_record(run.rt, run.channels, 1, c.number); }), c.error);
+    open_record_channel(run.runtime, run.channels, 1, "F.DAT", c.length);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, 1, c.number); }), c.error);
   }
 }
 
@@ -583,11 +583,11 @@ TEST(RecordTransferTest, ReadIsOneTransferThatReplacesTheWholeBuffer) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(3);
   const std::vector<BoundField> fields = run.open_entry_file();
-  read_record(run.rt, run.channels, kChannel, 2);
+  read_record(run.runtime, run.channels, kChannel, 2);
   EXPECT_EQ(shown(run.channels, fields), sample_record(2));
 
   const std::size_t calls = run.fake.calls.size();
-  read_record(run.rt, run.channels, kChannel, 4);  // wholly beyond the end
+  read_record(run.runtime, run.channels, kChannel, 4);  // wholly beyond the end
   ASSERT_EQ(run.fake.calls.size(), calls + 1) << "one call, nothing else";
   EXPECT_EQ(run.fake.calls.back().call, Call::read_at);
   EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
@@ -598,10 +598,10 @@ TEST(RecordTransferTest, WriteIsOneTransferOfTheWholeBufferWhichStaysAsItWas) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(3);
   const std::vector<BoundField> fields = run.open_entry_file();
-  read_record(run.rt, run.channels, kChannel, 2);
-  assign_left(run.rt, run.channels, fields[AutoEntryRecord::entry_date], "04-10-2026");
+  read_record(run.runtime, run.channels, kChannel, 2);
+  assign_left(run.runtime, run.channels, fields[AutoEntryRecord::entry_date], "04-10-2026");
   const std::size_t calls = run.fake.calls.size();
-  write_record(run.rt, run.channels, kChannel, 2);
+  write_record(run.runtime, run.channels, kChannel, 2);
   ASSERT_EQ(run.fake.calls.size(), calls + 1) << "one call, no flush, nothing else";
   EXPECT_EQ(run.fake.calls.back().call, Call::write_at);
   std::string record = sample_record(2);
@@ -616,8 +616,8 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
   run.fake.file_size_limit = 90;
   run.open_entry_file();
-  read_record(run.rt, run.channels, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(run.rt, run.channels, kChannel, 2); }), 61);
+  read_record(run.runtime, run.channels, kChannel, 1);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }), 61);
   EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"].size(), 90u);
 }
@@ -641,8 +641,8 @@ TEST(RecordTransferTest, AssignLeftFillsTheFieldAndNothingElse) {
     FakeRun run;
     run.fake.files["ACCAUTO.DAT"] = sample_file(1);
     const std::vector<BoundField> fields = run.open_entry_file();
-    read_record(run.rt, run.channels, kChannel, 1);
-    assign_left(run.rt, run.channels, fields[c.field], c.text);
+    read_record(run.runtime, run.channels, kChannel, 1);
+    assign_left(run.runtime, run.channels, fields[c.field], c.text);
     std::string expected = sample_record(1);
     expected.replace(AutoEntryRecord::kOffsets[c.field], AutoEntryRecord::kWidths[c.field],
                      c.field_after);
@@ -664,7 +664,7 @@ class RecordChannelFileTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
-    close_all_ignoring_failures(rt_, channels_);
+    close_all_ignoring_failures(runtime_, channels_);
     fs::current_path(old_cwd_);
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
@@ -679,21 +679,21 @@ class RecordChannelFileTest : public ::testing::Test {
   }
 
   std::vector<BoundField> open_entry_file() {
-    open_record_channel(rt_, channels_, kChannel, "accauto.dat", kLength);
-    return bind_record_fields(rt_, channels_, kChannel, AutoEntryRecord::kWidths);
+    open_record_channel(runtime_, channels_, kChannel, "accauto.dat", kLength);
+    return bind_record_fields(runtime_, channels_, kChannel, AutoEntryRecord::kWidths);
   }
   // Reads record n, stamps its two dates and writes it back, as one step of the pass.
   void stamp(rt::Number n, std::string_view date, std::string_view date_text) {
-    read_record(rt_, channels_, kChannel, n);
-    assign_left(rt_, channels_, fields_[AutoEntryRecord::entry_date], date);
-    assign_left(rt_, channels_, fields_[AutoEntryRecord::entry_date_text], date_text);
-    write_record(rt_, channels_, kChannel, n);
+    read_record(runtime_, channels_, kChannel, n);
+    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date], date);
+    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date_text], date_text);
+    write_record(runtime_, channels_, kChannel, n);
   }
 
   fs::path old_cwd_;
   fs::path dir_;
   platform::PosixPlatform platform_;
-  rt::Runtime rt_{platform_};
+  rt::Runtime runtime_{platform_};
   ChannelRegistry channels_;
   std::vector<BoundField> fields_;
 };
@@ -704,7 +704,7 @@ TEST_F(RecordChannelFileTest, MissingFileIsCreatedEmptyAndGrowsByWholeRecords) {
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u);
   EXPECT_FALSE(fs::exists("accauto.dat"));
 
-  read_record(rt_, channels_, kChannel, 1);
+  read_record(runtime_, channels_, kChannel, 1);
   EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u) << "reading does not extend the file";
 
@@ -720,10 +720,10 @@ TEST_F(RecordChannelFileTest, ShortLastRecordReadsWithZerosAndIsWrittenWhole) {
   const std::string bytes = sample_file(2) + sample_record(3).substr(0, 10);
   put_file("ACCAUTO.DAT", bytes);
   fields_ = open_entry_file();
-  read_record(rt_, channels_, kChannel, 3);
+  read_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(shown(channels_, fields_), sample_record(3).substr(0, 10) + zeros(50));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u);
-  write_record(rt_, channels_, kChannel, 3);
+  write_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(file("ACCAUTO.DAT"), bytes + zeros(50));
 }
 
@@ -731,7 +731,7 @@ TEST_F(RecordChannelFileTest, PassOverFourOfTenRecordsCarriesEveryOtherByte) {
   put_file("ACCAUTO.DAT", sample_file(10));
   fields_ = open_entry_file();
   for (int n = 1; n <= 4; ++n) stamp(n, "03-15-2026", "15 MAR 26");
-  close_all_channels(rt_, channels_);
+  close_all_channels(runtime_, channels_);
 
   std::string expected;
   for (int n = 1; n <= 10; ++n) {
@@ -744,16 +744,16 @@ TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
   put_file("ACCAUTO.DAT", sample_file(3));
   fields_ = open_entry_file();
   for (const rt::Number n : {1.5L, 2.5L}) {
-    read_record(rt_, channels_, kChannel, 1);
-    read_record(rt_, channels_, kChannel, n);
+    read_record(runtime_, channels_, kChannel, 1);
+    read_record(runtime_, channels_, kChannel, n);
     EXPECT_EQ(shown(channels_, fields_), sample_record(2)) << static_cast<double>(n);
   }
   // The last record that can be addressed lies far beyond the end: zeros, no growth.
-  read_record(rt_, channels_, kChannel, 71582788);
+  read_record(runtime_, channels_, kChannel, 71582788);
   EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
-  EXPECT_EQ(error_of([&] { read_record(rt_, channels_, kChannel, 71582789); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 0); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 3e9L); }), 6);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }), 6);
   EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(3));
 }
 
@@ -761,7 +761,7 @@ TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
   fs::create_directory("ACCAUTO.DAT");
   EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
   EXPECT_TRUE(channels_.empty());
-  EXPECT_EQ(rt_.texts().in_use(), 0u);
+  EXPECT_EQ(runtime_.budget().in_use(), 0u);
   EXPECT_TRUE(fs::is_directory("ACCAUTO.DAT"));
 }
 
@@ -777,17 +777,17 @@ TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
 TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", "FULL.DAT");
-  open_record_channel(rt_, channels_, kChannel, "full.dat", kLength);
-  read_record(rt_, channels_, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 1); }), 61);
+  open_record_channel(runtime_, channels_, kChannel, "full.dat", kLength);
+  read_record(runtime_, channels_, kChannel, 1);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 61);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 
 TEST_F(RecordChannelFileTest, PipeOfThatNameCannotBePositioned) {
   ASSERT_EQ(::mkfifo("ACCAUTO.DAT", 0666), 0);
   fields_ = open_entry_file();
-  EXPECT_EQ(error_of([&] { read_record(rt_, channels_, kChannel, 1); }), 72);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 1); }), 72);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }), 72);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 72);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 

@@ -20,11 +20,11 @@ class StandardOutput {
   static constexpr std::size_t kPieceSize = 64 * 1024;
 
   // Adds `bytes` to what is to be printed, writing out a piece when one is full.
-  void print(rt::Runtime& rt, std::string_view bytes);
+  void print(rt::Runtime& runtime, std::string_view bytes);
   // Writes out everything still to be printed.
-  void flush(rt::Runtime& rt);
+  void flush(rt::Runtime& runtime);
   // As flush, ignoring any failure: the end of a run that an error cut short.
-  void flush_ignoring_failures(rt::Runtime& rt) noexcept;
+  void flush_ignoring_failures(rt::Runtime& runtime) noexcept;
 
  private:
   std::string pending_;

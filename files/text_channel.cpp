@@ -26,9 +26,9 @@ constexpr std::byte kEndOfData{0x1A};
 
 // Reads the next block of the file into the read buffer and starts it from its first
 // byte. A block shorter than the buffer ends the data.
-void read_block(rt::Runtime& rt, FileChannel& channel, TextAccess& text) {
-  const platform::Transfer got = rt.platform().read_next(channel.file, std::span(text.block));
-  if (got.failure) raise_failure(rt, *got.failure);
+void read_block(rt::Runtime& runtime, FileChannel& channel, TextAccess& text) {
+  const platform::Transfer got = runtime.platform().read_next(channel.file, std::span(text.block));
+  if (got.failure) raise_failure(runtime, *got.failure);
   text.block_size = got.count;
   text.position = 0;
 }
@@ -37,27 +37,27 @@ void read_block(rt::Runtime& rt, FileChannel& channel, TextAccess& text) {
 // character of putting back.
 class Reader {
  public:
-  Reader(rt::Runtime& rt, FileChannel& channel)
-      : rt_(rt), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
+  Reader(rt::Runtime& runtime, FileChannel& channel)
+      : runtime_(runtime), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
 
   // The next character, or none at the end of data. The end of data does not move the
   // read position, so every later call meets it again.
-  std::optional<char> take() {
-    if (text_.position == TextAccess::kBlockSize) read_block(rt_, channel_, text_);
+  std::optional<char> next_char() {
+    if (text_.position == TextAccess::kBlockSize) read_block(runtime_, channel_, text_);
     if (text_.position >= text_.block_size || text_.block[text_.position] == kEndOfData) {
       return std::nullopt;
     }
     return static_cast<char>(text_.block[text_.position++]);
   }
 
-  // Puts the character delivered last back, so that the next take delivers it again.
+  // Puts the character delivered last back, so that the next `next_char` delivers it again.
   void put_back() { --text_.position; }
 
   // The first character that is not a space; error 62 at the end of data.
   char skip_spaces() {
-    std::optional<char> c = take();
-    while (c == kSpace) c = take();
-    if (!c) rt::raise_run_error(rt_, error::end_of_data);
+    std::optional<char> c = next_char();
+    while (c == kSpace) c = next_char();
+    if (!c) rt::raise_run_error(runtime_, error::end_of_data);
     return *c;
   }
 
@@ -68,7 +68,7 @@ class Reader {
   // or a line feed, and any line feeds. Any other character begins the next value. The
   // end of data ends the separator without an error.
   void consume_separator(std::optional<char> current) {
-    while (current == kSpace || current == kTab) current = take();
+    while (current == kSpace || current == kTab) current = next_char();
     if (!current) return;
     switch (*current) {
       case kComma:
@@ -77,7 +77,7 @@ class Reader {
         drop_line_feeds();
         return;
       case kLineFeed: {
-        const std::optional<char> next = take();
+        const std::optional<char> next = next_char();
         if (!next) return;
         if (*next == kCarriageReturn || *next == kLineFeed) {
           drop_line_feeds();
@@ -95,57 +95,44 @@ class Reader {
  private:
   // Drops the line feeds that follow and puts back the first other character.
   void drop_line_feeds() {
-    std::optional<char> c = take();
-    while (c == kLineFeed) c = take();
+    std::optional<char> c = next_char();
+    while (c == kLineFeed) c = next_char();
     if (c) put_back();
   }
 
-  rt::Runtime& rt_;
+  rt::Runtime& runtime_;
   FileChannel& channel_;
   TextAccess& text_;
 };
 
 // The open text channel `number`; error 54 when there is none. A record channel counts
 // as none: the utility never reads values from one.
-FileChannel& text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
-  FileChannel* channel = channels.find(number);
-  if (channel == nullptr || !std::holds_alternative<TextAccess>(channel->access)) {
-    rt::raise_run_error(rt, error::wrong_channel);
-  }
-  return *channel;
-}
-
-// The name as the operating system gets it: letters a to z in capitals, at most the
-// first 255 characters, everything else unchanged.
-std::string system_name(std::string_view name) {
-  std::string upper(name.substr(0, kMaxNameLength));
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+FileChannel& text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  return channel_of_kind<TextAccess>(runtime, channels, number);
 }
 
 }  // namespace
 
-void open_text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                        std::string_view name) {
-  if (name.empty()) rt::raise_run_error(rt, error::empty_file_name);
-  const std::string file_name = system_name(name);
-  if (channels.find(number) != nullptr) rt::raise_run_error(rt, error::channel_already_open);
+  if (name.empty()) rt::raise_run_error(runtime, error::empty_file_name);
+  // At most the first 255 characters of the name are used.
+  const std::string file_name = name_in_capitals(name.substr(0, kMaxNameLength));
+  if (channels.find(number) != nullptr) rt::raise_run_error(runtime, error::channel_already_open);
 
-  rt::Room room = rt::Room::take(rt, TextAccess::kBlockSize);
+  rt::Room room = rt::Room::reserve(runtime, TextAccess::kBlockSize);
   const platform::Opened opened =
-      rt.platform().open_existing(file_name, platform::Access::read_only);
+      runtime.platform().open_existing(file_name, platform::Access::read_only);
   // A failed opening gives the buffer's room back as `room` goes out of scope.
-  if (opened.failure) raise_failure(rt, *opened.failure);
+  if (opened.failure) raise_failure(runtime, *opened.failure);
 
   FileChannel& channel = channels.add(
       FileChannel{number, opened.handle, TextAccess{}, std::move(room)});
-  read_block(rt, channel, std::get<TextAccess>(channel.access));
+  read_block(runtime, channel, std::get<TextAccess>(channel.access));
 }
 
-rt::Number read_number_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
-  Reader reader(rt, text_channel(rt, channels, number));
+rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  Reader reader(runtime, text_channel(runtime, channels, number));
   std::string field;
   std::optional<char> c = reader.skip_spaces();
   while (c) {
@@ -156,21 +143,21 @@ rt::Number read_number_value(rt::Runtime& rt, ChannelRegistry& channels, std::in
     }
     field.push_back(*c);
     if (field.size() == kMaxFieldLength) break;
-    c = reader.take();
+    c = reader.next_char();
   }
   return rt::convert_number(field);
 }
 
-rt::Text read_text_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number) {
-  Reader reader(rt, text_channel(rt, channels, number));
+rt::Text read_text_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  Reader reader(runtime, text_channel(runtime, channels, number));
   std::string text;
   const char first = reader.skip_spaces();
   if (first == kQuote) {
     while (text.size() < kMaxFieldLength) {
-      const std::optional<char> c = reader.take();
-      if (!c) rt::raise_run_error(rt, error::end_of_data);
+      const std::optional<char> c = reader.next_char();
+      if (!c) rt::raise_run_error(runtime, error::end_of_data);
       if (*c == kQuote) {
-        reader.consume_separator(reader.take());
+        reader.consume_separator(reader.next_char());
         break;
       }
       text.push_back(*c);
@@ -184,11 +171,11 @@ rt::Text read_text_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_
       }
       text.push_back(*c);
       if (text.size() == kMaxFieldLength) break;
-      c = reader.take();
-      if (!c) rt::raise_run_error(rt, error::end_of_data);
+      c = reader.next_char();
+      if (!c) rt::raise_run_error(runtime, error::end_of_data);
     }
   }
-  return rt::make_text(rt, text);
+  return rt::make_text(runtime, text);
 }
 
 }  // namespace accredate::files

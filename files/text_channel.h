@@ -27,7 +27,7 @@ namespace accredate::files {
 // read buffer; 53 no such file (none is created); otherwise the failure tables' number
 // for the opening (75 for a folder) or for reading the first block. After a failed
 // opening nothing is registered and the buffer's room is given back.
-void open_text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number,
+void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                        std::string_view name);
 
 // Reads the next value as a number: skips spaces (0x20 only), collects the field up to a
@@ -37,7 +37,7 @@ void open_text_channel(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t 
 // consumed too.
 // Errors: 54 `number` is not an open text channel; 62 the end of data before the field's
 // first character; the failure tables' number when reading a block fails.
-rt::Number read_number_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number);
+rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
 
 // Reads the next value as a text of 0 to 255 bytes: skips spaces (0x20 only); a quoted
 // text runs to the next double quote, an unquoted one to a comma, carriage return or line
@@ -47,7 +47,7 @@ rt::Number read_number_value(rt::Runtime& rt, ChannelRegistry& channels, std::in
 // first character, before the closing quote, or before the comma or line end of an
 // unquoted text shorter than 255 characters; 14 no room for the text; the failure
 // tables' number when reading a block fails.
-rt::Text read_text_value(rt::Runtime& rt, ChannelRegistry& channels, std::int16_t number);
+rt::Text read_text_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
 
 }  // namespace accredate::files
 

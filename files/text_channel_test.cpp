@@ -24,13 +24,13 @@ namespace error = rt::error;
 // A run with a master file of `bytes`, not yet opened.
 struct Session {
   explicit Session(std::string bytes = {}) { fake.files["ACCMST.DAT"] = std::move(bytes); }
-  void open() { open_text_channel(rt, channels, 1, "ACCMST.DAT"); }
-  rt::Number number() { return read_number_value(rt, channels, 1); }
-  std::string text() { return std::string(read_text_value(rt, channels, 1).bytes()); }
+  void open() { open_text_channel(runtime, channels, 1, "ACCMST.DAT"); }
+  rt::Number number() { return read_number_value(runtime, channels, 1); }
+  std::string text() { return std::string(read_text_value(runtime, channels, 1).bytes()); }
 
   FakePlatform fake;
-  rt::Runtime rt{fake};
-  ChannelRegistry channels;  // after rt: its buffers give their room back first
+  rt::Runtime runtime{fake};
+  ChannelRegistry channels;  // after runtime: its buffers give their room back first
 };
 
 class TextChannelTest : public testing::Test, public Session {
@@ -48,7 +48,7 @@ TEST_F(TextChannelTest, OpensForReadingOnlyAndReadsTheFirstBlock) {
   fake.read_only.insert("ACCMST.DAT");  // refuses to be opened for writing
   channels.add(FileChannel{2, {}, RecordAccess{}, {}});
 
-  open_text_channel(rt, channels, 1, "accmst.Dat");
+  open_text_channel(runtime, channels, 1, "accmst.Dat");
 
   ASSERT_EQ(fake.calls.size(), 2u);
   EXPECT_EQ(fake.calls[0].call, FakePlatform::Call::open_existing);
@@ -57,7 +57,7 @@ TEST_F(TextChannelTest, OpensForReadingOnlyAndReadsTheFirstBlock) {
   EXPECT_EQ(fake.calls[1].size, TextAccess::kBlockSize);
   ASSERT_EQ(channels.channels().size(), 2u);
   EXPECT_EQ(channels.channels().back().number, 1);  // registered at the end
-  EXPECT_EQ(rt.texts().in_use(), TextAccess::kBlockSize);
+  EXPECT_EQ(runtime.budget().in_use(), TextAccess::kBlockSize);
 }
 
 TEST_F(TextChannelTest, UsesAtMostTheFirst255CharactersOfTheName) {
@@ -65,7 +65,7 @@ TEST_F(TextChannelTest, UsesAtMostTheFirst255CharactersOfTheName) {
   const std::string used = std::string(250, 'A') + "BCDEF";
   fake.files[used] = "7,";
 
-  open_text_channel(rt, channels, 1, name);
+  open_text_channel(runtime, channels, 1, name);
 
   EXPECT_EQ(fake.calls[0].name, used);
   EXPECT_EQ(number(), 7);
@@ -74,31 +74,31 @@ TEST_F(TextChannelTest, UsesAtMostTheFirst255CharactersOfTheName) {
 TEST_F(TextChannelTest, CapitalsOnlyTheLettersAToZ) {
   const std::string name = "m\xe4st-1_z.dat";
   fake.files["M\xe4ST-1_Z.DAT"] = "";
-  open_text_channel(rt, channels, 1, name);
+  open_text_channel(runtime, channels, 1, name);
   EXPECT_EQ(fake.calls[0].name, "M\xe4ST-1_Z.DAT");
 }
 
 TEST_F(TextChannelTest, RefusesAnEmptyNameBeforeAnythingElse) {
   open("");
-  EXPECT_EQ(error_of([&] { open_text_channel(rt, channels, 1, ""); }), error::empty_file_name);
-  EXPECT_EQ(error_of([&] { open_text_channel(rt, channels, 3, ""); }), error::empty_file_name);
+  EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 1, ""); }), error::empty_file_name);
+  EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 3, ""); }), error::empty_file_name);
   EXPECT_EQ(fake.count(FakePlatform::Call::open_existing), 1u);
 }
 
 TEST_F(TextChannelTest, RefusesANumberThatIsAlreadyOpen) {
   open("1,");
-  EXPECT_EQ(error_of([&] { open_text_channel(rt, channels, 1, "ACCMST.DAT"); }),
+  EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 1, "ACCMST.DAT"); }),
             error::channel_already_open);
   EXPECT_EQ(fake.count(FakePlatform::Call::open_existing), 1u);
   EXPECT_EQ(channels.channels().size(), 1u);
-  EXPECT_EQ(rt.texts().in_use(), TextAccess::kBlockSize);
+  EXPECT_EQ(runtime.budget().in_use(), TextAccess::kBlockSize);
 }
 
 TEST_F(TextChannelTest, NeedsRoomForTheReadBuffer) {
   fake.files["ACCMST.DAT"] = "1,";
-  rt.texts().refuse_request(1);
-  EXPECT_EQ(error_of([&] { open_text_channel(rt, channels, 1, "ACCMST.DAT"); }),
-            error::text_store_full);
+  runtime.budget().refuse_request(1);
+  EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 1, "ACCMST.DAT"); }),
+            error::budget_exhausted);
   EXPECT_EQ(fake.file_calls(), 0u);
   EXPECT_TRUE(channels.empty());
 }
@@ -133,7 +133,7 @@ TEST_F(TextChannelTest, AFailedOpeningLeavesNothingBehind) {
     EXPECT_EQ(error_of([&] { s.open(); }), c.error);
 
     EXPECT_TRUE(s.channels.empty());
-    EXPECT_EQ(s.rt.texts().in_use(), 0u);
+    EXPECT_EQ(s.runtime.budget().in_use(), 0u);
     EXPECT_EQ(s.fake.file_calls(), 1u);  // no creation, no read
     EXPECT_EQ(s.fake.files.contains("ACCMST.DAT"), c.failure.has_value());
     EXPECT_EQ(s.fake.open_handles(), 0u);
@@ -143,7 +143,7 @@ TEST_F(TextChannelTest, AFailedOpeningLeavesNothingBehind) {
 TEST_F(TextChannelTest, AFailureReadingTheFirstBlockLeavesTheChannelToBeClosed) {
   fake.files["ACCMST.DAT"] = "1,";
   fake.fail_next(FakePlatform::Call::read_next, Failure::device(DeviceFailure::read_fault));
-  EXPECT_EQ(error_of([&] { open_text_channel(rt, channels, 1, "ACCMST.DAT"); }),
+  EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 1, "ACCMST.DAT"); }),
             error::medium_failure);
   EXPECT_NE(channels.find(1), nullptr);
 }
@@ -155,8 +155,8 @@ TEST_F(TextChannelTest, ReadsOnlyFromAnOpenTextChannel) {
   channels.add(FileChannel{2, {}, RecordAccess{}, {}});
   for (std::int16_t n : {0, 2, 3}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(error_of([&] { read_number_value(rt, channels, n); }), error::wrong_channel);
-    EXPECT_EQ(error_of([&] { read_text_value(rt, channels, n); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { read_number_value(runtime, channels, n); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { read_text_value(runtime, channels, n); }), error::wrong_channel);
   }
   EXPECT_EQ(number(), 1);
   EXPECT_EQ(text(), "A");
@@ -294,9 +294,9 @@ TEST_F(TextChannelTest, NumbersAndTextsShareTheSeparators) {
 
 TEST_F(TextChannelTest, NeedsRoomForATextButNotForAnEmptyOne) {
   open("\"\",ABC,");
-  rt.texts().refuse_request(2);  // the first request was the read buffer
+  runtime.budget().refuse_request(2);  // the first request was the read buffer
   EXPECT_EQ(text(), "");
-  EXPECT_EQ(error_of([&] { text(); }), error::text_store_full);
+  EXPECT_EQ(error_of([&] { text(); }), error::budget_exhausted);
 }
 
 // --- Blocks ----------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // First the master file reader alone: channel 1 opened on the bytes and the 25 values
 // read. The read either completes or ends with error 62 (the data ends too early) or 6
 // (a value that did not fit, reported in place of a later failure); a completed read may
-// leave fault 6 pending. Every room it took goes back to the text store, and only the
+// leave fault 6 pending. Every room it reserved goes back to the byte budget, and only the
 // blocks that the values reach are read. Three properties of the file format are checked
 // on top: nothing after the first 0x1A byte counts (the bytes cut there read the same);
 // blanks before the first value are skipped (so the same bytes read the same with every
@@ -39,7 +39,7 @@
 #include "rt/site.h"
 #include "rt/start.h"
 #include "run/preview.h"
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 
 namespace {
 
@@ -47,27 +47,15 @@ using namespace accredate;
 using files::AutoEntryRecord;
 using platform::FakePlatform;
 
-constexpr char kMasterName[] = "ACCMST.DAT";
-constexpr std::int16_t kMasterChannel = 1;
+using files::MasterFile;
 constexpr std::size_t kBlockSize = files::TextAccess::kBlockSize;
 constexpr std::size_t kMaxTextLength = 255;
 constexpr float kMaxEntries = 1000;
 constexpr std::size_t kRecordLength = AutoEntryRecord::kRecordLength;
 
-// The numbers the utility can end a run with, as error_number.h lists them.
-constexpr int kErrorNumbers[] = {
-    rt::error::bad_argument,     rt::error::does_not_fit,        rt::error::system_out_of_memory,
-    rt::error::division_by_zero, rt::error::text_store_full,     rt::error::text_too_long,
-    rt::error::printer_out_of_paper, rt::error::fields_too_long, rt::error::system_failure,
-    rt::error::file_not_found,   rt::error::wrong_channel,       rt::error::channel_already_open,
-    rt::error::device_failure,   rt::error::medium_full,         rt::error::end_of_data,
-    rt::error::bad_record_number, rt::error::empty_file_name,    rt::error::too_many_open_files,
-    rt::error::write_protected,  rt::error::drive_not_ready,     rt::error::medium_failure,
-    rt::error::across_devices,   rt::error::access_denied,       rt::error::path_not_found,
-};
-
 bool is_error_number(int n) {
-  return std::find(std::begin(kErrorNumbers), std::end(kErrorNumbers), n) != std::end(kErrorNumbers);
+  const auto& numbers = rt::error::kErrorNumbers;
+  return std::find(std::begin(numbers), std::end(numbers), n) != std::end(numbers);
 }
 
 // Today on every run of this target, and today's day of the month as a text.
@@ -87,8 +75,10 @@ std::string fixed_auto_file() {
           "INSURANCE, \"PREMIUM\"\r\n  " + "   96.15";
   std::string odd(kRecordLength, '\0');
   for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<char>(0xFF - 7 * i);
-  odd[14] = '\xFF';
-  odd[15] = '\x1A';
+  // Its day: a byte above every digit and the end-of-data byte.
+  const std::size_t day = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text];
+  odd[day] = '\xFF';
+  odd[day + 1] = '\x1A';
   file += odd;
   FUZZ_CHECK(file.size() == kAutoRecords * kRecordLength,
              "the fixed ACCAUTO.DAT has " + std::to_string(file.size()) + " bytes");
@@ -142,32 +132,32 @@ std::string image_of(const files::MasterValues& v) {
 
 ReadOutcome read_master(std::string_view bytes) {
   FakePlatform fake;
-  fake.files.emplace(kMasterName, std::string(bytes));
+  fake.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   ReadOutcome outcome;
   {
-    rt::Runtime rt(fake);
-    files::ChannelRegistry channels;  // after rt: its buffers go back before rt goes
+    rt::Runtime runtime(fake);
+    files::ChannelRegistry channels;  // after runtime: its buffers go back before runtime goes
     try {
-      files::open_text_channel(rt, channels, kMasterChannel, kMasterName);
+      files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
       {
-        const files::MasterValues values = files::read_master_values(rt, channels, kMasterChannel);
+        const files::MasterValues values = files::read_master_values(runtime, channels, MasterFile::kChannel);
         FUZZ_CHECK(values.value_24.size() <= kMaxTextLength && values.value_25.size() <= kMaxTextLength,
                    "texts of " + std::to_string(values.value_24.size()) + " and " +
                        std::to_string(values.value_25.size()) + " bytes");
         outcome.values = image_of(values);
         outcome.auto_entry_count = values.auto_entry_count;
       }
-      outcome.pending_fault = rt.take_pending_fault();
-      files::close_channel(rt, channels, kMasterChannel);
+      outcome.pending_fault = runtime.pop_pending_fault();
+      files::close_channel(runtime, channels, MasterFile::kChannel);
     } catch (const rt::RunError& e) {
       outcome.error = e.number;
-      files::close_all_ignoring_failures(rt, channels);
+      files::close_all_ignoring_failures(runtime, channels);
     }
-    FUZZ_CHECK(rt.pending_fault() == 0, "fault " + std::to_string(rt.pending_fault()) +
+    FUZZ_CHECK(runtime.pending_fault() == 0, "fault " + std::to_string(runtime.pending_fault()) +
                                             " still pending after the error was raised");
     FUZZ_CHECK(channels.empty(), std::string("a channel stayed registered"));
-    FUZZ_CHECK(rt.texts().in_use() == 0,
-               std::to_string(rt.texts().in_use()) + " bytes of the text store not given back");
+    FUZZ_CHECK(runtime.budget().in_use() == 0,
+               std::to_string(runtime.budget().in_use()) + " bytes of the byte budget not given back");
   }
   FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
   outcome.blocks_read = fake.count(FakePlatform::Call::read_next);
@@ -213,17 +203,19 @@ void check_read(std::string_view bytes, const ReadOutcome& outcome) {
 // ACCAUTO.DAT as a completed pass over records 1 to `processed` leaves it.
 std::string stamped(std::string file, std::size_t processed) {
   if (file.size() < processed * kRecordLength) file.resize(processed * kRecordLength, '\0');
+  constexpr std::size_t kDate = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date];
+  constexpr std::size_t kDateText = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text];
   for (std::size_t r = 0; r < processed; ++r) {
     char* record = file.data() + r * kRecordLength;
-    const std::string day(record + 14, 2);
+    const std::string day(AutoEntryRecord::kEntryDay.of({record + kDateText, kRecordLength - kDateText}));
     // Due this month when today's day is not before the entry's, bytes compared unsigned.
     const bool due = std::string_view(day).compare(kTodayDay) <= 0;
     const std::string month = due ? "04" : "03";
     const std::string name = due ? "APR" : "MAR";
     const std::string entry_date = month + "-" + day + "-2026";
     const std::string entry_date_text = day + " " + name + " 26";
-    std::memcpy(record + 0, entry_date.data(), 10);
-    std::memcpy(record + 14, entry_date_text.data(), 9);
+    std::memcpy(record + kDate, entry_date.data(), entry_date.size());
+    std::memcpy(record + kDateText, entry_date_text.data(), entry_date_text.size());
   }
   return file;
 }
@@ -232,7 +224,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   static const std::string auto_file = fixed_auto_file();
   FakePlatform fake;
   fake.date = kToday;
-  fake.files.emplace(kMasterName, std::string(bytes));
+  fake.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   fake.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
 
   run::RedatingProgram program;
@@ -290,7 +282,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
 
   FakePlatform checked;
   checked.date = kToday;
-  checked.files.emplace(kMasterName, std::string(bytes));
+  checked.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   checked.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
   const auto files_before = checked.files;
   run::PreviewProgram check({run::PreviewMode::check, std::nullopt});

@@ -161,11 +161,11 @@ void check_conversion(const char* what, std::string_view field, Number got) {
 // Every check on the text of x.
 void check_text(Number x) {
   platform::FakePlatform fake;
-  rt::Runtime rt(fake);
+  rt::Runtime runtime(fake);
   if (!std::isfinite(x)) {
     std::optional<int> error;
     try {
-      const rt::Text t = rt::text_of_number(rt, x);
+      const rt::Text t = rt::text_of_number(runtime, x);
     } catch (const rt::RunError& e) {
       error = e.number;
     }
@@ -176,7 +176,7 @@ void check_text(Number x) {
 
   std::string text;
   try {
-    text = std::string(rt::text_of_number(rt, x).bytes());
+    text = std::string(rt::text_of_number(runtime, x).bytes());
   } catch (const rt::RunError& e) {
     FUZZ_CHECK(false, "the text of " + show(x) + " raised error " + std::to_string(e.number));
   }
@@ -281,12 +281,12 @@ void check_digit_strings(std::string_view bytes) {
 
   if (digits.size() <= kMaxWholeDigits) {
     platform::FakePlatform fake;
-    rt::Runtime rt(fake);
+    rt::Runtime runtime(fake);
     const std::string plain = std::to_string(value);
-    const std::string positive(rt::text_of_number(rt, n).bytes());
+    const std::string positive(rt::text_of_number(runtime, n).bytes());
     FUZZ_CHECK(positive == " " + plain, detail + " written as \"" + positive + "\"");
     if (value != 0) {
-      const std::string negative(rt::text_of_number(rt, -n).bytes());
+      const std::string negative(rt::text_of_number(runtime, -n).bytes());
       FUZZ_CHECK(negative == "-" + plain, detail + " negated, written as \"" + negative + "\"");
     }
   }

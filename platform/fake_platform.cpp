@@ -6,7 +6,7 @@
 namespace accredate::platform {
 namespace {
 
-constexpr Failure kBadHandle{Failure::Source::system, 6, 0};  // an invalid handle
+constexpr Failure kBadHandle = Failure::unnamed();  // a handle that is not open
 
 }  // namespace
 
@@ -151,13 +151,6 @@ Transfer FakePlatform::write_output(std::string_view bytes) {
   const std::size_t stored = std::min(room, bytes.size());
   output.append(bytes.substr(0, stored));
   return {stored, std::nullopt};
-}
-
-std::optional<std::string> FakePlatform::environment(std::string_view name) {
-  calls.push_back({Call::environment, std::string(name)});
-  const auto it = env.find(name);
-  if (it == env.end()) return std::nullopt;
-  return it->second;
 }
 
 bool FakePlatform::grant_memory(std::size_t bytes) {

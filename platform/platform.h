@@ -1,7 +1,7 @@
 // The one seam between the utility and the operating system.
 //
 // Everything the utility needs from its host goes through `Platform`: file services,
-// today's date, the console, the environment, the memory granted at start-up and the
+// today's date, the console, the memory granted at start-up and the
 // end of the process. Nothing else in the code calls the operating system, so a test can
 // put `FakePlatform` in its place and fail any call with any kind of failure.
 //
@@ -65,6 +65,12 @@ struct Failure {
   }
   static constexpr Failure device(DeviceFailure f, int native = 0) {
     return {Source::device, static_cast<std::uint8_t>(f), native};
+  }
+  // The highest code of the system table, which no row names: the code of a failure that
+  // the host cannot sort into a kind.
+  static constexpr std::uint8_t kUnnamedCode = 0xFF;
+  static constexpr Failure unnamed(int native = 0) {
+    return {Source::system, kUnnamedCode, native};
   }
   friend bool operator==(const Failure&, const Failure&) = default;
 };
@@ -132,9 +138,6 @@ class Platform {
   // transfer tells how many were written: fewer without a failure means the medium
   // behind the stream is full.
   virtual Transfer write_output(std::string_view bytes) = 0;
-
-  // The value of an environment variable, when it is set.
-  virtual std::optional<std::string> environment(std::string_view name) = 0;
 
   // Whether the host grants the run `bytes` of memory for its texts and buffers.
   virtual bool grant_memory(std::size_t bytes) = 0;

@@ -147,7 +147,7 @@ Failure sort_errno(int error, std::string_view name) {
     case ENOSPC:
     case EDQUOT: return Failure::device(D::write_fault, error);
     case EIO: return Failure::device(D::general_failure, error);
-    default: return Failure{Failure::Source::system, 0xFF, error};
+    default: return Failure::unnamed(error);
   }
 }
 
@@ -260,12 +260,6 @@ Transfer PosixPlatform::write_output(std::string_view bytes) {
   return store_all(STDOUT_FILENO, bytes.size(), [&](std::size_t done) {
     return ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
   });
-}
-
-std::optional<std::string> PosixPlatform::environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
 }
 
 bool PosixPlatform::grant_memory(std::size_t bytes) {

@@ -8,9 +8,6 @@
 namespace accredate::platform {
 namespace {
 
-// The system table's code for a code that it cannot hold (one above 255).
-constexpr DWORD kNoRow = 0xFF;
-
 // Windows keeps handle values within 32 bits, so that a handle may be cut to 32 bits and
 // sign-extended back (as 32-bit and 64-bit processes share them); INVALID_HANDLE_VALUE
 // becomes -1, the value of no handle.
@@ -126,9 +123,10 @@ Failure sort_win32_error(std::uint32_t error) {
     return Failure::device(DeviceFailure::write_fault, static_cast<int>(error));
   }
   // Codes up to 18 are the system table's own; a larger one goes to the table as it is
-  // (where no row names it), or as kNoRow when it would not fit the table's codes.
-  return {Failure::Source::system, static_cast<std::uint8_t>(error <= kNoRow ? error : kNoRow),
-          static_cast<int>(error)};
+  // (where no row names it), or as the unnamed code when it would not fit the table's
+  // codes.
+  if (error > Failure::kUnnamedCode) return Failure::unnamed(static_cast<int>(error));
+  return {Failure::Source::system, static_cast<std::uint8_t>(error), static_cast<int>(error)};
 }
 
 WindowsPlatform::WindowsPlatform()
@@ -201,23 +199,6 @@ Transfer WindowsPlatform::write_output(std::string_view bytes) {
     return {0, sort_win32_error(ERROR_INVALID_HANDLE)};
   }
   return write_handle(output_, bytes);
-}
-
-std::optional<std::string> WindowsPlatform::environment(std::string_view name) {
-  const std::string key(name);
-  std::string value(64, '\0');
-  for (;;) {
-    SetLastError(NO_ERROR);
-    const DWORD n = GetEnvironmentVariableA(key.c_str(), value.data(),
-                                            static_cast<DWORD>(value.size()));
-    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    // Too small a buffer gives the size that the value needs, its terminator included.
-    if (n < value.size()) {
-      value.resize(n);
-      return value;
-    }
-    value.resize(n);
-  }
 }
 
 bool WindowsPlatform::grant_memory(std::size_t bytes) {

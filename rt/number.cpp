@@ -207,9 +207,9 @@ Number convert_number(std::string_view field) {
 // takes the exponent form. Zeros at the end of the digits after a point are removed.
 // An exponent beyond 999 (magnitudes from 10^1000, or below 10^-999) is written with all
 // its digits.
-Text text_of_number(Runtime& rt, Number x) {
-  if (!std::isfinite(x)) raise_run_error(rt, error::does_not_fit);
-  if (x == 0) return make_text(rt, " 0");
+Text text_of_number(Runtime& runtime, Number x) {
+  if (!std::isfinite(x)) raise_run_error(runtime, error::does_not_fit);
+  if (x == 0) return make_text(runtime, " 0");
 
   const Number magnitude = std::fabs(x);
   const Number low = kPowersOfTen[kSignificantDigits - 1];
@@ -239,7 +239,7 @@ Text text_of_number(Runtime& rt, Number x) {
   } else {
     out += exponent_form(digits, n - 1 + e);
   }
-  return make_text(rt, out);
+  return make_text(runtime, out);
 }
 
 Order compare_numbers(Number a, Number b) {

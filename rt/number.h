@@ -42,7 +42,7 @@ Number convert_number(std::string_view field);
 // (such as 1E+016 or 9.9E-002), without trailing zeros after the point; zero gives " 0".
 // The notation is chosen on the value before rounding. Error 6 when x is infinite or not
 // a number; 14.
-Text text_of_number(Runtime& rt, Number x);
+Text text_of_number(Runtime& runtime, Number x);
 
 // The ordinary ordering of two numbers; a value that is not a number compares equal to
 // anything (the utility never compares one).

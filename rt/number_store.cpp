@@ -9,21 +9,21 @@ namespace accredate::rt {
 namespace {
 
 template <typename Integer>
-Integer store_integer(Runtime& rt, Number x) {
+Integer store_integer(Runtime& runtime, Number x) {
   const Number rounded = std::rint(x);  // the run's rounding: nearest, ties to even
   if (std::isnan(rounded) || rounded < std::numeric_limits<Integer>::min() ||
       rounded > std::numeric_limits<Integer>::max()) {
-    rt.note_fault(fault_number({.invalid = true}, FpOperation::integer_store));
+    runtime.note_fault(fault_number({.invalid = true}, FpOperation::integer_store));
     return std::numeric_limits<Integer>::min();
   }
   return static_cast<Integer>(rounded);
 }
 
 template <typename Floating>
-Floating store_floating(Runtime& rt, Number x) {
+Floating store_floating(Runtime& runtime, Number x) {
   const auto stored = static_cast<Floating>(x);  // one rounding, nearest, ties to even
   if (std::isinf(stored) && !std::isinf(x)) {
-    rt.note_fault(fault_number({.overflow = true}, FpOperation::other));
+    runtime.note_fault(fault_number({.overflow = true}, FpOperation::other));
   }
   return stored;
 }
@@ -43,25 +43,12 @@ int fault_number(FpExceptions raised, FpOperation operation) {
   return 0;
 }
 
-std::int16_t store_int16(Runtime& rt, Number x) { return store_integer<std::int16_t>(rt, x); }
+std::int16_t store_int16(Runtime& runtime, Number x) { return store_integer<std::int16_t>(runtime, x); }
 
-std::int32_t store_int32(Runtime& rt, Number x) { return store_integer<std::int32_t>(rt, x); }
+std::int32_t store_int32(Runtime& runtime, Number x) { return store_integer<std::int32_t>(runtime, x); }
 
-float store_single(Runtime& rt, Number x) { return store_floating<float>(rt, x); }
+float store_single(Runtime& runtime, Number x) { return store_floating<float>(runtime, x); }
 
-double store_double(Runtime& rt, Number x) { return store_floating<double>(rt, x); }
-
-Number divide(Runtime& rt, Number a, Number b) {
-  // A quiet NaN operand raises nothing; infinity divided by zero is infinity, exactly.
-  FpExceptions raised;
-  if (!std::isnan(a) && !std::isnan(b)) {
-    raised.invalid = (a == 0 && b == 0) || (std::isinf(a) && std::isinf(b));
-    raised.division_by_zero = b == 0 && a != 0 && std::isfinite(a);
-  }
-  const Number quotient = a / b;
-  raised.overflow = std::isinf(quotient) && std::isfinite(a) && b != 0 && std::isfinite(b);
-  if (const int n = fault_number(raised, FpOperation::division)) rt.note_fault(n);
-  return quotient;
-}
+double store_double(Runtime& runtime, Number x) { return store_floating<double>(runtime, x); }
 
 }  // namespace accredate::rt

@@ -35,18 +35,15 @@ int fault_number(FpExceptions raised, FpOperation operation);
 
 // x rounded to the nearest integer (ties to even); a fault (6) when the result lies
 // outside -32768 to 32767.
-std::int16_t store_int16(Runtime& rt, Number x);
+std::int16_t store_int16(Runtime& runtime, Number x);
 // x rounded to the nearest integer (ties to even); a fault (6) when the result lies
 // outside the signed 32-bit range.
-std::int32_t store_int32(Runtime& rt, Number x);
+std::int32_t store_int32(Runtime& runtime, Number x);
 // x rounded to the nearest single (ties to even); a fault (6) when its magnitude is
 // beyond the largest finite single. Too small a value becomes a denormal or zero.
-float store_single(Runtime& rt, Number x);
+float store_single(Runtime& runtime, Number x);
 // As store_single, for a double.
-double store_double(Runtime& rt, Number x);
-
-// a / b, with the faults of a division.
-Number divide(Runtime& rt, Number a, Number b);
+double store_double(Runtime& runtime, Number x);
 
 }  // namespace accredate::rt
 

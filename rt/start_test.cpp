@@ -19,10 +19,10 @@ using platform::FakePlatform;
 class ScriptedProgram final : public Program {
  public:
   explicit ScriptedProgram(std::function<void(Runtime&)> logic) : logic_(std::move(logic)) {}
-  void run(Runtime& rt) override { logic_(rt); }
-  void close_everything(Runtime& rt) noexcept override {
+  void run(Runtime& runtime) override { logic_(runtime); }
+  void close_everything(Runtime& runtime) noexcept override {
     ++closings;
-    console_at_closing = static_cast<FakePlatform&>(rt.platform()).console;
+    console_at_closing = static_cast<FakePlatform&>(runtime.platform()).console;
   }
   int closings = 0;
   std::string console_at_closing;
@@ -49,9 +49,9 @@ TEST(StartRun, NormalEndWritesNothingAndExitsZero) {
 TEST(StartRun, RunTimeErrorIsReportedOnceThenTheRunEnds) {
   FakePlatform fake;
   bool after_error = false;
-  ScriptedProgram program([&](Runtime& rt) {
-    rt.at(Site::open_master_file);
-    raise_run_error(rt, error::file_not_found);
+  ScriptedProgram program([&](Runtime& runtime) {
+    runtime.at(Site::open_master_file);
+    raise_run_error(runtime, error::file_not_found);
     after_error = true;
   });
   EXPECT_EQ(start_run(fake, program), 53);
@@ -65,12 +65,12 @@ TEST(StartRun, RunTimeErrorIsReportedOnceThenTheRunEnds) {
 
 TEST(StartRun, PendingFaultIsReportedInPlaceOfALaterError) {
   FakePlatform fake;
-  ScriptedProgram program([](Runtime& rt) {
-    rt.at(Site::read_master_values);
-    rt.note_fault(error::does_not_fit);
-    rt.note_fault(error::division_by_zero);  // only the first fault counts
-    rt.at(Site::read_entry);
-    raise_run_error(rt, error::bad_record_number);
+  ScriptedProgram program([](Runtime& runtime) {
+    runtime.at(Site::read_master_values);
+    runtime.note_fault(error::does_not_fit);
+    runtime.note_fault(error::division_by_zero);  // only the first fault counts
+    runtime.at(Site::read_entry);
+    raise_run_error(runtime, error::bad_record_number);
   });
   EXPECT_EQ(start_run(fake, program), 6);
   EXPECT_EQ(fake.console, "\nError 6  at pgm-ctr: 90 ");
@@ -79,11 +79,11 @@ TEST(StartRun, PendingFaultIsReportedInPlaceOfALaterError) {
 TEST(StartRun, FaultIsReportedAtTheEndOfItsStatement) {
   FakePlatform fake;
   std::vector<Site> reached;
-  ScriptedProgram program([&](Runtime& rt) {
-    rt.at(Site::read_master_values);
-    rt.note_fault(error::does_not_fit);
-    reached.push_back(rt.site());  // the statement goes on after the fault
-    check_faults(rt, Site::read_master_values_end);
+  ScriptedProgram program([&](Runtime& runtime) {
+    runtime.at(Site::read_master_values);
+    runtime.note_fault(error::does_not_fit);
+    reached.push_back(runtime.site());  // the statement goes on after the fault
+    check_faults(runtime, Site::read_master_values_end);
     reached.push_back(Site::none);
   });
   EXPECT_EQ(start_run(fake, program), 6);
@@ -105,8 +105,8 @@ TEST(CheckMemory, TooLittleMemoryIsTheStartUpMessage) {
 // its site, and the end of the run still closes what is open.
 TEST(StartRun, MemoryRefusedInTheLogicIsError7) {
   FakePlatform fake;
-  ScriptedProgram program([](Runtime& rt) {
-    rt.at(Site::print_output);
+  ScriptedProgram program([](Runtime& runtime) {
+    runtime.at(Site::print_output);
     throw std::bad_alloc();
   });
   EXPECT_EQ(start_run(fake, program), 7);

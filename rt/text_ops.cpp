@@ -8,28 +8,28 @@
 namespace accredate::rt {
 namespace {
 
-std::size_t checked_count(Runtime& rt, std::string_view t, int n) {
-  if (n < 0) raise_run_error(rt, error::bad_argument);
+std::size_t checked_count(Runtime& runtime, std::string_view t, int n) {
+  if (n < 0) raise_run_error(runtime, error::bad_argument);
   return std::min(static_cast<std::size_t>(n), t.size());
 }
 
 }  // namespace
 
-Text left_part(Runtime& rt, std::string_view t, int n) {
-  return make_text(rt, t.substr(0, checked_count(rt, t, n)));
+Text left_part(Runtime& runtime, std::string_view t, int n) {
+  return make_text(runtime, t.substr(0, checked_count(runtime, t, n)));
 }
 
-Text right_part(Runtime& rt, std::string_view t, int n) {
-  const std::size_t k = checked_count(rt, t, n);
-  return make_text(rt, t.substr(t.size() - k));
+Text right_part(Runtime& runtime, std::string_view t, int n) {
+  const std::size_t k = checked_count(runtime, t, n);
+  return make_text(runtime, t.substr(t.size() - k));
 }
 
-Text join(Runtime& rt, std::string_view a, std::string_view b) {
-  if (a.size() + b.size() > Text::kMaxLength) raise_run_error(rt, error::text_too_long);
+Text join(Runtime& runtime, std::string_view a, std::string_view b) {
+  if (a.size() + b.size() > Text::kMaxLength) raise_run_error(runtime, error::text_too_long);
   std::string joined;
   joined.reserve(a.size() + b.size());
   joined.append(a).append(b);
-  return make_text(rt, joined);
+  return make_text(runtime, joined);
 }
 
 Order compare_text(std::string_view a, std::string_view b) {
@@ -45,8 +45,8 @@ Order compare_text(std::string_view a, std::string_view b) {
 
 void store_text(Text& v, Text&& t) { v = std::move(t); }
 
-void store_text(Runtime& rt, Text& v, std::string_view t) {
-  Text copy = make_text(rt, t);
+void store_text(Runtime& runtime, Text& v, std::string_view t) {
+  Text copy = make_text(runtime, t);
   v = std::move(copy);
 }
 

@@ -1,6 +1,6 @@
 // The operations on texts that the utility's logic uses. Each makes a new text (or
-// compares) and never changes its arguments; each checks its arguments before it takes
-// any room from the text store.
+// compares) and never changes its arguments; each checks its arguments before it reserves
+// any room in the byte budget.
 #ifndef ACCREDATE_RT_TEXT_OPS_H_
 #define ACCREDATE_RT_TEXT_OPS_H_
 
@@ -14,19 +14,19 @@ namespace accredate::rt {
 enum class Order : signed char { less = -1, equal = 0, greater = 1 };
 
 // The first min(n, length) bytes of t. Error 5 when n is negative; 14.
-Text left_part(Runtime& rt, std::string_view t, int n);
+Text left_part(Runtime& runtime, std::string_view t, int n);
 // The last min(n, length) bytes of t. Error 5 when n is negative; 14.
-Text right_part(Runtime& rt, std::string_view t, int n);
+Text right_part(Runtime& runtime, std::string_view t, int n);
 // The bytes of a followed by those of b. Error 15 when that would be longer than 32767
 // bytes; 14.
-Text join(Runtime& rt, std::string_view a, std::string_view b);
+Text join(Runtime& runtime, std::string_view a, std::string_view b);
 // Byte by byte as unsigned values; a proper prefix is smaller. No case folding, no
 // trimming, no reading of digits.
 Order compare_text(std::string_view a, std::string_view b);
 // v gives back its old room and holds t from now on. A fresh result needs no new room.
 void store_text(Text& v, Text&& t);
 // v holds a copy of t (the value of another variable, or a constant); error 14.
-void store_text(Runtime& rt, Text& v, std::string_view t);
+void store_text(Runtime& runtime, Text& v, std::string_view t);
 
 }  // namespace accredate::rt
 

@@ -19,7 +19,7 @@ using platform::FakePlatform;
 
 TEST(LeftAndRightPart, CutTheFirstOrLastCharacters) {
   FakePlatform fake;
-  Runtime rt(fake);
+  Runtime runtime(fake);
   struct Case {
     std::string_view t;
     int n;
@@ -34,54 +34,54 @@ TEST(LeftAndRightPart, CutTheFirstOrLastCharacters) {
                                          {"AB", 0, "", ""},
                                          {"", 3, "", ""},
                                          {"", 0, "", ""}}) {
-    EXPECT_EQ(left_part(rt, c.t, c.n).bytes(), c.left) << c.t << ", " << c.n;
-    EXPECT_EQ(right_part(rt, c.t, c.n).bytes(), c.right) << c.t << ", " << c.n;
+    EXPECT_EQ(left_part(runtime, c.t, c.n).bytes(), c.left) << c.t << ", " << c.n;
+    EXPECT_EQ(right_part(runtime, c.t, c.n).bytes(), c.right) << c.t << ", " << c.n;
   }
-  EXPECT_EQ(rt.texts().in_use(), 0u);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 TEST(LeftAndRightPart, NegativeCountRaisesError5BeforeTakingRoom) {
   FakePlatform fake;
-  Runtime rt(fake, 0);  // no room at all: error 14 would come from the store
+  Runtime runtime(fake, 0);  // no room at all: error 14 would come from the store
   for (const std::string_view t : {"", "AB", "03-07-2026"}) {
     for (const int n : {-1, -32768}) {
-      const auto left = run_error_of([&] { left_part(rt, t, n); });
-      const auto right = run_error_of([&] { right_part(rt, t, n); });
+      const auto left = run_error_of([&] { left_part(runtime, t, n); });
+      const auto right = run_error_of([&] { right_part(runtime, t, n); });
       ASSERT_TRUE(left.has_value() && right.has_value());
       EXPECT_EQ(left->number, error::bad_argument);
       EXPECT_EQ(right->number, error::bad_argument);
     }
   }
-  EXPECT_EQ(rt.texts().requests(), 0u);
+  EXPECT_EQ(runtime.budget().requests(), 0u);
 }
 
 TEST(Join, AppendsTheSecondTextToTheFirst) {
   FakePlatform fake;
-  Runtime rt(fake);
-  EXPECT_EQ(join(rt, "", "").bytes(), "");
-  const Text month = join(rt, "12", "-");
-  const Text date = join(rt, month.bytes(), "05");
+  Runtime runtime(fake);
+  EXPECT_EQ(join(runtime, "", "").bytes(), "");
+  const Text month = join(runtime, "12", "-");
+  const Text date = join(runtime, month.bytes(), "05");
   EXPECT_EQ(date.bytes(), "12-05");
   EXPECT_EQ(month.bytes(), "12-");  // the pieces are unchanged
   const std::string longest(Text::kMaxLength, 'x');
-  EXPECT_EQ(join(rt, longest, "").size(), Text::kMaxLength);
-  EXPECT_EQ(join(rt, "", longest).size(), Text::kMaxLength);
+  EXPECT_EQ(join(runtime, longest, "").size(), Text::kMaxLength);
+  EXPECT_EQ(join(runtime, "", longest).size(), Text::kMaxLength);
 }
 
 TEST(Join, TooLongRaisesError15BeforeTakingRoom) {
   FakePlatform fake;
-  Runtime rt(fake, 0);
+  Runtime runtime(fake, 0);
   const std::string longest(Text::kMaxLength, 'x');
   const std::string half(Text::kMaxLength / 2 + 1, 'y');
   struct Pieces {
     std::string_view a, b;
   };
   for (const Pieces& c : std::vector<Pieces>{{longest, "z"}, {"z", longest}, {half, half}}) {
-    const auto error = run_error_of([&] { join(rt, c.a, c.b); });
+    const auto error = run_error_of([&] { join(runtime, c.a, c.b); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, error::text_too_long);
   }
-  EXPECT_EQ(rt.texts().requests(), 0u);
+  EXPECT_EQ(runtime.budget().requests(), 0u);
 }
 
 TEST(CompareText, ComparesUnsignedBytesAndAPrefixIsSmaller) {
@@ -108,57 +108,57 @@ TEST(CompareText, ComparesUnsignedBytesAndAPrefixIsSmaller) {
 
 TEST(TextOps, NoRoomRaisesError14AndLeavesTheStoreAsItWas) {
   FakePlatform fake;
-  Runtime rt(fake, 4);
-  const Text held = left_part(rt, "ABC", 3);
+  Runtime runtime(fake, 4);
+  const Text held = left_part(runtime, "ABC", 3);
   for (const auto& make : std::vector<std::function<Text()>>{
-           [&] { return left_part(rt, "03-07-2026", 2); },
-           [&] { return right_part(rt, "03-07-2026", 4); },
-           [&] { return join(rt, "1", "2"); }}) {
+           [&] { return left_part(runtime, "03-07-2026", 2); },
+           [&] { return right_part(runtime, "03-07-2026", 4); },
+           [&] { return join(runtime, "1", "2"); }}) {
     const auto error = run_error_of(make);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->number, error::text_store_full);
-    EXPECT_EQ(rt.texts().in_use(), 3u);
+    EXPECT_EQ(error->number, error::budget_exhausted);
+    EXPECT_EQ(runtime.budget().in_use(), 3u);
   }
   EXPECT_EQ(held.bytes(), "ABC");
-  EXPECT_EQ(left_part(rt, "A", 5).bytes(), "A");  // the last byte of room still serves
+  EXPECT_EQ(left_part(runtime, "A", 5).bytes(), "A");  // the last byte of room still serves
 }
 
 TEST(StoreText, AFreshResultMovesInAndTheOldValueGivesBackItsRoom) {
   FakePlatform fake;
-  Runtime rt(fake, 10);
+  Runtime runtime(fake, 10);
   Text v;
-  store_text(v, join(rt, "12", "-05"));
+  store_text(v, join(runtime, "12", "-05"));
   EXPECT_EQ(v.bytes(), "12-05");
-  EXPECT_EQ(rt.texts().in_use(), 5u);
-  store_text(v, left_part(rt, v.bytes(), 2));
+  EXPECT_EQ(runtime.budget().in_use(), 5u);
+  store_text(v, left_part(runtime, v.bytes(), 2));
   EXPECT_EQ(v.bytes(), "12");
-  EXPECT_EQ(rt.texts().in_use(), 2u);
+  EXPECT_EQ(runtime.budget().in_use(), 2u);
 }
 
-TEST(StoreText, ACopyTakesRoomOrRaisesError14LeavingTheVariable) {
+TEST(StoreText, ACopyReservesRoomOrRaisesError14LeavingTheVariable) {
   FakePlatform fake;
-  Runtime rt(fake, 8);
+  Runtime runtime(fake, 8);
   Text source;
-  store_text(source, left_part(rt, "ABCD", 4));
+  store_text(source, left_part(runtime, "ABCD", 4));
   Text v;
-  store_text(rt, v, source.bytes());
+  store_text(runtime, v, source.bytes());
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(rt.texts().in_use(), 8u);
+  EXPECT_EQ(runtime.budget().in_use(), 8u);
   // The copy is the variable's own: the source going away leaves it intact.
   source = Text();
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(rt.texts().in_use(), 4u);
+  EXPECT_EQ(runtime.budget().in_use(), 4u);
 
   // The copy is made before the old value gives its room back, so that a failed store
   // leaves the variable as it was; a copy of the variable itself works the same way.
-  store_text(rt, v, v.bytes());
+  store_text(runtime, v, v.bytes());
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(rt.texts().in_use(), 4u);
-  const auto error = run_error_of([&] { store_text(rt, v, "FIVE!"); });
+  EXPECT_EQ(runtime.budget().in_use(), 4u);
+  const auto error = run_error_of([&] { store_text(runtime, v, "FIVE!"); });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
+  EXPECT_EQ(error->number, error::budget_exhausted);
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(rt.texts().in_use(), 4u);
+  EXPECT_EQ(runtime.budget().in_use(), 4u);
 }
 
 }  // namespace

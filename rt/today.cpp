@@ -26,10 +26,10 @@ std::string date_text(const platform::Date& date) {
          year_digits(date.year);
 }
 
-Text today_text(Runtime& rt) {
-  const platform::Date today = rt.platform().today();
-  if (today.year < kFirstYear || today.year > kLastYear) raise_run_error(rt, error::does_not_fit);
-  return make_text(rt, date_text(today));
+Text today_text(Runtime& runtime) {
+  const platform::Date today = runtime.platform().today();
+  if (today.year < kFirstYear || today.year > kLastYear) raise_run_error(runtime, error::does_not_fit);
+  return make_text(runtime, date_text(today));
 }
 
 }  // namespace accredate::rt

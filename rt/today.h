@@ -24,7 +24,7 @@ std::string date_text(const platform::Date& date);
 // Today's date, read afresh from the platform's clock, as date_text. Error 6 when the
 // clock's year lies outside kFirstYear to kLastYear, which four digits cannot hold (or
 // whose year before they cannot); 14.
-Text today_text(Runtime& rt);
+Text today_text(Runtime& runtime);
 
 }  // namespace accredate::rt
 

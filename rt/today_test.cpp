@@ -44,15 +44,15 @@ TEST(DateText, MonthDayAndYearWithLeadingZeros) {
 
 TEST(TodayText, ReadsTheClockAfreshEveryCall) {
   FakePlatform fake;
-  Runtime rt(fake);
+  Runtime runtime(fake);
   fake.date = {2025, 12, 31};
-  const Text before = today_text(rt);
+  const Text before = today_text(runtime);
   fake.date = {2026, 1, 1};
-  const Text after = today_text(rt);
+  const Text after = today_text(runtime);
   EXPECT_EQ(before.bytes(), "12-31-2025");
   EXPECT_EQ(after.bytes(), "01-01-2026");
   EXPECT_EQ(fake.count(FakePlatform::Call::today), 2u);
-  EXPECT_EQ(rt.texts().in_use(), 20u);
+  EXPECT_EQ(runtime.budget().in_use(), 20u);
 }
 
 // A clock whose year four digits cannot hold (nor the year before it) ends the run with
@@ -62,24 +62,24 @@ TEST(TodayText, AYearFourDigitsCannotHoldIsError6) {
     SCOPED_TRACE(year);
     FakePlatform fake;
     fake.date = {year, 1, 5};
-    Runtime rt(fake);
-    EXPECT_EQ(error_of([&] { today_text(rt); }), error::does_not_fit);
-    EXPECT_EQ(rt.texts().in_use(), 0u);
+    Runtime runtime(fake);
+    EXPECT_EQ(error_of([&] { today_text(runtime); }), error::does_not_fit);
+    EXPECT_EQ(runtime.budget().in_use(), 0u);
   }
 }
 
 TEST(TodayText, NoRoomRaisesError14) {
   FakePlatform fake;
-  Runtime rt(fake, 9);
+  Runtime runtime(fake, 9);
   std::optional<RunError> error;
   try {
-    today_text(rt);
+    today_text(runtime);
   } catch (const RunError& e) {
     error = e;
   }
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
-  EXPECT_EQ(rt.texts().in_use(), 0u);
+  EXPECT_EQ(error->number, error::budget_exhausted);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 }  // namespace

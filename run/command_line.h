@@ -1,5 +1,7 @@
-// The command line. A plain run takes no arguments and ignores those it is given, with
-// these exceptions:
+// The command line, and the one list of the utility's options: a new option is added
+// here, to the help text in command_line.cpp, to the README and to the manual page.
+//
+// A plain run takes no arguments and ignores those it is given, with these exceptions:
 //   --help, --version     a text on the standard output instead of a run (the first of
 //                         them wins over everything else), so that a user who types them
 //                         in the wrong folder gets an answer, not a new ACCAUTO.DAT;
@@ -22,18 +24,17 @@
 namespace accredate::run {
 
 struct PlainRun {};
-// A text to print on the standard output, then exit status 0.
-struct Answer {
+// The help or version text, to print on the standard output, then exit status 0.
+struct InfoText {
   std::string text;
 };
-// A message (with its line break) to write on the console, then exit status 2.
+// A message (with its line break) to write on the console, then exit status 2
+// (rt::kNotStartedStatus).
 struct Refusal {
   std::string message;
 };
 
-using Command = std::variant<PlainRun, Answer, Refusal, PreviewRequest>;
-
-inline constexpr int kRefusedStatus = 2;
+using Command = std::variant<PlainRun, InfoText, Refusal, PreviewRequest>;
 
 // What `args` (the arguments after the program's name) ask for.
 Command read_command_line(std::span<const std::string_view> args);

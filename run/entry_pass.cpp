@@ -16,21 +16,18 @@ namespace accredate::run {
 namespace {
 
 using files::AutoEntryRecord;
+using files::MasterFile;
 using rt::Site;
 
-constexpr std::int16_t kMasterChannel = 1;
-constexpr char kMasterFileName[] = "ACCMST.DAT";
-constexpr std::size_t kDayWidth = 2;  // the entry's day begins its date text
-
 // The number of the last record to process: the seventh master value.
-float read_auto_entry_count(rt::Runtime& rt, files::ChannelRegistry& channels) {
-  rt.at(Site::open_master_file);
-  files::open_text_channel(rt, channels, kMasterChannel, kMasterFileName);
-  rt.at(Site::read_master_values);
-  const float count = files::read_master_values(rt, channels, kMasterChannel).auto_entry_count;
-  rt::check_faults(rt, Site::read_master_values_end);
-  rt.at(Site::close_master_file);
-  files::close_channel(rt, channels, kMasterChannel);
+float read_auto_entry_count(rt::Runtime& runtime, files::ChannelRegistry& channels) {
+  runtime.at(Site::open_master_file);
+  files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
+  runtime.at(Site::read_master_values);
+  const float count = files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
+  rt::check_faults(runtime, Site::read_master_values_end);
+  runtime.at(Site::close_master_file);
+  files::close_channel(runtime, channels, MasterFile::kChannel);
   return count;
 }
 
@@ -58,33 +55,33 @@ EntryDateBytes dates_in(const EntryFile& file) {
 }
 
 // Opens ACCAUTO.DAT and binds the fields of its records.
-EntryFile open_entry_file(rt::Runtime& rt, files::ChannelRegistry& channels,
+EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels,
                           files::RecordOpening opening) {
-  rt.at(Site::open_entry_file);
+  runtime.at(Site::open_entry_file);
   const files::RecordChannel channel = files::open_record_channel(
-      rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
+      runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
       AutoEntryRecord::kRecordLength, opening);
-  rt.at(Site::bind_entry_fields);
+  runtime.at(Site::bind_entry_fields);
   const std::vector<files::BoundField> fields = files::bind_record_fields(
-      rt, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
+      runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
   return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text]};
 }
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
 // run) or handed on (a preview).
-void stamp_entries(rt::Runtime& rt, files::ChannelRegistry& channels, const EntryFile& file,
+void stamp_entries(rt::Runtime& runtime, files::ChannelRegistry& channels, const EntryFile& file,
                    const PassStamps& stamps, std::int32_t last_record,
                    const PassSettings& settings) {
   const bool write_back = settings.opening == files::RecordOpening::update;
   EntryHandler* const handler = settings.handler;
   StampedEntry entry{};  // what a handler is shown
   for (std::int32_t record_number = 1; record_number <= last_record; ++record_number) {
-    rt.at(Site::read_entry);
-    const std::size_t bytes_in_file = files::read_record(rt, file.channel, record_number);
+    runtime.at(Site::read_entry);
+    const std::size_t bytes_in_file = files::read_record(runtime, file.channel, record_number);
 
-    // The entry's day: the first two bytes of its date text, as read.
-    const std::string_view entry_day(
-        files::field_bytes(file.channel, file.entry_date_text).data(), kDayWidth);
+    // The entry's day, as read.
+    const std::string_view entry_day =
+        AutoEntryRecord::kEntryDay.of(files::field_bytes(file.channel, file.entry_date_text));
     if (handler != nullptr) entry.before = dates_in(file);
 
     const EntryDateBytes stamped = stamps.stamp(entry_day);
@@ -92,32 +89,32 @@ void stamp_entries(rt::Runtime& rt, files::ChannelRegistry& channels, const Entr
     files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);
 
     if (write_back) {
-      rt.at(Site::write_entry);
-      files::write_record(rt, file.channel, record_number);
+      runtime.at(Site::write_entry);
+      files::write_record(runtime, file.channel, record_number);
     }
     if (handler != nullptr) {
       entry.record_number = record_number;
       entry.bytes_in_file = bytes_in_file;
       entry.after = dates_in(file);
-      handler->take(rt, channels, entry);
+      handler->receive(runtime, channels, entry);
     }
   }
 }
 
 }  // namespace
 
-void pass_over_entries(rt::Runtime& rt, files::ChannelRegistry& channels,
+void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
                        const PassSettings& settings) {
-  const EntryFile file = open_entry_file(rt, channels, settings.opening);
+  const EntryFile file = open_entry_file(runtime, channels, settings.opening);
   if (settings.handler != nullptr && file.channel.record.file_missing) {
-    settings.handler->take_missing_file();
+    settings.handler->note_missing_file();
   }
-  const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(rt, channels));
-  rt.at(Site::read_today);
-  const PassStamps stamps(rt, read_today_parts(rt, settings.as_of));
-  stamp_entries(rt, channels, file, stamps, last_record, settings);
-  rt.at(Site::close_entry_file);
-  files::close_all_channels(rt, channels);
+  const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
+  runtime.at(Site::read_today);
+  const PassStamps stamps(runtime, read_today_parts(runtime, settings.as_of));
+  stamp_entries(runtime, channels, file, stamps, last_record, settings);
+  runtime.at(Site::close_entry_file);
+  files::close_all_channels(runtime, channels);
 }
 
 std::int32_t last_record_of_pass(float limit) {

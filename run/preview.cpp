@@ -7,19 +7,19 @@ namespace accredate::run {
 namespace {
 
 // Counts each stamped record and, in a dry run, prints its line.
-class Listing final : public EntryHandler {
+class PreviewHandler final : public EntryHandler {
  public:
-  Listing(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
+  PreviewHandler(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
       : mode_(mode), tally_(tally), output_(output) {}
 
-  void take(rt::Runtime& rt, files::ChannelRegistry&, const StampedEntry& entry) override {
+  void receive(rt::Runtime& runtime, files::ChannelRegistry&, const StampedEntry& entry) override {
     tally_.count(entry);
     if (mode_ == PreviewMode::dry_run) {
-      rt.at(rt::Site::print_output);
-      output_.print(rt, record_line(entry));
+      runtime.at(rt::Site::print_output);
+      output_.print(runtime, record_line(entry));
     }
   }
-  void take_missing_file() override { tally_.count_missing_file(); }
+  void note_missing_file() override { tally_.count_missing_file(); }
 
  private:
   PreviewMode mode_;
@@ -29,24 +29,24 @@ class Listing final : public EntryHandler {
 
 }  // namespace
 
-void PreviewProgram::run(rt::Runtime& rt) {
-  Listing listing(request_.mode, tally_, output_);
+void PreviewProgram::run(rt::Runtime& runtime) {
+  PreviewHandler handler(request_.mode, tally_, output_);
   try {
-    pass_over_entries(rt, channels_,
-                      {files::RecordOpening::read_only, request_.as_of, &listing});
+    pass_over_entries(runtime, channels_,
+                      {files::RecordOpening::read_only, request_.as_of, &handler});
   } catch (...) {
     // The lines made before the error come before its report.
-    output_.flush_ignoring_failures(rt);
+    output_.flush_ignoring_failures(runtime);
     throw;
   }
-  rt.at(rt::Site::print_output);
-  output_.print(rt, tally_.summary_line());
-  output_.flush(rt);
+  runtime.at(rt::Site::print_output);
+  output_.print(runtime, tally_.summary_line());
+  output_.flush(runtime);
 }
 
-void PreviewProgram::close_everything(rt::Runtime& rt) noexcept {
-  files::close_all_ignoring_failures(rt, channels_);
-  output_.flush_ignoring_failures(rt);
+void PreviewProgram::close_everything(rt::Runtime& runtime) noexcept {
+  files::close_all_ignoring_failures(runtime, channels_);
+  output_.flush_ignoring_failures(runtime);
 }
 
 int PreviewProgram::normal_end_status() const {

@@ -41,8 +41,8 @@ class PreviewProgram final : public rt::Program {
  public:
   explicit PreviewProgram(PreviewRequest request) : request_(request) {}
 
-  void run(rt::Runtime& rt) override;
-  void close_everything(rt::Runtime& rt) noexcept override;
+  void run(rt::Runtime& runtime) override;
+  void close_everything(rt::Runtime& runtime) noexcept override;
   // Check: 1 when a run would create ACCAUTO.DAT or change or add a record. Dry run: 0.
   int normal_end_status() const override;
 

@@ -147,8 +147,11 @@ std::string entry(std::string_view day, std::string_view description) {
 
 std::string stamped(std::string record, std::string_view entry_date,
                     std::string_view entry_date_text) {
-  record.replace(0, 10, entry_date);
-  record.replace(14, 9, entry_date_text);
+  using files::AutoEntryRecord;
+  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date],
+                 AutoEntryRecord::kWidths[AutoEntryRecord::entry_date], entry_date);
+  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text],
+                 AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text], entry_date_text);
   return record;
 }
 

@@ -22,13 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include "files/auto_entry_record.h"
+
 namespace accredate::e2e {
 
 namespace fs = std::filesystem;
 
 inline constexpr char kUtility[] = ACCREDATE_UTILITY;
 inline constexpr char kClockLibrary[] = ACCREDATE_FAKETIME_LIB;
-inline constexpr std::size_t kRecordLength = 60;
+inline constexpr std::size_t kRecordLength = files::AutoEntryRecord::kRecordLength;
 
 // Whether the utility and the tests are built with the sanitizers, whose runtime needs
 // descriptors and address space of its own.
