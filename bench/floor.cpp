@@ -12,6 +12,7 @@
 // day has reached the entry's day, the previous month otherwise. When it has written a
 // record it flushes the file's data (fdatasync); then it closes the file and exits 0.
 // It checks nothing beyond what it needs to go on: a failure ends it with exit code 1.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -68,7 +69,7 @@ Stamp stamp_for(int month, int year) {
   two_digits(s.entry_date + 6, year / 100);
   two_digits(s.entry_date + 8, year);
   s.entry_date_text[2] = ' ';
-  std::memcpy(s.entry_date_text + 3, names + 3 * (month - 1), 3);
+  std::memcpy(s.entry_date_text + 3, names + static_cast<std::ptrdiff_t>(3 * (month - 1)), 3);
   s.entry_date_text[6] = ' ';
   two_digits(s.entry_date_text + 7, year);
   return s;

@@ -17,7 +17,7 @@ namespace accredate::files {
 
 class StandardOutput {
  public:
-  static constexpr std::size_t kPieceSize = 64 * 1024;
+  static constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
 
   // Adds `bytes` to what is to be printed, writing out a piece when one is full.
   void print(rt::Runtime& runtime, std::string_view bytes);

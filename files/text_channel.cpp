@@ -68,7 +68,7 @@ class Reader {
   // or a line feed, and any line feeds. Any other character begins the next value. The
   // end of data ends the separator without an error.
   void consume_separator(std::optional<char> current) {
-    while (current == kSpace || current == kTab) current = next_char();
+    while (current && (*current == kSpace || *current == kTab)) current = next_char();
     if (!current) return;
     switch (*current) {
       case kComma:

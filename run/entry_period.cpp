@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 12> kMonthNumbers = {
 
 // The position of today's month among the twelve (0 for January).
 std::size_t month_index(std::string_view month_number) {
-  const auto it = std::find(kMonthNumbers.begin(), kMonthNumbers.end(), month_number);
+  const auto* const it = std::find(kMonthNumbers.begin(), kMonthNumbers.end(), month_number);
   assert(it != kMonthNumbers.end());
   return static_cast<std::size_t>(it - kMonthNumbers.begin());
 }
