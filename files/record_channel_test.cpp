@@ -26,10 +26,12 @@
 #include "rt/runtime.h"
 #include "rt/text_store.h"
 #include "rt/run_error_of.h"
+#include "testing/fixtures.h"
 
 namespace accredate::files {
 namespace {
 
+using fixtures::stamped;
 using rt::error_of;
 
 namespace fs = std::filesystem;
@@ -67,14 +69,6 @@ std::string shown(ChannelRegistry& channels, const std::vector<BoundField>& fiel
   std::string bytes;
   for (const BoundField& f : fields) bytes += field_bytes(channels, f);
   return bytes;
-}
-
-// `record` with the two date fields replaced, as the utility stamps it.
-std::string stamped(std::string record, std::string_view date, std::string_view date_text) {
-  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date], date.size(), date);
-  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text], date_text.size(),
-                 date_text);
-  return record;
 }
 
 // A run on the fake platform; whatever is left open is closed at the end, as the end of

@@ -9,10 +9,13 @@
 #include "platform/fake_platform.h"
 #include "rt/start.h"
 #include "run/run_driver.h"
+#include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
 
+using fixtures::master_file;
+using fixtures::record;
 using platform::Date;
 using platform::DeviceFailure;
 using platform::FakePlatform;
@@ -21,21 +24,6 @@ using Call = FakePlatform::Call;
 using namespace std::string_literals;
 
 constexpr std::size_t kRecord = 60;
-
-std::string master_file(const std::string& count) {
-  std::string text = "1,0,0,0,0,0," + count;
-  for (int i = 8; i <= 23; ++i) text += ",0";
-  return text + ",\"ACME LTD\",\"PERIOD 4\"\r\n";
-}
-
-// A record whose date fields hold `date` and `date_text`, with recognisable bytes in
-// every other field.
-std::string record(const std::string& date, const std::string& date_text, char filler) {
-  std::string r = date + std::string(4, filler) + date_text + std::string(5, filler) +
-                  "OFFICE RENT             " + "  850.00";
-  EXPECT_EQ(r.size(), kRecord) << date;
-  return r;
-}
 
 struct Outcome {
   int status;

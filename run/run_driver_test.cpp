@@ -7,34 +7,16 @@
 
 #include "platform/fake_platform.h"
 #include "rt/start.h"
+#include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
 
+using fixtures::master_file;
+using fixtures::stamped;
 using platform::FakePlatform;
 
-// A master file whose seventh value is `count`.
-std::string master_file(const std::string& count) {
-  std::string text = "1,0,0,0,0,0," + count;
-  for (int i = 8; i <= 23; ++i) text += ",0";
-  return text + ",\"ACME LTD\",\"PERIOD 4\"\r\n";
-}
-
-// A record for day `day` with recognisable bytes in every other field.
-std::string record(const std::string& day, char filler) {
-  std::string r = "01-" + day + "-1999" + std::string(4, filler) + day + " JAN 99" +
-                  std::string(2, filler) + std::string(3, filler) + "OFFICE RENT             " +
-                  "  850.00";
-  EXPECT_EQ(r.size(), 60u);
-  return r;
-}
-
-// The record as the run leaves it: both date fields replaced, every other byte kept.
-std::string stamped(std::string r, const std::string& date, const std::string& date_text) {
-  r.replace(0, 10, date);
-  r.replace(14, 9, date_text);
-  return r;
-}
+constexpr auto record = fixtures::record_for_day;
 
 struct RunOutcome {
   int status;
