@@ -6,10 +6,10 @@
 
 #include "platform/host_platform.h"
 #include "rt/start.h"
-#include "run/answer_program.h"
+#include "run/info_text_program.h"
 #include "run/command_line.h"
 #include "run/preview.h"
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 
 int main(int argc, char** argv) {
   namespace run = accredate::run;
@@ -17,18 +17,18 @@ int main(int argc, char** argv) {
   // The platform first, so that every standard stream is open, then the memory check,
   // before anything takes memory.
   accredate::platform::HostPlatform platform;
-  if (!rt::check_memory(platform)) platform.end_process(rt::kStartupFailureStatus);
+  if (!rt::check_memory(platform)) platform.end_process(rt::kNotStartedStatus);
   try {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const run::Command command = run::read_command_line(args);
 
-    if (const auto* answer = std::get_if<run::Answer>(&command)) {
-      run::AnswerProgram program(answer->text);
+    if (const auto* info = std::get_if<run::InfoText>(&command)) {
+      run::InfoTextProgram program(info->text);
       platform.end_process(rt::start_run(platform, program));
     }
     if (const auto* refusal = std::get_if<run::Refusal>(&command)) {
       platform.write_console(refusal->message);
-      platform.end_process(run::kRefusedStatus);
+      platform.end_process(rt::kNotStartedStatus);
     }
     if (const auto* preview = std::get_if<run::PreviewRequest>(&command)) {
       run::PreviewProgram program(*preview);
@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory refused before the run began: no file has been touched.
     platform.write_console(rt::kTooBigMessage);
-    platform.end_process(rt::kStartupFailureStatus);
+    platform.end_process(rt::kNotStartedStatus);
   }
 }

@@ -4,7 +4,7 @@
 // A channel is either a text channel (the master file, read strictly forward through a
 // 128-byte read buffer) or a record channel (the entry file, read and written record by
 // record through its record buffer and the fields bound to it). Both kinds take their
-// buffer's room from the run's text store and give it back when they are closed.
+// buffer's room from the run's byte budget and give it back when they are closed.
 #ifndef ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 #define ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 
@@ -48,7 +48,7 @@ struct FileChannel {
   std::int16_t number = 0;
   platform::FileHandle file;
   std::variant<TextAccess, RecordAccess> access;
-  rt::Room room;  // the buffer's room in the text store
+  rt::Room room;  // the buffer's room in the byte budget
 };
 
 class ChannelRegistry {

@@ -73,7 +73,7 @@ RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channel
   if (channels.find(number) != nullptr) rt::raise_run_error(runtime, error::channel_already_open);
   const auto length = static_cast<std::size_t>(record_length);
   // Given back by its destructor if the run ends before the channel is registered.
-  rt::Room room = rt::Room::take(runtime, length);
+  rt::Room room = rt::Room::reserve(runtime, length);
 
   RecordAccess record;
   record.read_only = opening == RecordOpening::read_only;

@@ -59,7 +59,7 @@ struct RecordChannel {
 // Opens file `name` as record channel `number` with records of `record_length` bytes.
 // In this order: error 64 for an empty name; the name is used with a to z in capitals
 // and otherwise as given; error 5 for a record length outside 1 to 32735; 55 when
-// `number` is open already; the record buffer's room from the text store (14). The file
+// `number` is open already; the record buffer's room from the byte budget (14). The file
 // is opened without locks, for reading and writing (`update`) or for reading only. When
 // that fails because the file is not there (a failure that maps to error 53), `update`
 // creates it and `read_only` opens the channel without a file. Any other failure, or a

@@ -24,7 +24,7 @@
 #include "platform/fake_platform.h"
 #include "platform/posix_platform.h"
 #include "rt/runtime.h"
-#include "rt/text_store.h"
+#include "rt/byte_budget.h"
 #include "rt/run_error_of.h"
 #include "testing/fixtures.h"
 
@@ -74,7 +74,7 @@ std::string shown(ChannelRegistry& channels, const std::vector<BoundField>& fiel
 // A run on the fake platform; whatever is left open is closed at the end, as the end of
 // the run does.
 struct FakeRun {
-  explicit FakeRun(std::size_t capacity = rt::TextStore::kCapacity) : runtime(fake, capacity) {}
+  explicit FakeRun(std::size_t capacity = rt::ByteBudget::kCapacity) : runtime(fake, capacity) {}
   ~FakeRun() { close_all_ignoring_failures(runtime, channels); }
 
   std::vector<BoundField> open_entry_file() {
@@ -106,9 +106,9 @@ TEST(RecordChannelOpenTest, ExistingFileIsOpenedNotReadAndNotCreated) {
   EXPECT_EQ(run.fake.calls[0].name, "ACCAUTO.DAT");
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(2) + "tail");
   ASSERT_NE(run.channels.find(kChannel), nullptr);
-  EXPECT_EQ(run.runtime.texts().in_use(), kLength) << "the record buffer's room";
+  EXPECT_EQ(run.runtime.budget().in_use(), kLength) << "the record buffer's room";
   close_channel(run.runtime, run.channels, kChannel);
-  EXPECT_EQ(run.runtime.texts().in_use(), 0u);
+  EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
 TEST(RecordChannelOpenTest, MissingFileIsCreatedEmpty) {
@@ -129,7 +129,7 @@ TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
   EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
   EXPECT_TRUE(run.channels.empty());
-  EXPECT_EQ(run.runtime.texts().in_use(), 0u);
+  EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
 // Opened only to be read, the file is never created or written, and a missing one
@@ -161,7 +161,7 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
   open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
                       RecordOpening::read_only);
   const auto fields = bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
-  EXPECT_EQ(run.runtime.texts().in_use(), kLength);
+  EXPECT_EQ(run.runtime.budget().in_use(), kLength);
   for (const rt::Number n : {1.0L, 1000.0L}) {
     EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, n), 0u);
     EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
@@ -172,7 +172,7 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
   EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
-  EXPECT_EQ(run.runtime.texts().in_use(), 0u);
+  EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
 TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
@@ -187,7 +187,7 @@ TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
     });
     EXPECT_EQ(error, error_number_for(failure));
     EXPECT_TRUE(run.channels.empty());
-    EXPECT_EQ(run.runtime.texts().in_use(), 0u);
+    EXPECT_EQ(run.runtime.budget().in_use(), 0u);
   }
 }
 
@@ -217,7 +217,7 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
     std::size_t capacity;
     int error;
   };
-  const std::size_t big = rt::TextStore::kCapacity;
+  const std::size_t big = rt::ByteBudget::kCapacity;
   const std::vector<Case> cases = {
       {"empty name first", "", 0, true, 0, 64},
       {"then the length", "A.DAT", 0, true, 0, 5},
@@ -240,9 +240,9 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
     if (c.error != 0) {
       EXPECT_EQ(run.fake.file_calls(), 0u);
       EXPECT_EQ(run.channels.channels().size(), registered);
-      EXPECT_EQ(run.runtime.texts().in_use(), 0u);
+      EXPECT_EQ(run.runtime.budget().in_use(), 0u);
     } else {
-      EXPECT_EQ(run.runtime.texts().in_use(), static_cast<std::size_t>(c.length));
+      EXPECT_EQ(run.runtime.budget().in_use(), static_cast<std::size_t>(c.length));
     }
     if (c.number_open) run.channels.remove(kChannel);  // a stand-in with no file to close
   }
@@ -352,7 +352,7 @@ TEST_P(FailureReachesItsErrorTest, EveryFailureKind) {
         (GetParam() == Operation::opening && c.error != 53) || GetParam() == Operation::creating;
     if (opening_failed || GetParam() == Operation::flushing || GetParam() == Operation::closing) {
       EXPECT_EQ(run.channels.find(kChannel), nullptr);
-      EXPECT_EQ(run.runtime.texts().in_use(), 0u) << "the buffer's room is given back";
+      EXPECT_EQ(run.runtime.budget().in_use(), 0u) << "the buffer's room is given back";
       EXPECT_EQ(run.fake.open_handles(), 0u);
     } else {
       EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
@@ -658,7 +658,7 @@ class RecordChannelFileTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
-    close_all_ignoring_failures(rt_, channels_);
+    close_all_ignoring_failures(runtime_, channels_);
     fs::current_path(old_cwd_);
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
@@ -673,21 +673,21 @@ class RecordChannelFileTest : public ::testing::Test {
   }
 
   std::vector<BoundField> open_entry_file() {
-    open_record_channel(rt_, channels_, kChannel, "accauto.dat", kLength);
-    return bind_record_fields(rt_, channels_, kChannel, AutoEntryRecord::kWidths);
+    open_record_channel(runtime_, channels_, kChannel, "accauto.dat", kLength);
+    return bind_record_fields(runtime_, channels_, kChannel, AutoEntryRecord::kWidths);
   }
   // Reads record n, stamps its two dates and writes it back, as one step of the pass.
   void stamp(rt::Number n, std::string_view date, std::string_view date_text) {
-    read_record(rt_, channels_, kChannel, n);
-    assign_left(rt_, channels_, fields_[AutoEntryRecord::entry_date], date);
-    assign_left(rt_, channels_, fields_[AutoEntryRecord::entry_date_text], date_text);
-    write_record(rt_, channels_, kChannel, n);
+    read_record(runtime_, channels_, kChannel, n);
+    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date], date);
+    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date_text], date_text);
+    write_record(runtime_, channels_, kChannel, n);
   }
 
   fs::path old_cwd_;
   fs::path dir_;
   platform::PosixPlatform platform_;
-  rt::Runtime rt_{platform_};
+  rt::Runtime runtime_{platform_};
   ChannelRegistry channels_;
   std::vector<BoundField> fields_;
 };
@@ -698,7 +698,7 @@ TEST_F(RecordChannelFileTest, MissingFileIsCreatedEmptyAndGrowsByWholeRecords) {
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u);
   EXPECT_FALSE(fs::exists("accauto.dat"));
 
-  read_record(rt_, channels_, kChannel, 1);
+  read_record(runtime_, channels_, kChannel, 1);
   EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u) << "reading does not extend the file";
 
@@ -714,10 +714,10 @@ TEST_F(RecordChannelFileTest, ShortLastRecordReadsWithZerosAndIsWrittenWhole) {
   const std::string bytes = sample_file(2) + sample_record(3).substr(0, 10);
   put_file("ACCAUTO.DAT", bytes);
   fields_ = open_entry_file();
-  read_record(rt_, channels_, kChannel, 3);
+  read_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(shown(channels_, fields_), sample_record(3).substr(0, 10) + zeros(50));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u);
-  write_record(rt_, channels_, kChannel, 3);
+  write_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(file("ACCAUTO.DAT"), bytes + zeros(50));
 }
 
@@ -725,7 +725,7 @@ TEST_F(RecordChannelFileTest, PassOverFourOfTenRecordsCarriesEveryOtherByte) {
   put_file("ACCAUTO.DAT", sample_file(10));
   fields_ = open_entry_file();
   for (int n = 1; n <= 4; ++n) stamp(n, "03-15-2026", "15 MAR 26");
-  close_all_channels(rt_, channels_);
+  close_all_channels(runtime_, channels_);
 
   std::string expected;
   for (int n = 1; n <= 10; ++n) {
@@ -738,16 +738,16 @@ TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
   put_file("ACCAUTO.DAT", sample_file(3));
   fields_ = open_entry_file();
   for (const rt::Number n : {1.5L, 2.5L}) {
-    read_record(rt_, channels_, kChannel, 1);
-    read_record(rt_, channels_, kChannel, n);
+    read_record(runtime_, channels_, kChannel, 1);
+    read_record(runtime_, channels_, kChannel, n);
     EXPECT_EQ(shown(channels_, fields_), sample_record(2)) << static_cast<double>(n);
   }
   // The last record that can be addressed lies far beyond the end: zeros, no growth.
-  read_record(rt_, channels_, kChannel, 71582788);
+  read_record(runtime_, channels_, kChannel, 71582788);
   EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
-  EXPECT_EQ(error_of([&] { read_record(rt_, channels_, kChannel, 71582789); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 0); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 3e9L); }), 6);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }), 63);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }), 6);
   EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(3));
 }
 
@@ -755,7 +755,7 @@ TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
   fs::create_directory("ACCAUTO.DAT");
   EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
   EXPECT_TRUE(channels_.empty());
-  EXPECT_EQ(rt_.texts().in_use(), 0u);
+  EXPECT_EQ(runtime_.budget().in_use(), 0u);
   EXPECT_TRUE(fs::is_directory("ACCAUTO.DAT"));
 }
 
@@ -771,17 +771,17 @@ TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
 TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", "FULL.DAT");
-  open_record_channel(rt_, channels_, kChannel, "full.dat", kLength);
-  read_record(rt_, channels_, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 1); }), 61);
+  open_record_channel(runtime_, channels_, kChannel, "full.dat", kLength);
+  read_record(runtime_, channels_, kChannel, 1);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 61);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 
 TEST_F(RecordChannelFileTest, PipeOfThatNameCannotBePositioned) {
   ASSERT_EQ(::mkfifo("ACCAUTO.DAT", 0666), 0);
   fields_ = open_entry_file();
-  EXPECT_EQ(error_of([&] { read_record(rt_, channels_, kChannel, 1); }), 72);
-  EXPECT_EQ(error_of([&] { write_record(rt_, channels_, kChannel, 1); }), 72);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }), 72);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 72);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 

@@ -52,7 +52,7 @@ class RecordChannelWindowsTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
-    close_all_ignoring_failures(rt_, channels_);
+    close_all_ignoring_failures(runtime_, channels_);
     for (const HANDLE h : others_) CloseHandle(h);
     SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_NORMAL);
     fs::current_path(old_cwd_);
@@ -61,8 +61,8 @@ class RecordChannelWindowsTest : public ::testing::Test {
   }
 
   std::vector<BoundField> open_entry_file() {
-    open_record_channel(rt_, channels_, kChannel, "accauto.dat", kLength);
-    return bind_record_fields(rt_, channels_, kChannel, AutoEntryRecord::kWidths);
+    open_record_channel(runtime_, channels_, kChannel, "accauto.dat", kLength);
+    return bind_record_fields(runtime_, channels_, kChannel, AutoEntryRecord::kWidths);
   }
   // The record as its bound fields show it.
   std::string shown(const std::vector<BoundField>& fields) {
@@ -81,7 +81,7 @@ class RecordChannelWindowsTest : public ::testing::Test {
   fs::path old_cwd_;
   fs::path dir_;
   platform::WindowsPlatform platform_;
-  rt::Runtime rt_{platform_};
+  rt::Runtime runtime_{platform_};
   ChannelRegistry channels_;
   std::vector<HANDLE> others_;
 };
@@ -91,19 +91,19 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u);
   // The name is given in capitals, whatever case the file system keeps.
   EXPECT_EQ(fs::directory_iterator(".")->path().filename(), "ACCAUTO.DAT");
-  close_all_channels(rt_, channels_);
+  close_all_channels(runtime_, channels_);
 
   const std::string bytes = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
   put_file("ACCAUTO.DAT", bytes);
   const std::vector<BoundField> again = open_entry_file();
-  read_record(rt_, channels_, kChannel, 3);
+  read_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(shown(again), "cccccccccc" + std::string(50, '\0'));
-  read_record(rt_, channels_, kChannel, 5);
+  read_record(runtime_, channels_, kChannel, 5);
   EXPECT_EQ(shown(again), std::string(60, '\0'));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u) << "reading does not extend the file";
-  read_record(rt_, channels_, kChannel, 3);
-  write_record(rt_, channels_, kChannel, 3);
-  close_all_channels(rt_, channels_);
+  read_record(runtime_, channels_, kChannel, 3);
+  write_record(runtime_, channels_, kChannel, 3);
+  close_all_channels(runtime_, channels_);
   EXPECT_EQ(file("ACCAUTO.DAT"), bytes + std::string(50, '\0'));
 }
 
@@ -134,7 +134,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
     row.prepare();
     EXPECT_EQ(error_of([&] { open_entry_file(); }), row.error);
     EXPECT_TRUE(channels_.empty());
-    EXPECT_EQ(rt_.texts().in_use(), 0u) << "the buffer's room is given back";
+    EXPECT_EQ(runtime_.budget().in_use(), 0u) << "the buffer's room is given back";
     for (const HANDLE h : others_) CloseHandle(h);
     others_.clear();
     if (fs::is_regular_file("ACCAUTO.DAT")) {
@@ -144,7 +144,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
     fs::remove_all("ACCAUTO.DAT");
   }
   EXPECT_EQ(error_of([&] {
-              open_record_channel(rt_, channels_, kChannel, "NONE\\ACCAUTO.DAT", kLength);
+              open_record_channel(runtime_, channels_, kChannel, "NONE\\ACCAUTO.DAT", kLength);
             }),
             76);
 }
@@ -154,9 +154,9 @@ TEST_F(RecordChannelWindowsTest, AnotherProgramSharingTheFileSeesEachRecordWritt
   const std::vector<BoundField> fields = open_entry_file();
   const HANDLE other = held(FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE) << "no exclusive use";
-  read_record(rt_, channels_, kChannel, 1);
-  assign_left(rt_, channels_, fields[AutoEntryRecord::entry_date], "04-10-2026");
-  write_record(rt_, channels_, kChannel, 1);
+  read_record(runtime_, channels_, kChannel, 1);
+  assign_left(runtime_, channels_, fields[AutoEntryRecord::entry_date], "04-10-2026");
+  write_record(runtime_, channels_, kChannel, 1);
   // Nothing waits in the utility: the other handle reads the record as written.
   char got[10] = {};
   DWORD n = 0;

@@ -38,26 +38,26 @@ void read_block(rt::Runtime& runtime, FileChannel& channel, TextAccess& text) {
 class Reader {
  public:
   Reader(rt::Runtime& runtime, FileChannel& channel)
-      : rt_(runtime), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
+      : runtime_(runtime), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
 
   // The next character, or none at the end of data. The end of data does not move the
   // read position, so every later call meets it again.
-  std::optional<char> take() {
-    if (text_.position == TextAccess::kBlockSize) read_block(rt_, channel_, text_);
+  std::optional<char> next_char() {
+    if (text_.position == TextAccess::kBlockSize) read_block(runtime_, channel_, text_);
     if (text_.position >= text_.block_size || text_.block[text_.position] == kEndOfData) {
       return std::nullopt;
     }
     return static_cast<char>(text_.block[text_.position++]);
   }
 
-  // Puts the character delivered last back, so that the next take delivers it again.
+  // Puts the character delivered last back, so that the next `next_char` delivers it again.
   void put_back() { --text_.position; }
 
   // The first character that is not a space; error 62 at the end of data.
   char skip_spaces() {
-    std::optional<char> c = take();
-    while (c == kSpace) c = take();
-    if (!c) rt::raise_run_error(rt_, error::end_of_data);
+    std::optional<char> c = next_char();
+    while (c == kSpace) c = next_char();
+    if (!c) rt::raise_run_error(runtime_, error::end_of_data);
     return *c;
   }
 
@@ -68,7 +68,7 @@ class Reader {
   // or a line feed, and any line feeds. Any other character begins the next value. The
   // end of data ends the separator without an error.
   void consume_separator(std::optional<char> current) {
-    while (current == kSpace || current == kTab) current = take();
+    while (current == kSpace || current == kTab) current = next_char();
     if (!current) return;
     switch (*current) {
       case kComma:
@@ -77,7 +77,7 @@ class Reader {
         drop_line_feeds();
         return;
       case kLineFeed: {
-        const std::optional<char> next = take();
+        const std::optional<char> next = next_char();
         if (!next) return;
         if (*next == kCarriageReturn || *next == kLineFeed) {
           drop_line_feeds();
@@ -95,12 +95,12 @@ class Reader {
  private:
   // Drops the line feeds that follow and puts back the first other character.
   void drop_line_feeds() {
-    std::optional<char> c = take();
-    while (c == kLineFeed) c = take();
+    std::optional<char> c = next_char();
+    while (c == kLineFeed) c = next_char();
     if (c) put_back();
   }
 
-  rt::Runtime& rt_;
+  rt::Runtime& runtime_;
   FileChannel& channel_;
   TextAccess& text_;
 };
@@ -133,7 +133,7 @@ void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int
   const std::string file_name = system_name(name);
   if (channels.find(number) != nullptr) rt::raise_run_error(runtime, error::channel_already_open);
 
-  rt::Room room = rt::Room::take(runtime, TextAccess::kBlockSize);
+  rt::Room room = rt::Room::reserve(runtime, TextAccess::kBlockSize);
   const platform::Opened opened =
       runtime.platform().open_existing(file_name, platform::Access::read_only);
   // A failed opening gives the buffer's room back as `room` goes out of scope.
@@ -156,7 +156,7 @@ rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, st
     }
     field.push_back(*c);
     if (field.size() == kMaxFieldLength) break;
-    c = reader.take();
+    c = reader.next_char();
   }
   return rt::convert_number(field);
 }
@@ -167,10 +167,10 @@ rt::Text read_text_value(rt::Runtime& runtime, ChannelRegistry& channels, std::i
   const char first = reader.skip_spaces();
   if (first == kQuote) {
     while (text.size() < kMaxFieldLength) {
-      const std::optional<char> c = reader.take();
+      const std::optional<char> c = reader.next_char();
       if (!c) rt::raise_run_error(runtime, error::end_of_data);
       if (*c == kQuote) {
-        reader.consume_separator(reader.take());
+        reader.consume_separator(reader.next_char());
         break;
       }
       text.push_back(*c);
@@ -184,7 +184,7 @@ rt::Text read_text_value(rt::Runtime& runtime, ChannelRegistry& channels, std::i
       }
       text.push_back(*c);
       if (text.size() == kMaxFieldLength) break;
-      c = reader.take();
+      c = reader.next_char();
       if (!c) rt::raise_run_error(runtime, error::end_of_data);
     }
   }

@@ -57,7 +57,7 @@ TEST_F(TextChannelTest, OpensForReadingOnlyAndReadsTheFirstBlock) {
   EXPECT_EQ(fake.calls[1].size, TextAccess::kBlockSize);
   ASSERT_EQ(channels.channels().size(), 2u);
   EXPECT_EQ(channels.channels().back().number, 1);  // registered at the end
-  EXPECT_EQ(runtime.texts().in_use(), TextAccess::kBlockSize);
+  EXPECT_EQ(runtime.budget().in_use(), TextAccess::kBlockSize);
 }
 
 TEST_F(TextChannelTest, UsesAtMostTheFirst255CharactersOfTheName) {
@@ -91,14 +91,14 @@ TEST_F(TextChannelTest, RefusesANumberThatIsAlreadyOpen) {
             error::channel_already_open);
   EXPECT_EQ(fake.count(FakePlatform::Call::open_existing), 1u);
   EXPECT_EQ(channels.channels().size(), 1u);
-  EXPECT_EQ(runtime.texts().in_use(), TextAccess::kBlockSize);
+  EXPECT_EQ(runtime.budget().in_use(), TextAccess::kBlockSize);
 }
 
 TEST_F(TextChannelTest, NeedsRoomForTheReadBuffer) {
   fake.files["ACCMST.DAT"] = "1,";
-  runtime.texts().refuse_request(1);
+  runtime.budget().refuse_request(1);
   EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 1, "ACCMST.DAT"); }),
-            error::text_store_full);
+            error::budget_exhausted);
   EXPECT_EQ(fake.file_calls(), 0u);
   EXPECT_TRUE(channels.empty());
 }
@@ -133,7 +133,7 @@ TEST_F(TextChannelTest, AFailedOpeningLeavesNothingBehind) {
     EXPECT_EQ(error_of([&] { s.open(); }), c.error);
 
     EXPECT_TRUE(s.channels.empty());
-    EXPECT_EQ(s.runtime.texts().in_use(), 0u);
+    EXPECT_EQ(s.runtime.budget().in_use(), 0u);
     EXPECT_EQ(s.fake.file_calls(), 1u);  // no creation, no read
     EXPECT_EQ(s.fake.files.contains("ACCMST.DAT"), c.failure.has_value());
     EXPECT_EQ(s.fake.open_handles(), 0u);
@@ -294,9 +294,9 @@ TEST_F(TextChannelTest, NumbersAndTextsShareTheSeparators) {
 
 TEST_F(TextChannelTest, NeedsRoomForATextButNotForAnEmptyOne) {
   open("\"\",ABC,");
-  runtime.texts().refuse_request(2);  // the first request was the read buffer
+  runtime.budget().refuse_request(2);  // the first request was the read buffer
   EXPECT_EQ(text(), "");
-  EXPECT_EQ(error_of([&] { text(); }), error::text_store_full);
+  EXPECT_EQ(error_of([&] { text(); }), error::budget_exhausted);
 }
 
 // --- Blocks ----------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // First the master file reader alone: channel 1 opened on the bytes and the 25 values
 // read. The read either completes or ends with error 62 (the data ends too early) or 6
 // (a value that did not fit, reported in place of a later failure); a completed read may
-// leave fault 6 pending. Every room it took goes back to the text store, and only the
+// leave fault 6 pending. Every room it reserved goes back to the byte budget, and only the
 // blocks that the values reach are read. Three properties of the file format are checked
 // on top: nothing after the first 0x1A byte counts (the bytes cut there read the same);
 // blanks before the first value are skipped (so the same bytes read the same with every
@@ -39,7 +39,7 @@
 #include "rt/site.h"
 #include "rt/start.h"
 #include "run/preview.h"
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 #include "testing/fixtures.h"
 
 namespace {
@@ -58,7 +58,7 @@ constexpr std::size_t kRecordLength = AutoEntryRecord::kRecordLength;
 // The numbers the utility can end a run with, as error_number.h lists them.
 constexpr int kErrorNumbers[] = {
     rt::error::bad_argument,     rt::error::does_not_fit,        rt::error::system_out_of_memory,
-    rt::error::division_by_zero, rt::error::text_store_full,     rt::error::text_too_long,
+    rt::error::division_by_zero, rt::error::budget_exhausted,     rt::error::text_too_long,
     rt::error::printer_out_of_paper, rt::error::fields_too_long, rt::error::system_failure,
     rt::error::file_not_found,   rt::error::wrong_channel,       rt::error::channel_already_open,
     rt::error::device_failure,   rt::error::medium_full,         rt::error::end_of_data,
@@ -158,7 +158,7 @@ ReadOutcome read_master(std::string_view bytes) {
         outcome.values = image_of(values);
         outcome.auto_entry_count = values.auto_entry_count;
       }
-      outcome.pending_fault = runtime.take_pending_fault();
+      outcome.pending_fault = runtime.pop_pending_fault();
       files::close_channel(runtime, channels, kMasterChannel);
     } catch (const rt::RunError& e) {
       outcome.error = e.number;
@@ -167,8 +167,8 @@ ReadOutcome read_master(std::string_view bytes) {
     FUZZ_CHECK(runtime.pending_fault() == 0, "fault " + std::to_string(runtime.pending_fault()) +
                                             " still pending after the error was raised");
     FUZZ_CHECK(channels.empty(), std::string("a channel stayed registered"));
-    FUZZ_CHECK(runtime.texts().in_use() == 0,
-               std::to_string(runtime.texts().in_use()) + " bytes of the text store not given back");
+    FUZZ_CHECK(runtime.budget().in_use() == 0,
+               std::to_string(runtime.budget().in_use()) + " bytes of the byte budget not given back");
   }
   FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
   outcome.blocks_read = fake.count(FakePlatform::Call::read_next);

@@ -153,13 +153,6 @@ Transfer FakePlatform::write_output(std::string_view bytes) {
   return {stored, std::nullopt};
 }
 
-std::optional<std::string> FakePlatform::environment(std::string_view name) {
-  calls.push_back({Call::environment, std::string(name)});
-  const auto it = env.find(name);
-  if (it == env.end()) return std::nullopt;
-  return it->second;
-}
-
 bool FakePlatform::grant_memory(std::size_t bytes) {
   calls.push_back({Call::grant_memory, "", 0, bytes});
   return memory_granted;

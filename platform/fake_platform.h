@@ -32,7 +32,6 @@ class FakePlatform final : public Platform {
     write_output,
     today,
     write_console,
-    environment,
     grant_memory,
   };
 
@@ -59,7 +58,6 @@ class FakePlatform final : public Platform {
   std::optional<std::size_t> output_limit;
 
   Date date{2026, 4, 10};
-  std::map<std::string, std::string, std::less<>> env;
   bool memory_granted = true;
 
   std::string console;
@@ -91,7 +89,6 @@ class FakePlatform final : public Platform {
   Date today() override;
   void write_console(std::string_view bytes) override;
   Transfer write_output(std::string_view bytes) override;
-  std::optional<std::string> environment(std::string_view name) override;
   bool grant_memory(std::size_t bytes) override;
   // Records the status and throws `Ended`, so that a test can go on.
   [[noreturn]] void end_process(int status) override;

@@ -1,7 +1,7 @@
 // The one seam between the utility and the operating system.
 //
 // Everything the utility needs from its host goes through `Platform`: file services,
-// today's date, the console, the environment, the memory granted at start-up and the
+// today's date, the console, the memory granted at start-up and the
 // end of the process. Nothing else in the code calls the operating system, so a test can
 // put `FakePlatform` in its place and fail any call with any kind of failure.
 //
@@ -132,9 +132,6 @@ class Platform {
   // transfer tells how many were written: fewer without a failure means the medium
   // behind the stream is full.
   virtual Transfer write_output(std::string_view bytes) = 0;
-
-  // The value of an environment variable, when it is set.
-  virtual std::optional<std::string> environment(std::string_view name) = 0;
 
   // Whether the host grants the run `bytes` of memory for its texts and buffers.
   virtual bool grant_memory(std::size_t bytes) = 0;

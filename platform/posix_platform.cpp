@@ -262,12 +262,6 @@ Transfer PosixPlatform::write_output(std::string_view bytes) {
   });
 }
 
-std::optional<std::string> PosixPlatform::environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
 bool PosixPlatform::grant_memory(std::size_t bytes) {
 #ifdef __GLIBC__
   // Memory given back stays with the process, so that the room granted here is where the

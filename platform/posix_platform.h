@@ -55,7 +55,6 @@ class PosixPlatform final : public Platform {
   Date today() override;
   void write_console(std::string_view bytes) override;
   Transfer write_output(std::string_view bytes) override;
-  std::optional<std::string> environment(std::string_view name) override;
   bool grant_memory(std::size_t bytes) override;
   [[noreturn]] void end_process(int status) override;
 

@@ -196,23 +196,6 @@ Transfer WindowsPlatform::write_output(std::string_view bytes) {
   return write_handle(output_, bytes);
 }
 
-std::optional<std::string> WindowsPlatform::environment(std::string_view name) {
-  const std::string key(name);
-  std::string value(64, '\0');
-  for (;;) {
-    SetLastError(NO_ERROR);
-    const DWORD n = GetEnvironmentVariableA(key.c_str(), value.data(),
-                                            static_cast<DWORD>(value.size()));
-    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    // Too small a buffer gives the size that the value needs, its terminator included.
-    if (n < value.size()) {
-      value.resize(n);
-      return value;
-    }
-    value.resize(n);
-  }
-}
-
 bool WindowsPlatform::grant_memory(std::size_t bytes) {
   // Asking for the room is the test: a host that limits the process's memory refuses it.
   std::unique_ptr<std::byte[]> room(new (std::nothrow) std::byte[bytes]);

@@ -10,7 +10,7 @@ enum ErrorNumber : int {
                               // four digits cannot hold); a number that is not finite
   system_out_of_memory = 7,   // the operating system has no memory left
   division_by_zero = 11,
-  text_store_full = 14,       // no room left in the text store
+  budget_exhausted = 14,       // no room left in the byte budget
   text_too_long = 15,         // a joined text longer than 32767 characters
   printer_out_of_paper = 27,
   fields_too_long = 50,       // bound fields reaching beyond the record

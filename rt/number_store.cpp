@@ -51,17 +51,4 @@ float store_single(Runtime& runtime, Number x) { return store_floating<float>(ru
 
 double store_double(Runtime& runtime, Number x) { return store_floating<double>(runtime, x); }
 
-Number divide(Runtime& runtime, Number a, Number b) {
-  // A quiet NaN operand raises nothing; infinity divided by zero is infinity, exactly.
-  FpExceptions raised;
-  if (!std::isnan(a) && !std::isnan(b)) {
-    raised.invalid = (a == 0 && b == 0) || (std::isinf(a) && std::isinf(b));
-    raised.division_by_zero = b == 0 && a != 0 && std::isfinite(a);
-  }
-  const Number quotient = a / b;
-  raised.overflow = std::isinf(quotient) && std::isfinite(a) && b != 0 && std::isfinite(b);
-  if (const int n = fault_number(raised, FpOperation::division)) runtime.note_fault(n);
-  return quotient;
-}
-
 }  // namespace accredate::rt

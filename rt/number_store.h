@@ -45,9 +45,6 @@ float store_single(Runtime& runtime, Number x);
 // As store_single, for a double.
 double store_double(Runtime& runtime, Number x);
 
-// a / b, with the faults of a division.
-Number divide(Runtime& runtime, Number a, Number b);
-
 }  // namespace accredate::rt
 
 #endif  // ACCREDATE_RT_NUMBER_STORE_H_

@@ -100,10 +100,10 @@ TEST(StoreSingle, AFaultYieldsAnInfinityOfTheNumbersSign) {
   EXPECT_EQ(store_single(runtime, -1e39L), -std::numeric_limits<float>::infinity());
   // An infinity or a value that is not a number is no overflow.
   FakePlatform fake2;
-  Runtime rt2(fake2);
-  EXPECT_TRUE(std::isinf(store_single(rt2, kInfinity)));
-  EXPECT_TRUE(std::isnan(store_single(rt2, kNotANumber)));
-  EXPECT_EQ(rt2.pending_fault(), 0);
+  Runtime runtime2(fake2);
+  EXPECT_TRUE(std::isinf(store_single(runtime2, kInfinity)));
+  EXPECT_TRUE(std::isnan(store_single(runtime2, kNotANumber)));
+  EXPECT_EQ(runtime2.pending_fault(), 0);
 }
 
 TEST(StoreDouble, RoundsOnceAndFaultsOnlyOnOverflow) {
@@ -116,38 +116,6 @@ TEST(StoreDouble, RoundsOnceAndFaultsOnlyOnOverflow) {
                          {1e309L, 0, error::does_not_fit},
                          {-1e4000L, 0, error::does_not_fit}},
                         store_double);
-}
-
-TEST(Divide, FaultsOfADivision) {
-  struct Case {
-    Number a, b;
-    Number quotient;
-    int fault;
-  };
-  for (const Case& c : std::vector<Case>{
-           {1, 3, 1 / 3.0L, 0},
-           {1e-4000L, 1e4000L, 0, 0},  // underflow passes silently
-           {kInfinity, 2, kInfinity, 0},
-           {1, kInfinity, 0, 0},
-           {1, 0, kInfinity, error::division_by_zero},
-           {-1, 0, -kInfinity, error::division_by_zero},
-           {0, 0, kNotANumber, error::division_by_zero},
-           {0, -0.0L, kNotANumber, error::division_by_zero},
-           {kInfinity, kInfinity, kNotANumber, error::division_by_zero},
-           {1e4000L, 1e-4000L, kInfinity, error::does_not_fit},
-           {1, kNotANumber, kNotANumber, 0},
-           {kNotANumber, 0, kNotANumber, 0},  // a quiet NaN raises nothing
-           {kInfinity, 0, kInfinity, 0}}) {   // infinity over zero is exact
-    FakePlatform fake;
-    Runtime runtime(fake);
-    const Number quotient = divide(runtime, c.a, c.b);
-    EXPECT_EQ(runtime.pending_fault(), c.fault) << bits(c.a) << " / " << bits(c.b);
-    if (std::isnan(c.quotient)) {
-      EXPECT_TRUE(std::isnan(quotient));
-    } else {
-      EXPECT_EQ(bits(quotient), bits(c.quotient)) << bits(c.a) << " / " << bits(c.b);
-    }
-  }
 }
 
 TEST(FaultNumber, ClassifiesByExceptionThenByOperation) {
@@ -175,11 +143,11 @@ TEST(NumberStore, OnlyTheFirstFaultStaysPending) {
   FakePlatform fake;
   Runtime runtime(fake);
   store_int16(runtime, 40000);
-  divide(runtime, 1, 0);
+  runtime.note_fault(error::division_by_zero);
   store_single(runtime, 1e39L);
   EXPECT_EQ(runtime.pending_fault(), error::does_not_fit);
-  EXPECT_EQ(runtime.take_pending_fault(), error::does_not_fit);
-  divide(runtime, 1, 0);
+  EXPECT_EQ(runtime.pop_pending_fault(), error::does_not_fit);
+  runtime.note_fault(error::division_by_zero);
   EXPECT_EQ(runtime.pending_fault(), error::division_by_zero);
 }
 

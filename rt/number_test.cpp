@@ -199,12 +199,10 @@ void expect_layouts(const std::vector<Layout>& cases) {
   for (const Layout& c : cases) {
     EXPECT_EQ(text_of_number(runtime, c.x).bytes(), c.text) << "for " << bits(c.x);
   }
-  EXPECT_EQ(runtime.texts().in_use(), 0u);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
-  FakePlatform fake;
-  Runtime runtime(fake);
   expect_layouts({
       {0, " 0"},
       {-0.0L, " 0"},
@@ -213,7 +211,6 @@ TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
       {0.5L, " .5"},
       {-0.25L, "-.25"},
       {0.1L, " .1"},
-      {divide(runtime, 1, 3), " .3333333333333333"},
       {1 / 3.0L, " .3333333333333333"},
       {2 / 3.0L, " .6666666666666667"},
       {0.1f, " .1000000014901161"},  // the single's exact value, to 16 digits
@@ -224,7 +221,6 @@ TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
       {9999999999999998.5L, " 9999999999999998"},  // a tie goes to the even digit
       {1234567.0000000001L, " 1234567"},
   });
-  EXPECT_EQ(runtime.pending_fault(), 0);
 }
 
 TEST(TextOfNumber, ExponentFormBelowOneTenthAndFromTenToTheSixteenth) {
@@ -284,15 +280,15 @@ TEST(TextOfNumber, InfinityAndNotANumberRaiseError6) {
   }
 }
 
-TEST(TextOfNumber, TakesRoomInTheTextStore) {
+TEST(TextOfNumber, ReservesRoomInTheByteBudget) {
   FakePlatform fake;
   Runtime runtime(fake, 6);
   const Text year = text_of_number(runtime, 2025);
-  EXPECT_EQ(runtime.texts().in_use(), 5u);
+  EXPECT_EQ(runtime.budget().in_use(), 5u);
   const auto error = run_error_of([&] { text_of_number(runtime, -1); });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
-  EXPECT_EQ(runtime.texts().in_use(), 5u);
+  EXPECT_EQ(error->number, error::budget_exhausted);
+  EXPECT_EQ(runtime.budget().in_use(), 5u);
 }
 
 TEST(CompareNumbers, OrdinaryOrdering) {

@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "rt/error_number.h"
+
 namespace accredate::rt {
 
 void raise_run_error(Runtime& runtime, int n) {
-  const int fault = runtime.take_pending_fault();
+  const int fault = runtime.pop_pending_fault();
   throw RunError{fault != 0 ? fault : n, runtime.site()};
 }
 
@@ -14,33 +16,33 @@ void check_faults(Runtime& runtime, Site site) {
   if (runtime.pending_fault() != 0) raise_run_error(runtime, 0);  // reports the pending fault
 }
 
-void take_room(Runtime& runtime, std::size_t bytes) {
-  if (!runtime.texts().take(bytes)) raise_run_error(runtime, 14);
+void reserve_room(Runtime& runtime, std::size_t bytes) {
+  if (!runtime.budget().reserve(bytes)) raise_run_error(runtime, error::budget_exhausted);
 }
 
-Room Room::take(Runtime& runtime, std::size_t bytes) {
-  take_room(runtime, bytes);
+Room Room::reserve(Runtime& runtime, std::size_t bytes) {
+  reserve_room(runtime, bytes);
   Room room;
-  room.store_ = &runtime.texts();
+  room.budget_ = &runtime.budget();
   room.bytes_ = bytes;
   return room;
 }
 
 Room::Room(Room&& other) noexcept
-    : store_(std::exchange(other.store_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+    : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
 
 Room& Room::operator=(Room&& other) noexcept {
   if (this != &other) {
     release();
-    store_ = std::exchange(other.store_, nullptr);
+    budget_ = std::exchange(other.budget_, nullptr);
     bytes_ = std::exchange(other.bytes_, 0);
   }
   return *this;
 }
 
 void Room::release() noexcept {
-  if (store_ != nullptr) store_->give_back(bytes_);
-  store_ = nullptr;
+  if (budget_ != nullptr) budget_->give_back(bytes_);
+  budget_ = nullptr;
   bytes_ = 0;
 }
 

@@ -1,5 +1,5 @@
-// The state that every operation of a run shares: the platform it runs on, the text
-// store, the floating-point fault waiting to be reported, and the site of the statement
+// The state that every operation of a run shares: the platform it runs on, the byte
+// budget, the floating-point fault waiting to be reported, and the site of the statement
 // under way. One `Runtime` lives for one run; start-up makes it (see start.h).
 //
 // Run-time errors. An operation that fails calls `raise_run_error`, which never returns:
@@ -15,7 +15,7 @@
 
 #include "platform/platform.h"
 #include "rt/site.h"
-#include "rt/text_store.h"
+#include "rt/byte_budget.h"
 
 namespace accredate::rt {
 
@@ -28,13 +28,13 @@ struct RunError {
 class Runtime {
  public:
   explicit Runtime(platform::Platform& platform,
-                   std::size_t text_store_capacity = TextStore::kCapacity)
-      : platform_(platform), texts_(text_store_capacity) {}
+                   std::size_t budget_capacity = ByteBudget::kCapacity)
+      : platform_(platform), budget_(budget_capacity) {}
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   platform::Platform& platform() { return platform_; }
-  TextStore& texts() { return texts_; }
+  ByteBudget& budget() { return budget_; }
 
   // Marks the site of the statement under way; errors raised from now name it.
   void at(Site site) { site_ = site; }
@@ -42,7 +42,7 @@ class Runtime {
 
   int pending_fault() const { return pending_fault_; }
   // The pending fault's number (0 when none), which is then no longer pending.
-  int take_pending_fault() { return std::exchange(pending_fault_, 0); }
+  int pop_pending_fault() { return std::exchange(pending_fault_, 0); }
   // Notes fault n unless one is already pending.
   void note_fault(int n) {
     if (pending_fault_ == 0) pending_fault_ = n;
@@ -50,7 +50,7 @@ class Runtime {
 
  private:
   platform::Platform& platform_;
-  TextStore texts_;
+  ByteBudget budget_;
   Site site_ = Site::none;
   int pending_fault_ = 0;
 };
@@ -63,16 +63,16 @@ class Runtime {
 // the run there.
 void check_faults(Runtime& runtime, Site site);
 
-// Takes room from the run's text store, or raises error 14.
-void take_room(Runtime& runtime, std::size_t bytes);
+// Reserves room in the run's byte budget, or raises error 14.
+void reserve_room(Runtime& runtime, std::size_t bytes);
 
-// Room held in the run's text store (a channel's buffer), given back when the holder
+// Room held in the run's byte budget (a channel's buffer), given back when the holder
 // lets it go or is destroyed.
 class Room {
  public:
   Room() = default;
-  // Takes `bytes` of room, or raises error 14.
-  static Room take(Runtime& runtime, std::size_t bytes);
+  // Reserves `bytes` of room, or raises error 14.
+  static Room reserve(Runtime& runtime, std::size_t bytes);
   Room(Room&& other) noexcept;
   Room& operator=(Room&& other) noexcept;
   Room(const Room&) = delete;
@@ -82,7 +82,7 @@ class Room {
   void release() noexcept;
 
  private:
-  TextStore* store_ = nullptr;
+  ByteBudget* budget_ = nullptr;
   std::size_t bytes_ = 0;
 };
 

@@ -69,63 +69,63 @@ TEST(CheckFaults, APendingFaultEndsTheRunAtTheCheck) {
   EXPECT_EQ(runtime.pending_fault(), 0);
 }
 
-TEST(TakeRoom, TakesFromTheTextStoreOrRaisesError14TakingNothing) {
+TEST(ReserveRoom, ReservesFromTheByteBudgetOrRaisesError14ReservingNothing) {
   FakePlatform fake;
   Runtime runtime(fake, 100);
-  take_room(runtime, 60);
-  EXPECT_EQ(runtime.texts().in_use(), 60u);
-  const auto error = run_error_of([&] { take_room(runtime, 41); });
+  reserve_room(runtime, 60);
+  EXPECT_EQ(runtime.budget().in_use(), 60u);
+  const auto error = run_error_of([&] { reserve_room(runtime, 41); });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
-  EXPECT_EQ(runtime.texts().in_use(), 60u);
-  take_room(runtime, 40);
-  EXPECT_EQ(runtime.texts().in_use(), 100u);
+  EXPECT_EQ(error->number, error::budget_exhausted);
+  EXPECT_EQ(runtime.budget().in_use(), 60u);
+  reserve_room(runtime, 40);
+  EXPECT_EQ(runtime.budget().in_use(), 100u);
 }
 
-TEST(TakeRoom, NoRoomWhileAFaultIsPendingReportsTheFault) {
+TEST(ReserveRoom, NoRoomWhileAFaultIsPendingReportsTheFault) {
   FakePlatform fake;
   Runtime runtime(fake, 10);
   runtime.note_fault(error::does_not_fit);
-  EXPECT_EQ(run_error_of([&] { take_room(runtime, 11); }).value().number, error::does_not_fit);
+  EXPECT_EQ(run_error_of([&] { reserve_room(runtime, 11); }).value().number, error::does_not_fit);
 }
 
 TEST(Room, GivesBackItsRoomOnceWhenReleasedOrDestroyed) {
   FakePlatform fake;
   Runtime runtime(fake, 200);
   {
-    Room buffer = Room::take(runtime, 128);
-    EXPECT_EQ(runtime.texts().in_use(), 128u);
+    Room buffer = Room::reserve(runtime, 128);
+    EXPECT_EQ(runtime.budget().in_use(), 128u);
     buffer.release();
-    EXPECT_EQ(runtime.texts().in_use(), 0u);
+    EXPECT_EQ(runtime.budget().in_use(), 0u);
     buffer.release();  // nothing more to give back
-    EXPECT_EQ(runtime.texts().in_use(), 0u);
-    buffer = Room::take(runtime, 60);
+    EXPECT_EQ(runtime.budget().in_use(), 0u);
+    buffer = Room::reserve(runtime, 60);
   }
-  EXPECT_EQ(runtime.texts().in_use(), 0u);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 TEST(Room, MovingHandsOverTheRoom) {
   FakePlatform fake;
   Runtime runtime(fake, 200);
-  Room first = Room::take(runtime, 128);
+  Room first = Room::reserve(runtime, 128);
   Room second = std::move(first);
   first.release();  // moved from: holds nothing
-  EXPECT_EQ(runtime.texts().in_use(), 128u);
-  Room third = Room::take(runtime, 60);
+  EXPECT_EQ(runtime.budget().in_use(), 128u);
+  Room third = Room::reserve(runtime, 60);
   third = std::move(second);  // third's own 60 go back
-  EXPECT_EQ(runtime.texts().in_use(), 128u);
+  EXPECT_EQ(runtime.budget().in_use(), 128u);
   third.release();
-  EXPECT_EQ(runtime.texts().in_use(), 0u);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 TEST(Room, NoRoomRaisesError14) {
   FakePlatform fake;
   Runtime runtime(fake, 100);
-  const Room held = Room::take(runtime, 60);
-  const auto error = run_error_of([&] { Room::take(runtime, 41); });
+  const Room held = Room::reserve(runtime, 60);
+  const auto error = run_error_of([&] { Room::reserve(runtime, 41); });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
-  EXPECT_EQ(runtime.texts().in_use(), 60u);
+  EXPECT_EQ(error->number, error::budget_exhausted);
+  EXPECT_EQ(runtime.budget().in_use(), 60u);
 }
 
 }  // namespace

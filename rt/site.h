@@ -5,8 +5,10 @@
 //
 // A site is marked where something can fail. The sites listed as "kept" are steps at
 // which nothing can fail (setting up the pass, its test, the ends of its read and write,
-// taking the entry's day, the two stores): no report names them and nothing marks them, and they
-// keep their numbers so that the README's table still reads as the whole logic.
+// taking the entry's day, the two stores), or that are done once before the pass under
+// the site of reading today (choosing the period): no report names them and nothing marks
+// them, and they keep their numbers so that the README's table still reads as the whole
+// logic.
 #ifndef ACCREDATE_RT_SITE_H_
 #define ACCREDATE_RT_SITE_H_
 
@@ -29,7 +31,7 @@ enum class Site : std::uint16_t {
   read_entry = 90,               // reading an entry's record
   read_entry_end = 91,           // kept: the end of that statement
   cut_entry_day = 100,           // kept: taking the entry's day out of its record
-  choose_period = 110,           // choosing the entry's month and year
+  choose_period = 110,           // kept: choosing the entry's month and year
   previous_year = 120,           // the year before, for a January entry not yet due
   previous_year_end = 121,       // the end of that statement
   join_entry_date = 130,         // building the new MM-DD-YYYY date

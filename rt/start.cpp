@@ -1,6 +1,7 @@
 #include "rt/start.h"
 
 #include <new>
+#include <optional>
 
 #include "rt/error_number.h"
 
@@ -11,22 +12,29 @@ namespace {
 // digits, and a trailing space.
 std::string print_form(int value) { return " " + std::to_string(value) + " "; }
 
+// The end of every run that passed the start-up checks: closes what is still open,
+// ignoring failures, and gives the exit status for `error` (none after a normal end).
+int end_run(Runtime& runtime, Program& program, std::optional<RunError> error) {
+  program.close_everything(runtime);
+  return error ? error->number : program.normal_end_status();
+}
+
 }  // namespace
 
 std::string run_error_report(int number, Site site) {
   return "\nError" + print_form(number) + " at pgm-ctr:" + print_form(site_number(site));
 }
 
-bool check_memory(platform::Platform& platform, std::size_t text_store_capacity) {
+bool check_memory(platform::Platform& platform, std::size_t budget_capacity) {
   // The version check has no counterpart on this host, and no choice of floating-point
   // unit or display depends on the environment: only the memory check can fail.
-  if (platform.grant_memory(text_store_capacity)) return true;
+  if (platform.grant_memory(budget_capacity)) return true;
   platform.write_console(kTooBigMessage);
   return false;
 }
 
-int start_run(platform::Platform& platform, Program& program, std::size_t text_store_capacity) {
-  Runtime runtime(platform, text_store_capacity);
+int start_run(platform::Platform& platform, Program& program, std::size_t budget_capacity) {
+  Runtime runtime(platform, budget_capacity);
   std::optional<RunError> error;
   try {
     program.run(runtime);
@@ -37,11 +45,6 @@ int start_run(platform::Platform& platform, Program& program, std::size_t text_s
   }
   if (error) platform.write_console(run_error_report(error->number, error->site));
   return end_run(runtime, program, error);
-}
-
-int end_run(Runtime& runtime, Program& program, std::optional<RunError> error) {
-  program.close_everything(runtime);
-  return error ? error->number : program.normal_end_status();
 }
 
 }  // namespace accredate::rt

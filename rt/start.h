@@ -1,7 +1,8 @@
 // The start and the end of every run.
 //
 // `check_memory` is the start-up check, made before anything else takes memory. Then
-// `start_run` sets up the run's state, runs the logic and ends the run through `end_run`.
+// `start_run` sets up the run's state, runs the logic and ends the run: it closes what is
+// still open, ignoring failures.
 // Whatever happens inside the logic, it returns the process's exit status; it never ends
 // the process itself.
 //
@@ -11,7 +12,6 @@
 #define ACCREDATE_RT_START_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -31,29 +31,27 @@ class Program {
   virtual int normal_end_status() const { return 0; }
 };
 
-inline constexpr int kStartupFailureStatus = 2;
+// The exit status when no run began: the command line was refused, or the host refused
+// the memory a run needs.
+inline constexpr int kNotStartedStatus = 2;
 inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 
-// Whether the host grants the run its text store, and with it the little else a run
+// Whether the host grants the run its byte budget, and with it the little else a run
 // holds. Made first of all, because an allocation that failed before it could not even be
 // reported: when the memory is refused, writes kTooBigMessage on the console and the
-// process ends with kStartupFailureStatus, having touched no file.
+// process ends with kNotStartedStatus, having touched no file.
 bool check_memory(platform::Platform& platform,
-                  std::size_t text_store_capacity = TextStore::kCapacity);
+                  std::size_t budget_capacity = ByteBudget::kCapacity);
 
 // Runs `program`. Memory that the host refuses later, inside the logic, is run-time
 // error 7 at the site under way.
 int start_run(platform::Platform& platform, Program& program,
-              std::size_t text_store_capacity = TextStore::kCapacity);
+              std::size_t budget_capacity = ByteBudget::kCapacity);
 
 // The report of a run-time error, byte for byte: a line break, "Error", the number and
 // " at pgm-ctr:" with the site number, each number in its print form (a space, the
 // digits, a space). No line break follows it.
 std::string run_error_report(int number, Site site);
-
-// The end of every run that passed the start-up checks: closes what is still open,
-// ignoring failures, and gives the exit status for `error` (none after a normal end).
-int end_run(Runtime& runtime, Program& program, std::optional<RunError> error);
 
 }  // namespace accredate::rt
 

@@ -6,7 +6,7 @@
 namespace accredate::rt {
 
 Text::Text(Text&& other) noexcept
-    : bytes_(std::move(other.bytes_)), store_(std::exchange(other.store_, nullptr)) {
+    : bytes_(std::move(other.bytes_)), budget_(std::exchange(other.budget_, nullptr)) {
   other.bytes_.clear();
 }
 
@@ -15,7 +15,7 @@ Text& Text::operator=(Text&& other) noexcept {
     release();
     bytes_ = std::move(other.bytes_);
     other.bytes_.clear();
-    store_ = std::exchange(other.store_, nullptr);
+    budget_ = std::exchange(other.budget_, nullptr);
   }
   return *this;
 }
@@ -23,8 +23,8 @@ Text& Text::operator=(Text&& other) noexcept {
 Text::~Text() { release(); }
 
 void Text::release() noexcept {
-  if (store_ != nullptr) store_->give_back(bytes_.size());
-  store_ = nullptr;
+  if (budget_ != nullptr) budget_->give_back(bytes_.size());
+  budget_ = nullptr;
   bytes_.clear();
 }
 
@@ -32,9 +32,9 @@ Text make_text(Runtime& runtime, std::string_view bytes) {
   assert(bytes.size() <= Text::kMaxLength);
   Text text;
   if (bytes.empty()) return text;
-  take_room(runtime, bytes.size());
+  reserve_room(runtime, bytes.size());
   text.bytes_.assign(bytes);
-  text.store_ = &runtime.texts();
+  text.budget_ = &runtime.budget();
   return text;
 }
 

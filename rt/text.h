@@ -1,5 +1,5 @@
 // Text: a string of 0 to 32767 bytes, not interpreted through any character set and
-// compared as unsigned bytes. Every text holds room in the run's text store from its
+// compared as unsigned bytes. Every text holds room in the run's byte budget from its
 // making until it is destroyed; texts are values and never change once made.
 #ifndef ACCREDATE_RT_TEXT_H_
 #define ACCREDATE_RT_TEXT_H_
@@ -32,11 +32,11 @@ class Text {
   void release() noexcept;
 
   std::string bytes_;
-  TextStore* store_ = nullptr;
+  ByteBudget* budget_ = nullptr;
 };
 
-// A new text holding `bytes` (at most 32767 of them), with its room taken from the text
-// store; error 14 when there is no room.
+// A new text holding `bytes` (at most 32767 of them), with its room reserved in the byte
+// budget; error 14 when there is no room.
 Text make_text(Runtime& runtime, std::string_view bytes);
 
 }  // namespace accredate::rt

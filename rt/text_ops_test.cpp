@@ -37,7 +37,7 @@ TEST(LeftAndRightPart, CutTheFirstOrLastCharacters) {
     EXPECT_EQ(left_part(runtime, c.t, c.n).bytes(), c.left) << c.t << ", " << c.n;
     EXPECT_EQ(right_part(runtime, c.t, c.n).bytes(), c.right) << c.t << ", " << c.n;
   }
-  EXPECT_EQ(runtime.texts().in_use(), 0u);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 TEST(LeftAndRightPart, NegativeCountRaisesError5BeforeTakingRoom) {
@@ -52,7 +52,7 @@ TEST(LeftAndRightPart, NegativeCountRaisesError5BeforeTakingRoom) {
       EXPECT_EQ(right->number, error::bad_argument);
     }
   }
-  EXPECT_EQ(runtime.texts().requests(), 0u);
+  EXPECT_EQ(runtime.budget().requests(), 0u);
 }
 
 TEST(Join, AppendsTheSecondTextToTheFirst) {
@@ -81,7 +81,7 @@ TEST(Join, TooLongRaisesError15BeforeTakingRoom) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, error::text_too_long);
   }
-  EXPECT_EQ(runtime.texts().requests(), 0u);
+  EXPECT_EQ(runtime.budget().requests(), 0u);
 }
 
 TEST(CompareText, ComparesUnsignedBytesAndAPrefixIsSmaller) {
@@ -116,8 +116,8 @@ TEST(TextOps, NoRoomRaisesError14AndLeavesTheStoreAsItWas) {
            [&] { return join(runtime, "1", "2"); }}) {
     const auto error = run_error_of(make);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->number, error::text_store_full);
-    EXPECT_EQ(runtime.texts().in_use(), 3u);
+    EXPECT_EQ(error->number, error::budget_exhausted);
+    EXPECT_EQ(runtime.budget().in_use(), 3u);
   }
   EXPECT_EQ(held.bytes(), "ABC");
   EXPECT_EQ(left_part(runtime, "A", 5).bytes(), "A");  // the last byte of room still serves
@@ -129,13 +129,13 @@ TEST(StoreText, AFreshResultMovesInAndTheOldValueGivesBackItsRoom) {
   Text v;
   store_text(v, join(runtime, "12", "-05"));
   EXPECT_EQ(v.bytes(), "12-05");
-  EXPECT_EQ(runtime.texts().in_use(), 5u);
+  EXPECT_EQ(runtime.budget().in_use(), 5u);
   store_text(v, left_part(runtime, v.bytes(), 2));
   EXPECT_EQ(v.bytes(), "12");
-  EXPECT_EQ(runtime.texts().in_use(), 2u);
+  EXPECT_EQ(runtime.budget().in_use(), 2u);
 }
 
-TEST(StoreText, ACopyTakesRoomOrRaisesError14LeavingTheVariable) {
+TEST(StoreText, ACopyReservesRoomOrRaisesError14LeavingTheVariable) {
   FakePlatform fake;
   Runtime runtime(fake, 8);
   Text source;
@@ -143,22 +143,22 @@ TEST(StoreText, ACopyTakesRoomOrRaisesError14LeavingTheVariable) {
   Text v;
   store_text(runtime, v, source.bytes());
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(runtime.texts().in_use(), 8u);
+  EXPECT_EQ(runtime.budget().in_use(), 8u);
   // The copy is the variable's own: the source going away leaves it intact.
   source = Text();
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(runtime.texts().in_use(), 4u);
+  EXPECT_EQ(runtime.budget().in_use(), 4u);
 
   // The copy is made before the old value gives its room back, so that a failed store
   // leaves the variable as it was; a copy of the variable itself works the same way.
   store_text(runtime, v, v.bytes());
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(runtime.texts().in_use(), 4u);
+  EXPECT_EQ(runtime.budget().in_use(), 4u);
   const auto error = run_error_of([&] { store_text(runtime, v, "FIVE!"); });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
+  EXPECT_EQ(error->number, error::budget_exhausted);
   EXPECT_EQ(v.bytes(), "ABCD");
-  EXPECT_EQ(runtime.texts().in_use(), 4u);
+  EXPECT_EQ(runtime.budget().in_use(), 4u);
 }
 
 }  // namespace

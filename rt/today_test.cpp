@@ -52,7 +52,7 @@ TEST(TodayText, ReadsTheClockAfreshEveryCall) {
   EXPECT_EQ(before.bytes(), "12-31-2025");
   EXPECT_EQ(after.bytes(), "01-01-2026");
   EXPECT_EQ(fake.count(FakePlatform::Call::today), 2u);
-  EXPECT_EQ(runtime.texts().in_use(), 20u);
+  EXPECT_EQ(runtime.budget().in_use(), 20u);
 }
 
 // A clock whose year four digits cannot hold (nor the year before it) ends the run with
@@ -64,7 +64,7 @@ TEST(TodayText, AYearFourDigitsCannotHoldIsError6) {
     fake.date = {year, 1, 5};
     Runtime runtime(fake);
     EXPECT_EQ(error_of([&] { today_text(runtime); }), error::does_not_fit);
-    EXPECT_EQ(runtime.texts().in_use(), 0u);
+    EXPECT_EQ(runtime.budget().in_use(), 0u);
   }
 }
 
@@ -78,8 +78,8 @@ TEST(TodayText, NoRoomRaisesError14) {
     error = e;
   }
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::text_store_full);
-  EXPECT_EQ(runtime.texts().in_use(), 0u);
+  EXPECT_EQ(error->number, error::budget_exhausted);
+  EXPECT_EQ(runtime.budget().in_use(), 0u);
 }
 
 }  // namespace

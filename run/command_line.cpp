@@ -69,8 +69,8 @@ std::optional<platform::Date> read_date(std::string_view text) {
 
 Command read_command_line(std::span<const std::string_view> args) {
   for (const std::string_view arg : args) {
-    if (arg == "--help") return Answer{std::string(kHelp)};
-    if (arg == "--version") return Answer{std::string("accredate ") + ACCREDATE_VERSION + "\n"};
+    if (arg == "--help") return InfoText{std::string(kHelp)};
+    if (arg == "--version") return InfoText{std::string("accredate ") + ACCREDATE_VERSION + "\n"};
   }
 
   bool dry_run = false, check = false;

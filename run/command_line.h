@@ -22,18 +22,17 @@
 namespace accredate::run {
 
 struct PlainRun {};
-// A text to print on the standard output, then exit status 0.
-struct Answer {
+// The help or version text, to print on the standard output, then exit status 0.
+struct InfoText {
   std::string text;
 };
-// A message (with its line break) to write on the console, then exit status 2.
+// A message (with its line break) to write on the console, then exit status 2
+// (rt::kNotStartedStatus).
 struct Refusal {
   std::string message;
 };
 
-using Command = std::variant<PlainRun, Answer, Refusal, PreviewRequest>;
-
-inline constexpr int kRefusedStatus = 2;
+using Command = std::variant<PlainRun, InfoText, Refusal, PreviewRequest>;
 
 // What `args` (the arguments after the program's name) ask for.
 Command read_command_line(std::span<const std::string_view> args);

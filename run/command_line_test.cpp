@@ -11,7 +11,7 @@ Command read(std::vector<std::string_view> args) { return read_command_line(args
 
 std::string answer_of(std::vector<std::string_view> args) {
   const Command command = read(std::move(args));
-  return std::holds_alternative<Answer>(command) ? std::get<Answer>(command).text : "";
+  return std::holds_alternative<InfoText>(command) ? std::get<InfoText>(command).text : "";
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {

@@ -99,7 +99,7 @@ void stamp_entries(rt::Runtime& runtime, files::ChannelRegistry& channels, const
       entry.record_number = record_number;
       entry.bytes_in_file = bytes_in_file;
       entry.after = dates_in(file);
-      handler->take(runtime, channels, entry);
+      handler->receive(runtime, channels, entry);
     }
   }
 }
@@ -110,7 +110,7 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
                        const PassSettings& settings) {
   const EntryFile file = open_entry_file(runtime, channels, settings.opening);
   if (settings.handler != nullptr && file.channel.record.file_missing) {
-    settings.handler->take_missing_file();
+    settings.handler->note_missing_file();
   }
   const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
   runtime.at(Site::read_today);

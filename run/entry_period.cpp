@@ -29,9 +29,9 @@ std::size_t month_index(std::string_view month_number) {
 // The year before today's year, as text: its value less one, written as today's year is,
 // in four digits with leading zeros (today's year is from 0001 on, so the year before is
 // from 0000).
-rt::Text previous_year(rt::Runtime& runtime, const TodayParts& today) {
+rt::Text previous_year(rt::Runtime& runtime, const TodayParts& parts) {
   runtime.at(Site::previous_year);
-  const auto before = static_cast<int>(rt::value_of_text(today.today_year.bytes()) - 1);
+  const auto before = static_cast<int>(rt::value_of_text(parts.today_year.bytes()) - 1);
   rt::Text year = rt::make_text(runtime, rt::year_digits(before));
   rt::check_faults(runtime, Site::previous_year_end);
   return year;
@@ -42,27 +42,24 @@ rt::Text previous_year(rt::Runtime& runtime, const TodayParts& today) {
 bool not_yet_due(std::string_view today_day, std::string_view entry_day) {
   return rt::compare_text(today_day, entry_day) == rt::Order::less;
 }
-bool not_yet_due(const TodayParts& today, std::string_view entry_day) {
-  return not_yet_due(today.today_day.bytes(), entry_day);
-}
 
 // The current month when the entry is due, else the month before: December of the year
 // before when today's month is January.
-EntryPeriod period_of(rt::Runtime& runtime, const TodayParts& today, bool entry_not_yet_due) {
-  const std::size_t month = month_index(today.today_month.bytes());
+EntryPeriod period_of(rt::Runtime& runtime, const TodayParts& parts, bool entry_not_yet_due) {
+  const std::size_t month = month_index(parts.today_month.bytes());
   EntryPeriod period;
   if (!entry_not_yet_due) {
-    rt::store_text(runtime, period.period_month_number, today.today_month.bytes());
-    period.period_month_name = MonthNames[month];
-    rt::store_text(runtime, period.period_year, today.today_year.bytes());
+    rt::store_text(runtime, period.period_month_number, parts.today_month.bytes());
+    period.period_month_name = kMonthNames[month];
+    rt::store_text(runtime, period.period_year, parts.today_year.bytes());
   } else if (month > 0) {
     rt::store_text(runtime, period.period_month_number, kMonthNumbers[month - 1]);
-    period.period_month_name = MonthNames[month - 1];
-    rt::store_text(runtime, period.period_year, today.today_year.bytes());
+    period.period_month_name = kMonthNames[month - 1];
+    rt::store_text(runtime, period.period_year, parts.today_year.bytes());
   } else {
     rt::store_text(runtime, period.period_month_number, kMonthNumbers[11]);
-    period.period_month_name = MonthNames[11];
-    rt::store_text(period.period_year, previous_year(runtime, today));
+    period.period_month_name = kMonthNames[11];
+    rt::store_text(period.period_year, previous_year(runtime, parts));
   }
   return period;
 }
@@ -104,24 +101,18 @@ EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
 
 TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of) {
   const rt::Text date = as_of ? rt::make_text(runtime, rt::date_text(*as_of)) : rt::today_text(runtime);
-  TodayParts today;
-  today.today_year = rt::right_part(runtime, date.bytes(), 4);
-  today.today_month = rt::left_part(runtime, date.bytes(), 2);
+  TodayParts parts;
+  parts.today_year = rt::right_part(runtime, date.bytes(), 4);
+  parts.today_month = rt::left_part(runtime, date.bytes(), 2);
   const rt::Text day_and_year = rt::right_part(runtime, date.bytes(), 7);
-  today.today_day = rt::left_part(runtime, day_and_year.bytes(), 2);
-  return today;
+  parts.today_day = rt::left_part(runtime, day_and_year.bytes(), 2);
+  return parts;
 }
 
-EntryPeriod choose_entry_period(rt::Runtime& runtime, const TodayParts& today,
-                                std::string_view entry_day) {
-  runtime.at(Site::choose_period);
-  return period_of(runtime, today, not_yet_due(today, entry_day));
-}
-
-PassStamps::PassStamps(rt::Runtime& runtime, const TodayParts& today)
-    : today_day_{today.today_day.bytes()[0], today.today_day.bytes()[1]},
-      due_(stamp_template(runtime, period_of(runtime, today, false))),
-      not_yet_due_(stamp_template(runtime, period_of(runtime, today, true))) {}
+PassStamps::PassStamps(rt::Runtime& runtime, const TodayParts& parts)
+    : today_day_{parts.today_day.bytes()[0], parts.today_day.bytes()[1]},
+      due_(stamp_template(runtime, period_of(runtime, parts, false))),
+      not_yet_due_(stamp_template(runtime, period_of(runtime, parts, true))) {}
 
 EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
   EntryDateBytes dates =
@@ -129,16 +120,6 @@ EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
   std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date.begin() + kDayInDate);
   std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date_text.begin());
   return dates;
-}
-
-EntryDates build_entry_dates(rt::Runtime& runtime, const TodayParts& today,
-                             std::string_view entry_day) {
-  const EntryDateBytes dates = PassStamps(runtime, today).stamp(entry_day);
-  runtime.at(Site::join_entry_date);
-  rt::Text date = rt::make_text(runtime, dates.date());
-  runtime.at(Site::join_entry_date_text);
-  rt::Text text = rt::make_text(runtime, dates.date_text());
-  return {std::move(date), std::move(text)};
 }
 
 }  // namespace accredate::run

@@ -26,23 +26,17 @@ struct TodayParts {
   rt::Text today_year;   // four digits
 };
 
-inline constexpr std::array<std::string_view, 12> MonthNames = {
+inline constexpr std::array<std::string_view, 12> kMonthNames = {
     "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // The month and year chosen for one entry.
 struct EntryPeriod {
   rt::Text period_month_number;       // "01" to "12"
-  std::string_view period_month_name;  // one of MonthNames
+  std::string_view period_month_name;  // one of kMonthNames
   rt::Text period_year;               // its last four bytes are the year's digits
 };
 
-// The two new date texts of an entry.
-struct EntryDates {
-  rt::Text entry_date;       // MM-DD-YYYY, 10 bytes
-  rt::Text entry_date_text;  // DD MON YY, 9 bytes
-};
-
-// The same two texts as fixed-width bytes, for the pass over the records.
+// The two new date texts of an entry, MM-DD-YYYY and DD MON YY, as fixed-width bytes.
 struct EntryDateBytes {
   std::array<char, 10> entry_date;
   std::array<char, 9> entry_date_text;
@@ -56,10 +50,10 @@ struct EntryDateBytes {
 // stamping an entry then only puts its day into the one that applies.
 class PassStamps {
  public:
-  PassStamps(rt::Runtime& runtime, const TodayParts& today);
+  PassStamps(rt::Runtime& runtime, const TodayParts& parts);
 
   // The new texts of the entry whose day is `entry_day` (two bytes), without taking any
-  // room from the text store.
+  // room from the byte budget.
   EntryDateBytes stamp(std::string_view entry_day) const;
 
  private:
@@ -71,18 +65,6 @@ class PassStamps {
 // Reads today's date once and cuts it into its parts; with `as_of`, the clock is not read
 // and that date is taken in its place.
 TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of = {});
-
-// The current month when today's day is not before `entry_day` (compared as bytes), else
-// the month before: December of the year before when today's month is January.
-EntryPeriod choose_entry_period(rt::Runtime& runtime, const TodayParts& today,
-                                std::string_view entry_day);
-
-// The entry's new MM-DD-YYYY and DD MON YY texts for its chosen period (`entry_day` is
-// two bytes): the period's
-// month number, "-", the entry's day, "-" and the year's four digits; the day, " ", the
-// month's name, " " and the year's last two digits.
-EntryDates build_entry_dates(rt::Runtime& runtime, const TodayParts& today,
-                             std::string_view entry_day);
 
 }  // namespace accredate::run
 

@@ -23,12 +23,11 @@ std::vector<Stamp> stamp(Date today, const std::vector<std::string>& days) {
   FakePlatform fake;
   fake.date = today;
   rt::Runtime runtime(fake);
-  const TodayParts parts = read_today_parts(runtime);
+  const PassStamps pass(runtime, read_today_parts(runtime));
   std::vector<Stamp> stamps;
   for (const std::string& day : days) {
-    const EntryDates dates = build_entry_dates(runtime, parts, day);
-    stamps.push_back({std::string(dates.entry_date.bytes()),
-                      std::string(dates.entry_date_text.bytes())});
+    const EntryDateBytes dates = pass.stamp(day);
+    stamps.push_back({std::string(dates.date()), std::string(dates.date_text())});
   }
   return stamps;
 }
@@ -132,8 +131,8 @@ TEST(EntryPeriod, TodaysDateIsReadOnceForEveryPiece) {
   const TodayParts parts = read_today_parts(runtime);
   // The clock moves on to New Year's Day during the pass; the stamps do not.
   fake.date = {2027, 1, 1};
-  const EntryDates dates = build_entry_dates(runtime, parts, "31");
-  EXPECT_EQ(dates.entry_date.bytes(), "12-31-2026");
+  const EntryDateBytes dates = PassStamps(runtime, parts).stamp("31");
+  EXPECT_EQ(dates.date(), "12-31-2026");
   EXPECT_EQ(fake.count(FakePlatform::Call::today), 1u);
 }
 
@@ -142,9 +141,9 @@ TEST(EntryPeriod, TextsGiveTheirRoomBack) {
   fake.date = {2026, 1, 5};
   rt::Runtime runtime(fake);
   const TodayParts parts = read_today_parts(runtime);
-  const std::size_t held = runtime.texts().in_use();
-  { const EntryDates dates = build_entry_dates(runtime, parts, "20"); }
-  EXPECT_EQ(runtime.texts().in_use(), held);
+  const std::size_t held = runtime.budget().in_use();
+  static_cast<void>(PassStamps(runtime, parts).stamp("20"));
+  EXPECT_EQ(runtime.budget().in_use(), held);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The fault sweep: the whole utility run again and again on small fixtures, with the
 // n-th platform call failing (once, or from then on) in every way a call can fail, and
-// then with the n-th request for room in the text store refused. Every trial must end
+// then with the n-th request for room in the byte budget refused. Every trial must end
 // with the one report its failure calls for, every file closed, and ACCAUTO.DAT holding
 // exactly what the run had finished: the records before the failing one stamped, the
 // others as they were. A preview, swept the same way, must end with the same reports,
@@ -17,7 +17,7 @@
 #include "platform/fake_platform.h"
 #include "rt/start.h"
 #include "run/preview.h"
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
@@ -76,7 +76,7 @@ Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::ru
   RedatingProgram redating;
   PreviewProgram dry_run({PreviewMode::dry_run, std::nullopt});
   rt::Program& inner = swept == Swept::run ? static_cast<rt::Program&>(redating) : dry_run;
-  // A program that lets the trial reach the run's text store before the logic starts.
+  // A program that lets the trial reach the run's byte budget before the logic starts.
   struct Wrapped final : rt::Program {
     Wrapped(rt::Program& inner, Prepare& prepare) : inner(inner), prepare(prepare) {}
     void run(rt::Runtime& runtime) override {
@@ -301,7 +301,7 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         struct Refuse {
           std::size_t n;
           void operator()(FakePlatform&) {}
-          void operator()(rt::Runtime& runtime) { runtime.texts().refuse_request(n); }
+          void operator()(rt::Runtime& runtime) { runtime.budget().refuse_request(n); }
         } refuse{n};
         const Trial trial = run_trial(fixture, refuse, swept);
         if (trial.status == 0) {
@@ -332,7 +332,7 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
       }
     }
   }
-  std::printf("text store sweep: %zu refused requests\n", trials);
+  std::printf("byte budget sweep: %zu refused requests\n", trials);
   EXPECT_GT(trials, 0u);
 }
 

@@ -14,7 +14,7 @@
 
 #include "platform/fake_platform.h"
 #include "rt/start.h"
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {

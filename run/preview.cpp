@@ -7,19 +7,19 @@ namespace accredate::run {
 namespace {
 
 // Counts each stamped record and, in a dry run, prints its line.
-class Listing final : public EntryHandler {
+class PreviewHandler final : public EntryHandler {
  public:
-  Listing(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
+  PreviewHandler(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
       : mode_(mode), tally_(tally), output_(output) {}
 
-  void take(rt::Runtime& runtime, files::ChannelRegistry&, const StampedEntry& entry) override {
+  void receive(rt::Runtime& runtime, files::ChannelRegistry&, const StampedEntry& entry) override {
     tally_.count(entry);
     if (mode_ == PreviewMode::dry_run) {
       runtime.at(rt::Site::print_output);
       output_.print(runtime, record_line(entry));
     }
   }
-  void take_missing_file() override { tally_.count_missing_file(); }
+  void note_missing_file() override { tally_.count_missing_file(); }
 
  private:
   PreviewMode mode_;
@@ -30,10 +30,10 @@ class Listing final : public EntryHandler {
 }  // namespace
 
 void PreviewProgram::run(rt::Runtime& runtime) {
-  Listing listing(request_.mode, tally_, output_);
+  PreviewHandler handler(request_.mode, tally_, output_);
   try {
     pass_over_entries(runtime, channels_,
-                      {files::RecordOpening::read_only, request_.as_of, &listing});
+                      {files::RecordOpening::read_only, request_.as_of, &handler});
   } catch (...) {
     // The lines made before the error come before its report.
     output_.flush_ignoring_failures(runtime);

@@ -8,7 +8,7 @@
 #include "files/auto_entry_record.h"
 #include "platform/fake_platform.h"
 #include "rt/start.h"
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {

@@ -1,4 +1,4 @@
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ RunOutcome run_utility(FakePlatform& fake) {
   return {status, fake.console};
 }
 
-TEST(RunDriver, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
+TEST(RedatingProgram, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
   FakePlatform fake;
   fake.date = {2026, 4, 10};
   fake.files["ACCMST.DAT"] = master_file("2");
@@ -49,7 +49,7 @@ TEST(RunDriver, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
 
 // A clock whose year four digits cannot hold ends the run as it takes today's date,
 // before any record is read or written.
-TEST(RunDriver, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
+TEST(RedatingProgram, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
   for (const int year : {0, 10000}) {
     SCOPED_TRACE(year);
     FakePlatform fake;
@@ -73,9 +73,9 @@ struct CountCase {
   std::size_t file_size_after;
 };
 
-class RunDriverCount : public testing::TestWithParam<CountCase> {};
+class RedatingProgramCount : public testing::TestWithParam<CountCase> {};
 
-TEST_P(RunDriverCount, ProcessesRecordsOneToTheLimit) {
+TEST_P(RedatingProgramCount, ProcessesRecordsOneToTheLimit) {
   const CountCase& c = GetParam();
   FakePlatform fake;
   fake.files["ACCMST.DAT"] = master_file(c.count);
@@ -103,7 +103,7 @@ TEST_P(RunDriverCount, ProcessesRecordsOneToTheLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, RunDriverCount,
+INSTANTIATE_TEST_SUITE_P(Counts, RedatingProgramCount,
                          testing::Values(CountCase{"0", 3, 0, 180},       //
                                          CountCase{"-1", 3, 0, 180},      //
                                          CountCase{"0.4", 3, 0, 180},     //
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, RunDriverCount,
                                          CountCase{"5", 2, 5, 300},       //
                                          CountCase{"2", 0, 2, 120}));
 
-TEST(RunDriver, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
+TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
   FakePlatform fake;
   fake.files["ACCMST.DAT"] = master_file("0");
   EXPECT_EQ(run_utility(fake).status, 0);
@@ -120,7 +120,7 @@ TEST(RunDriver, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], "");
 }
 
-TEST(RunDriver, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
+TEST(RedatingProgram, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
   FakePlatform fake;
   const RunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, 53);
@@ -130,7 +130,7 @@ TEST(RunDriver, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
   EXPECT_FALSE(fake.files.contains("ACCMST.DAT"));
 }
 
-TEST(RunDriver, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
+TEST(RedatingProgram, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
   FakePlatform fake;
   fake.files["ACCMST.DAT"] = "1,2,3\r\n";  // ends long before the 25th value
   fake.files["ACCAUTO.DAT"] = record("05", 'x');
@@ -147,7 +147,7 @@ TEST(RunDriver, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], record("05", 'x'));
 }
 
-TEST(RunDriver, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
+TEST(RedatingProgram, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
   FakePlatform fake;
   std::string master = master_file("2");
   master.replace(0, 1, "40000");
@@ -157,7 +157,7 @@ TEST(RunDriver, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
   EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 41 ");
 }
 
-TEST(RunDriver, FullMediumKeepsTheRecordsWrittenBefore) {
+TEST(RedatingProgram, FullMediumKeepsTheRecordsWrittenBefore) {
   FakePlatform fake;
   fake.files["ACCMST.DAT"] = master_file("3");
   const std::string r1 = record("05", 'a'), r2 = record("05", 'b'), r3 = record("05", 'c');
@@ -173,7 +173,7 @@ TEST(RunDriver, FullMediumKeepsTheRecordsWrittenBefore) {
             stamped(r1, "04-05-2026", "05 APR 26") + s2.substr(0, 30) + r2.substr(30) + r3);
 }
 
-TEST(RunDriver, DeviceFailureOnReadEndsTheRunBeforeAnythingIsWritten) {
+TEST(RedatingProgram, DeviceFailureOnReadEndsTheRunBeforeAnythingIsWritten) {
   FakePlatform fake;
   fake.files["ACCMST.DAT"] = master_file("3");
   const std::string r1 = record("05", 'a');

@@ -1,10 +1,10 @@
-#include "rt/text_store.h"
+#include "rt/byte_budget.h"
 
 #include <cassert>
 
 namespace accredate::rt {
 
-bool TextStore::take(std::size_t bytes) {
+bool ByteBudget::reserve(std::size_t bytes) {
   if (bytes == 0) return true;
   ++requests_;
   if (refused_request_ == requests_) return false;
@@ -13,7 +13,7 @@ bool TextStore::take(std::size_t bytes) {
   return true;
 }
 
-void TextStore::give_back(std::size_t bytes) {
+void ByteBudget::give_back(std::size_t bytes) {
   assert(bytes <= in_use_);
   in_use_ -= bytes;
 }

@@ -1,4 +1,4 @@
-#include "run/answer_program.h"
+#include "run/info_text_program.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using platform::Failure;
 
 // The text is printed whole, or the run ends with the error of the failed printing; no
 // file is touched either way.
-TEST(AnswerProgram, PrintsItsTextOrFailsAsPrintingFails) {
+TEST(InfoTextProgram, PrintsItsTextOrFailsAsPrintingFails) {
   struct Case {
     const char* name;
     std::optional<std::size_t> output_limit;
@@ -36,7 +36,7 @@ TEST(AnswerProgram, PrintsItsTextOrFailsAsPrintingFails) {
     FakePlatform fake;
     fake.output_limit = c.output_limit;
     if (c.failure) fake.fail_next(FakePlatform::Call::write_output, *c.failure);
-    AnswerProgram program("accredate 1\n");
+    InfoTextProgram program("accredate 1\n");
     EXPECT_EQ(rt::start_run(fake, program), c.status);
     EXPECT_EQ(fake.output, c.output);
     EXPECT_EQ(fake.console, c.console);

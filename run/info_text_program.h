@@ -2,8 +2,8 @@
 // output and nothing else touched. Printing that fails is a run-time error at site 190,
 // as a preview's printing is: 61 when the medium behind the stream is full, 51 when the
 // stream was closed or its reader has gone.
-#ifndef ACCREDATE_RUN_ANSWER_PROGRAM_H_
-#define ACCREDATE_RUN_ANSWER_PROGRAM_H_
+#ifndef ACCREDATE_RUN_INFO_TEXT_PROGRAM_H_
+#define ACCREDATE_RUN_INFO_TEXT_PROGRAM_H_
 
 #include <string>
 #include <utility>
@@ -14,9 +14,9 @@
 
 namespace accredate::run {
 
-class AnswerProgram final : public rt::Program {
+class InfoTextProgram final : public rt::Program {
  public:
-  explicit AnswerProgram(std::string text) : text_(std::move(text)) {}
+  explicit InfoTextProgram(std::string text) : text_(std::move(text)) {}
 
   void run(rt::Runtime& runtime) override;
   void close_everything(rt::Runtime&) noexcept override {}
@@ -28,4 +28,4 @@ class AnswerProgram final : public rt::Program {
 
 }  // namespace accredate::run
 
-#endif  // ACCREDATE_RUN_ANSWER_PROGRAM_H_
+#endif  // ACCREDATE_RUN_INFO_TEXT_PROGRAM_H_

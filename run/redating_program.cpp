@@ -1,4 +1,4 @@
-#include "run/run_driver.h"
+#include "run/redating_program.h"
 
 #include "files/channel_close.h"
 #include "run/entry_pass.h"

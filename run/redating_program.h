@@ -7,8 +7,8 @@
 // stamped in its two date fields and written back. Records after the last processed one
 // are neither read nor written. Any failure is a run-time error that ends the run at
 // once; records already written stay written.
-#ifndef ACCREDATE_RUN_RUN_DRIVER_H_
-#define ACCREDATE_RUN_RUN_DRIVER_H_
+#ifndef ACCREDATE_RUN_REDATING_PROGRAM_H_
+#define ACCREDATE_RUN_REDATING_PROGRAM_H_
 
 #include "files/channel_registry.h"
 #include "rt/runtime.h"
@@ -31,4 +31,4 @@ class RedatingProgram final : public rt::Program {
 
 }  // namespace accredate::run
 
-#endif  // ACCREDATE_RUN_RUN_DRIVER_H_
+#endif  // ACCREDATE_RUN_REDATING_PROGRAM_H_

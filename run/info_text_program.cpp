@@ -1,8 +1,8 @@
-#include "run/answer_program.h"
+#include "run/info_text_program.h"
 
 namespace accredate::run {
 
-void AnswerProgram::run(rt::Runtime& runtime) {
+void InfoTextProgram::run(rt::Runtime& runtime) {
   runtime.at(rt::Site::print_output);
   output_.print(runtime, text_);
   output_.flush(runtime);
