@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -250,124 +251,96 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
 
 // --- Failures of the operating system and the device, operation by operation ----------
 
-struct FailureCase {
-  const char* what;
-  Failure failure;
-  int error;
+// The failure table (failure_table_test.cpp) says which error each failure is. Each
+// operation on a record channel whose platform call fails must end with that error, for
+// every kind of failure, and leave the channel open or closed as its row says.
+struct FailingOperation {
+  const char* name;
+  Call fails;                     // the platform call that fails
+  std::vector<Failure> failures;  // the failures that it meets
+  bool open_before;               // ACCAUTO.DAT holds two records and is open before
+  std::function<void(FakeRun&)> operation;
+  bool closes_the_channel;        // the channel is gone and its room given back
 };
 
-Failure system_code(std::uint8_t code) { return {Failure::Source::system, code, 0}; }
-Failure device_code(std::uint8_t code) { return {Failure::Source::device, code, 0}; }
+void PrintTo(const FailingOperation& op, std::ostream* os) { *os << op.name; }
 
-const std::vector<FailureCase> kFailureCases = {
-    {"file not found", Failure::system(SystemFailure::file_not_found), 53},
-    {"path not found", Failure::system(SystemFailure::path_not_found), 76},
-    {"too many open files", Failure::system(SystemFailure::too_many_open_files), 67},
-    {"access denied", Failure::system(SystemFailure::access_denied), 75},
-    {"insufficient memory", Failure::system(SystemFailure::insufficient_memory), 7},
-    {"invalid drive", Failure::system(SystemFailure::invalid_drive), 53},
-    {"remove current directory", Failure::system(SystemFailure::remove_current_directory), 75},
-    {"not the same device", Failure::system(SystemFailure::not_same_device), 74},
-    {"no more files", Failure::system(SystemFailure::no_more_files), 53},
-    {"system code 1", system_code(1), 51},
-    {"system code 19", system_code(19), 51},
-    {"system code 255", system_code(255), 51},
-    {"write protected", Failure::device(DeviceFailure::write_protected), 70},
-    {"unknown unit", Failure::device(DeviceFailure::unknown_unit), 57},
-    {"drive not ready", Failure::device(DeviceFailure::drive_not_ready), 71},
-    {"unknown command", Failure::device(DeviceFailure::unknown_command), 51},
-    {"data error", Failure::device(DeviceFailure::data_error), 72},
-    {"bad request length", Failure::device(DeviceFailure::bad_request_length), 51},
-    {"seek error", Failure::device(DeviceFailure::seek_error), 72},
-    {"unknown media", Failure::device(DeviceFailure::unknown_media), 72},
-    {"sector not found", Failure::device(DeviceFailure::sector_not_found), 72},
-    {"out of paper", Failure::device(DeviceFailure::printer_out_of_paper), 27},
-    {"write fault", Failure::device(DeviceFailure::write_fault), 72},
-    {"read fault", Failure::device(DeviceFailure::read_fault), 72},
-    {"general failure", Failure::device(DeviceFailure::general_failure), 57},
-    {"device code 13", device_code(13), 51},
-    {"device code 15", device_code(15), 51},
-};
-
-enum class Operation { opening, creating, reading, writing, flushing, closing };
-
-std::string operation_name(const ::testing::TestParamInfo<Operation>& info) {
-  static constexpr std::array<const char*, 6> kNames = {"opening", "creating", "reading",
-                                                        "writing", "flushing", "closing"};
-  return kNames[static_cast<std::size_t>(info.param)];
+std::vector<Failure> every_failure_but_not_found() {
+  std::vector<Failure> failures;
+  for (const Failure& f : fixtures::every_failure_kind()) {
+    if (!fixtures::means_not_found(f)) failures.push_back(f);
+  }
+  return failures;
 }
 
-class FailureReachesItsErrorTest : public ::testing::TestWithParam<Operation> {};
+const FailingOperation kFailingOperations[] = {
+    {"opening", Call::open_existing, every_failure_but_not_found(), false,
+     [](FakeRun& run) { run.open_entry_file(); }, true},
+    {"creating", Call::create_new, fixtures::every_failure_kind(), false,
+     [](FakeRun& run) { run.open_entry_file(); }, true},
+    {"reading", Call::read_at, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { read_record(run.runtime, run.channels, kChannel, 1); }, false},
+    {"writing", Call::write_at, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { write_record(run.runtime, run.channels, kChannel, 1); }, false},
+    // Record 1 is read and written back unchanged first, so that closing has to flush.
+    {"flushing", Call::flush, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { close_all_channels(run.runtime, run.channels); }, true},
+    {"closing", Call::close, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { close_channel(run.runtime, run.channels, kChannel); }, true},
+};
+
+class FailureReachesItsErrorTest : public ::testing::TestWithParam<FailingOperation> {};
 
 TEST_P(FailureReachesItsErrorTest, EveryFailureKind) {
-  for (const FailureCase& c : kFailureCases) {
-    SCOPED_TRACE(c.what);
+  const FailingOperation& op = GetParam();
+  for (const Failure& failure : op.failures) {
+    SCOPED_TRACE(fixtures::describe(failure));
     FakeRun run;
-    const bool file_there = GetParam() != Operation::opening && GetParam() != Operation::creating;
-    if (file_there) {
+    if (op.open_before) {
       run.fake.files["ACCAUTO.DAT"] = sample_file(2);
       run.open_entry_file();
-    }
-    switch (GetParam()) {
-      case Operation::opening: {
-        run.fake.fail_next(Call::open_existing, c.failure);
-        const int error = error_of([&] { run.open_entry_file(); });
-        if (c.error == 53) {
-          // The file is not there: it is created instead, and the opening succeeds.
-          EXPECT_EQ(error, 0);
-          EXPECT_EQ(run.calls_of(Call::create_new).size(), 1u);
-          EXPECT_NE(run.channels.find(kChannel), nullptr);
-          EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], "");
-        } else {
-          EXPECT_EQ(error, c.error);
-          EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u) << "nothing is created";
-          EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
-        }
-        break;
-      }
-      case Operation::creating:
-        run.fake.fail_next(Call::create_new, c.failure);
-        EXPECT_EQ(error_of([&] { run.open_entry_file(); }), c.error);
-        EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
-        break;
-      case Operation::reading:
-        run.fake.fail_next(Call::read_at, c.failure);
-        EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 1); }), c.error);
-        break;
-      case Operation::writing:
-        run.fake.fail_next(Call::write_at, c.failure);
-        EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), c.error);
-        break;
-      case Operation::flushing:
+      if (op.fails == Call::flush) {
+        read_record(run.runtime, run.channels, kChannel, 1);
         write_record(run.runtime, run.channels, kChannel, 1);
-        run.fake.fail_next(Call::flush, c.failure);
-        EXPECT_EQ(error_of([&] { close_all_channels(run.runtime, run.channels); }), c.error);
-        break;
-      case Operation::closing:
-        run.fake.fail_next(Call::close, c.failure);
-        EXPECT_EQ(error_of([&] { close_channel(run.runtime, run.channels, kChannel); }), c.error);
-        break;
+      }
     }
-    const bool opening_failed =
-        (GetParam() == Operation::opening && c.error != 53) || GetParam() == Operation::creating;
-    if (opening_failed || GetParam() == Operation::flushing || GetParam() == Operation::closing) {
+    run.fake.fail_next(op.fails, failure);
+    EXPECT_EQ(error_of([&] { op.operation(run); }), error_number_for(failure));
+    if (op.closes_the_channel) {
       EXPECT_EQ(run.channels.find(kChannel), nullptr);
       EXPECT_EQ(run.runtime.budget().in_use(), 0u) << "the buffer's room is given back";
       EXPECT_EQ(run.fake.open_handles(), 0u);
     } else {
       EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
     }
-    if (file_there && GetParam() != Operation::flushing) {
+    if (op.open_before) {
       EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(2)) << "the file is not changed";
+    } else {
+      EXPECT_EQ(run.calls_of(Call::create_new).size(), op.fails == Call::create_new ? 1u : 0u);
+      EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT")) << "nothing is created";
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FailureReachesItsErrorTest,
-                         ::testing::Values(Operation::opening, Operation::creating,
-                                           Operation::reading, Operation::writing,
-                                           Operation::flushing, Operation::closing),
-                         operation_name);
+                         ::testing::ValuesIn(kFailingOperations),
+                         [](const ::testing::TestParamInfo<FailingOperation>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A failure that says the file is not there makes opening create the file instead.
+TEST(RecordChannelOpenTest, AFailureThatSaysNotFoundCreatesTheFile) {
+  for (const Failure& failure : fixtures::every_failure_kind()) {
+    if (!fixtures::means_not_found(failure)) continue;
+    SCOPED_TRACE(fixtures::describe(failure));
+    FakeRun run;
+    run.fake.fail_next(Call::open_existing, failure);
+    EXPECT_EQ(error_of([&] { run.open_entry_file(); }), 0);
+    EXPECT_EQ(run.calls_of(Call::create_new).size(), 1u);
+    EXPECT_NE(run.channels.find(kChannel), nullptr);
+    EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], "");
+  }
+}
 
 // --- Binding -------------------------------------------------------------------------
 
