@@ -312,7 +312,7 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         ++trials;
         SCOPED_TRACE("request " + std::to_string(n));
         EXPECT_EQ(trial.status, 14);
-        EXPECT_EQ(trial.console.rfind("\nError 14  at pgm-ctr: ", 0), 0u);
+        EXPECT_TRUE(trial.console.starts_with("\nError 14  at pgm-ctr: ")) << trial.console;
         EXPECT_EQ(trial.open_handles, 0u);
         if (swept == Swept::dry_run) {
           EXPECT_EQ(trial.entries, fixture.entries);

@@ -120,7 +120,7 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
     for (std::size_t n = 1; n <= records; ++n) {
       SCOPED_TRACE(lines[n - 1]);
       const std::string line = lines[n - 1];
-      EXPECT_EQ(line.rfind("record " + std::to_string(n) + ": ", 0), 0u);
+      EXPECT_TRUE(line.starts_with("record " + std::to_string(n) + ": ")) << line;
       // The new bytes that the line shows are the bytes the run wrote.
       EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date)) + ","), std::string::npos);
       EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date_text)) + ","), std::string::npos);
@@ -132,9 +132,10 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
       changed += !grows && !same;
       added += grows;
     }
-    EXPECT_EQ(lines.back().rfind("records in the pass: " + std::to_string(records) +
-                                     ", would change: " + std::to_string(changed) +
-                                     ", would be added: " + std::to_string(added) + ",", 0), 0u);
+    EXPECT_TRUE(lines.back().starts_with("records in the pass: " + std::to_string(records) +
+                                         ", would change: " + std::to_string(changed) +
+                                         ", would be added: " + std::to_string(added) + ","))
+        << lines.back();
 
     FakePlatform checked = fake_for(f);
     const Outcome check = preview(checked, PreviewMode::check);
