@@ -147,9 +147,26 @@ std::string entry(std::string_view day, std::string_view description) {
 
 std::string stamped(std::string record, std::string_view entry_date,
                     std::string_view entry_date_text) {
-  record.replace(0, 10, entry_date);
-  record.replace(14, 9, entry_date_text);
+  record.replace(kEntryDateOffset, kEntryDateWidth, entry_date);
+  record.replace(kEntryDateTextOffset, kEntryDateTextWidth, entry_date_text);
   return record;
+}
+
+std::string record_of(std::string_view file, std::size_t index) {
+  const std::size_t offset = index * kRecordLength;
+  std::string record(offset < file.size() ? file.substr(offset, kRecordLength) : "");
+  record.resize(kRecordLength, '\0');
+  return record;
+}
+
+std::string date_of(std::string_view record) {
+  return std::string(record.substr(kEntryDateOffset, kEntryDateWidth));
+}
+std::string date_text_of(std::string_view record) {
+  return std::string(record.substr(kEntryDateTextOffset, kEntryDateTextWidth));
+}
+std::string day_of(std::string_view record) {
+  return std::string(record.substr(kEntryDateTextOffset, 2));
 }
 
 std::string zero_record_stamped_in_april() {

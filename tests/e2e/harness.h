@@ -28,7 +28,12 @@ namespace fs = std::filesystem;
 
 inline constexpr char kUtility[] = ACCREDATE_UTILITY;
 inline constexpr char kClockLibrary[] = ACCREDATE_FAKETIME_LIB;
+// Where a record of ACCAUTO.DAT holds the two date fields that a run rewrites.
 inline constexpr std::size_t kRecordLength = 60;
+inline constexpr std::size_t kEntryDateOffset = 0;       // MM-DD-YYYY
+inline constexpr std::size_t kEntryDateWidth = 10;
+inline constexpr std::size_t kEntryDateTextOffset = 14;  // DD MON YY: the day comes first
+inline constexpr std::size_t kEntryDateTextWidth = 9;
 
 // Whether the utility and the tests are built with the sanitizers, whose runtime needs
 // descriptors and address space of its own.
@@ -61,6 +66,16 @@ std::string entry(std::string_view day, std::string_view description);
 // entry_date_text at offset 14; every other byte as it was.
 std::string stamped(std::string record, std::string_view entry_date,
                     std::string_view entry_date_text);
+
+// Record `index` (from 0) of an ACCAUTO.DAT image, completed with zero bytes as a record
+// beyond the end of the file reads.
+std::string record_of(std::string_view file, std::size_t index);
+
+// A record's entry_date, its entry_date_text, and its day of the month (the first two
+// bytes of its entry_date_text).
+std::string date_of(std::string_view record);
+std::string date_text_of(std::string_view record);
+std::string day_of(std::string_view record);
 
 // A record that lay beyond the end of the file (60 zero bytes) after a run on April 10,
 // 2026: its day is the two zero bytes, which sort before every digit, so the current
