@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -28,6 +26,7 @@
 #include "rt/byte_budget.h"
 #include "rt/run_error_of.h"
 #include "testing/fixtures.h"
+#include "testing/scratch_folder.h"
 
 namespace accredate::files {
 namespace {
@@ -623,27 +622,7 @@ TEST(RecordTransferTest, AssignLeftFillsTheFieldAndNothingElse) {
 // utility does, with the real platform.
 class RecordChannelFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_cwd_ = fs::current_path();
-    char pattern[] = "/tmp/accredate-records-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    close_all_ignoring_failures(runtime_, channels_);
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  static void put_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void TearDown() override { close_all_ignoring_failures(runtime_, channels_); }
 
   std::vector<BoundField> open_entry_file() {
     open_record_channel(runtime_, channels_, kChannel, "accauto.dat", kLength);
@@ -657,8 +636,7 @@ class RecordChannelFileTest : public ::testing::Test {
     write_record(runtime_, channels_, kChannel, n);
   }
 
-  fs::path old_cwd_;
-  fs::path dir_;
+  fixtures::ScratchFolder scratch_{fixtures::ScratchFolder::Enter::yes};
   platform::PosixPlatform platform_;
   rt::Runtime runtime_{platform_};
   ChannelRegistry channels_;
@@ -680,22 +658,22 @@ TEST_F(RecordChannelFileTest, MissingFileIsCreatedEmptyAndGrowsByWholeRecords) {
   stamp(1, "04-00-2026", date_text);
   stamp(2, "04-00-2026", date_text);
   const std::string record = stamped(zeros(kLength), "04-00-2026", date_text);
-  EXPECT_EQ(file("ACCAUTO.DAT"), record + record);
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), record + record);
 }
 
 TEST_F(RecordChannelFileTest, ShortLastRecordReadsWithZerosAndIsWrittenWhole) {
   const std::string bytes = sample_file(2) + sample_record(3).substr(0, 10);
-  put_file("ACCAUTO.DAT", bytes);
+  scratch_.put_file("ACCAUTO.DAT", bytes);
   fields_ = open_entry_file();
   read_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(shown(channels_, fields_), sample_record(3).substr(0, 10) + zeros(50));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u);
   write_record(runtime_, channels_, kChannel, 3);
-  EXPECT_EQ(file("ACCAUTO.DAT"), bytes + zeros(50));
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), bytes + zeros(50));
 }
 
 TEST_F(RecordChannelFileTest, PassOverFourOfTenRecordsCarriesEveryOtherByte) {
-  put_file("ACCAUTO.DAT", sample_file(10));
+  scratch_.put_file("ACCAUTO.DAT", sample_file(10));
   fields_ = open_entry_file();
   for (int n = 1; n <= 4; ++n) stamp(n, "03-15-2026", "15 MAR 26");
   close_all_channels(runtime_, channels_);
@@ -704,11 +682,11 @@ TEST_F(RecordChannelFileTest, PassOverFourOfTenRecordsCarriesEveryOtherByte) {
   for (int n = 1; n <= 10; ++n) {
     expected += n <= 4 ? stamped(sample_record(n), "03-15-2026", "15 MAR 26") : sample_record(n);
   }
-  EXPECT_EQ(file("ACCAUTO.DAT"), expected);
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), expected);
 }
 
 TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
-  put_file("ACCAUTO.DAT", sample_file(3));
+  scratch_.put_file("ACCAUTO.DAT", sample_file(3));
   fields_ = open_entry_file();
   for (const rt::Number n : {1.5L, 2.5L}) {
     read_record(runtime_, channels_, kChannel, 1);
@@ -721,7 +699,7 @@ TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
   EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }), 63);
   EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }), 63);
   EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }), 6);
-  EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(3));
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), sample_file(3));
 }
 
 TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
@@ -734,11 +712,11 @@ TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
 
 TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
   // Refused whoever runs the utility, the superuser included.
-  put_file("ACCAUTO.DAT", sample_file(1));
+  scratch_.put_file("ACCAUTO.DAT", sample_file(1));
   fs::permissions("ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
   EXPECT_TRUE(channels_.empty());
-  EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(1));
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), sample_file(1));
 }
 
 TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {

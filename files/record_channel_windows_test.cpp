@@ -1,11 +1,8 @@
 // The record channel on real files of a Windows host, with the Windows platform: the
 // bytes that reading and writing leave, and the run-time error that each failure the
 // host can be made to give here becomes.
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "platform/windows_platform.h"
 #include "rt/run_error_of.h"
 #include "rt/runtime.h"
+#include "testing/scratch_folder.h"
 
 namespace accredate::files {
 namespace {
@@ -30,34 +28,14 @@ using rt::error_of;
 constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
 constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
 
-void put_file(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-std::string file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Each test runs in a scratch folder of its own as the current directory, as the
 // utility does.
 class RecordChannelWindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> count{0};
-    old_cwd_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("accredate-records-" +
-                                        std::to_string(GetCurrentProcessId()) + "-" +
-                                        std::to_string(count++));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     close_all_ignoring_failures(runtime_, channels_);
     for (const HANDLE h : others_) CloseHandle(h);
     SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_NORMAL);
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   std::vector<BoundField> open_entry_file() {
@@ -78,8 +56,7 @@ class RecordChannelWindowsTest : public ::testing::Test {
     return h;
   }
 
-  fs::path old_cwd_;
-  fs::path dir_;
+  fixtures::ScratchFolder scratch_{fixtures::ScratchFolder::Enter::yes};
   platform::WindowsPlatform platform_;
   rt::Runtime runtime_{platform_};
   ChannelRegistry channels_;
@@ -94,7 +71,7 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
   close_all_channels(runtime_, channels_);
 
   const std::string bytes = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
-  put_file("ACCAUTO.DAT", bytes);
+  scratch_.put_file("ACCAUTO.DAT", bytes);
   const std::vector<BoundField> again = open_entry_file();
   read_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(shown(again), "cccccccccc" + std::string(50, '\0'));
@@ -104,7 +81,7 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
   read_record(runtime_, channels_, kChannel, 3);
   write_record(runtime_, channels_, kChannel, 3);
   close_all_channels(runtime_, channels_);
-  EXPECT_EQ(file("ACCAUTO.DAT"), bytes + std::string(50, '\0'));
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), bytes + std::string(50, '\0'));
 }
 
 TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
@@ -117,14 +94,14 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
   const std::vector<Row> rows = {
       {"read-only attribute",
        [&] {
-         put_file("ACCAUTO.DAT", kept);
+         scratch_.put_file("ACCAUTO.DAT", kept);
          SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_READONLY);
        },
        75},
       {"a folder of that name", [] { fs::create_directory("ACCAUTO.DAT"); }, 75},
       {"held open without sharing",
        [&] {
-         put_file("ACCAUTO.DAT", kept);
+         scratch_.put_file("ACCAUTO.DAT", kept);
          ASSERT_NE(held(0), INVALID_HANDLE_VALUE);
        },
        51},
@@ -138,7 +115,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
     for (const HANDLE h : others_) CloseHandle(h);
     others_.clear();
     if (fs::is_regular_file("ACCAUTO.DAT")) {
-      EXPECT_EQ(file("ACCAUTO.DAT"), kept);
+      EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), kept);
     }
     SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_NORMAL);
     fs::remove_all("ACCAUTO.DAT");
@@ -150,7 +127,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
 }
 
 TEST_F(RecordChannelWindowsTest, AnotherProgramSharingTheFileSeesEachRecordWritten) {
-  put_file("ACCAUTO.DAT", std::string(120, 'o'));
+  scratch_.put_file("ACCAUTO.DAT", std::string(120, 'o'));
   const std::vector<BoundField> fields = open_entry_file();
   const HANDLE other = held(FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE) << "no exclusive use";

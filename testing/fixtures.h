@@ -1,5 +1,6 @@
 // The fixtures that the unit tests share: the data files a run works on, as bytes a test
-// can compare whole, and the failures a call of the platform can meet.
+// can compare whole, and the failures a call of the platform can meet. (Tests on real
+// files make them in a testing/scratch_folder.h.)
 #ifndef ACCREDATE_TESTING_FIXTURES_H_
 #define ACCREDATE_TESTING_FIXTURES_H_
 
