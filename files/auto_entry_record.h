@@ -11,6 +11,15 @@
 //   field_5                25      3  carried through unchanged
 //   field_6                28     24  carried through unchanged
 //   field_7                52      8  carried through unchanged
+//
+// Within the two date fields, as bytes (nothing checks that they are digits):
+//
+//   entry_date       MM-DD-YYYY   the month at 0, the day at 3, the year at 6
+//   entry_date_text  DD MON YY    the day at 0, the month's name at 3, the year's last
+//                                 two digits at 7
+//
+// The day at the start of entry_date_text is the entry's day of the month: the utility
+// carries it into both fields of the record it rewrites.
 #ifndef ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
 #define ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
 
@@ -20,6 +29,17 @@
 #include <string_view>
 
 namespace accredate::files {
+
+// A stretch of bytes within a field: where it begins in the field, and its width.
+struct FieldPiece {
+  std::size_t offset;
+  std::size_t width;
+
+  // The piece of `field`, which holds a whole field's bytes (at least offset + width).
+  constexpr std::string_view of(std::string_view field) const {
+    return {field.data() + offset, width};
+  }
+};
 
 struct AutoEntryRecord {
   // The channel the file is opened on, its name and its record length.
@@ -42,6 +62,13 @@ struct AutoEntryRecord {
 
   static constexpr std::array<std::size_t, kFieldCount> kWidths{10, 4, 9, 2, 3, 24, 8};
   static constexpr std::array<std::size_t, kFieldCount> kOffsets{0, 10, 14, 23, 25, 28, 52};
+
+  // The pieces of entry_date (MM-DD-YYYY).
+  static constexpr FieldPiece kDateMonth{0, 2};
+  static constexpr FieldPiece kDateDay{3, 2};
+  static constexpr FieldPiece kDateYear{6, 4};
+  // The entry's day of the month, at the start of entry_date_text (DD MON YY).
+  static constexpr FieldPiece kEntryDay{0, 2};
 };
 
 namespace auto_entry_record_detail {
@@ -56,6 +83,15 @@ constexpr bool fields_cover_record() {
   return offset == static_cast<std::size_t>(AutoEntryRecord::kRecordLength);
 }
 static_assert(fields_cover_record());
+
+constexpr bool piece_fits(FieldPiece piece, AutoEntryRecord::Field field) {
+  return piece.offset + piece.width <= AutoEntryRecord::kWidths[field];
+}
+static_assert(piece_fits(AutoEntryRecord::kDateMonth, AutoEntryRecord::entry_date));
+static_assert(piece_fits(AutoEntryRecord::kDateDay, AutoEntryRecord::entry_date));
+static_assert(piece_fits(AutoEntryRecord::kDateYear, AutoEntryRecord::entry_date));
+static_assert(piece_fits(AutoEntryRecord::kEntryDay, AutoEntryRecord::entry_date_text));
+static_assert(AutoEntryRecord::kDateDay.width == AutoEntryRecord::kEntryDay.width);
 
 }  // namespace auto_entry_record_detail
 

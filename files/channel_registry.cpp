@@ -15,4 +15,12 @@ void ChannelRegistry::remove(std::int16_t number) {
   channels_.remove_if([number](const FileChannel& c) { return c.number == number; });
 }
 
+std::string name_in_capitals(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 }  // namespace accredate::files

@@ -12,10 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/platform.h"
+#include "rt/error_number.h"
 #include "rt/runtime.h"
 
 namespace accredate::files {
@@ -64,6 +67,14 @@ class ChannelRegistry {
     }
     return nullptr;
   }
+  // The open channel with `number` when it is of the kind whose state is `Access`
+  // (TextAccess or RecordAccess), or null.
+  template <typename Access>
+  FileChannel* find_of_kind(std::int16_t number) {
+    FileChannel* channel = find(number);
+    return channel != nullptr && std::holds_alternative<Access>(channel->access) ? channel
+                                                                                 : nullptr;
+  }
   // Registers a newly opened channel at the end of the registry. Its number must not be
   // registered already.
   FileChannel& add(FileChannel channel);
@@ -80,6 +91,19 @@ class ChannelRegistry {
  private:
   std::list<FileChannel> channels_;
 };
+
+// The open channel `number` of the kind whose state is `Access`; error 54 when there is
+// none, or when the channel of that number is of the other kind.
+template <typename Access>
+FileChannel& channel_of_kind(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  FileChannel* channel = channels.find_of_kind<Access>(number);
+  if (channel == nullptr) rt::raise_run_error(runtime, rt::error::wrong_channel);
+  return *channel;
+}
+
+// A file's name as the operating system gets it: the letters a to z in capitals, every
+// other byte as given.
+std::string name_in_capitals(std::string_view name);
 
 }  // namespace accredate::files
 

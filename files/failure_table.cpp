@@ -11,6 +11,7 @@ namespace error = rt::error;
 
 namespace {
 
+// The system table: a failure that the operating system reports for a call.
 int system_error_number(std::uint8_t code) {
   switch (static_cast<SystemFailure>(code)) {
     case SystemFailure::file_not_found:
@@ -26,6 +27,8 @@ int system_error_number(std::uint8_t code) {
   return error::system_failure;
 }
 
+// The medium table: a failure of the medium or device met during a call. Codes 13 to 15
+// have no name, and no row.
 int device_error_number(std::uint8_t code) {
   switch (static_cast<DeviceFailure>(code)) {
     case DeviceFailure::write_protected: return error::write_protected;

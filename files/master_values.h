@@ -1,5 +1,5 @@
-// The 25 values at the head of the master file, each stored in the type of its
-// position. Only the seventh, `auto_entry_count`, is used after the read; the others are
+// The master file, ACCMST.DAT, and the 25 values at its head, each stored in the type of
+// its position. Only the seventh, `auto_entry_count`, is used after the read; the others are
 // still read and stored with every check, so a malformed or out-of-range value that the
 // utility never uses has the same consequences as the one it uses.
 #ifndef ACCREDATE_FILES_MASTER_VALUES_H_
@@ -7,12 +7,19 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "files/channel_registry.h"
 #include "rt/runtime.h"
 #include "rt/text.h"
 
 namespace accredate::files {
+
+// The channel the master file is read on, and its name.
+struct MasterFile {
+  static constexpr std::int16_t kChannel = 1;
+  static constexpr std::string_view kFileName = "ACCMST.DAT";
+};
 
 // The values in the order in which they stand in the file: 23 numbers, then two texts.
 struct MasterValues {

@@ -19,27 +19,9 @@ namespace error = rt::error;
 constexpr std::int16_t kLongestRecord = 32735;
 constexpr std::uint64_t kPositions = std::uint64_t{1} << 32;  // records must end below 2^32
 
-std::string in_capitals(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-// The record access of channel `number`, or null when it is not an open record channel.
-RecordAccess* find_record(ChannelRegistry& channels, std::int16_t number) {
-  FileChannel* channel = channels.find(number);
-  return channel ? std::get_if<RecordAccess>(&channel->access) : nullptr;
-}
-
 // The open record channel `number`, or error 54.
 RecordChannel record_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
-  FileChannel* channel = channels.find(number);
-  if (channel == nullptr || !std::holds_alternative<RecordAccess>(channel->access)) {
-    rt::raise_run_error(runtime, error::wrong_channel);
-  }
-  return RecordChannel(*channel);
+  return RecordChannel(channel_of_kind<RecordAccess>(runtime, channels, number));
 }
 
 // The byte offset of record `record_number` of the channel, or error 63.
@@ -66,7 +48,7 @@ RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channel
                                   std::int16_t number, std::string_view name,
                                   std::int16_t record_length, RecordOpening opening) {
   if (name.empty()) rt::raise_run_error(runtime, error::empty_file_name);
-  const std::string path = in_capitals(name);
+  const std::string path = name_in_capitals(name);
   if (record_length < 1 || record_length > kLongestRecord) {
     rt::raise_run_error(runtime, error::bad_argument);
   }
@@ -155,11 +137,11 @@ void write_record(rt::Runtime& runtime, const RecordChannel& channel, std::int32
 }
 
 std::string_view field_bytes(ChannelRegistry& channels, const BoundField& field) {
-  const RecordAccess* record = find_record(channels, field.channel);
-  if (record == nullptr || field.view.offset + field.view.width > record->buffer.size()) {
-    return {};
-  }
-  return {reinterpret_cast<const char*>(record->buffer.data()) + field.view.offset,
+  const FileChannel* channel = channels.find_of_kind<RecordAccess>(field.channel);
+  if (channel == nullptr) return {};
+  const RecordAccess& record = std::get<RecordAccess>(channel->access);
+  if (field.view.offset + field.view.width > record.buffer.size()) return {};
+  return {reinterpret_cast<const char*>(record.buffer.data()) + field.view.offset,
           field.view.width};
 }
 

@@ -41,7 +41,7 @@ TEST(StandardOutputTest, AFailedWriteIsTheErrorOfItsFailureAndIsNotRepeated) {
   for (const Failure failure : {Failure::device(DeviceFailure::general_failure),
                                 Failure::device(DeviceFailure::write_fault),
                                 Failure::system(SystemFailure::access_denied),
-                                Failure{Failure::Source::system, 0xFF, 0}}) {
+                                Failure::unnamed()}) {
     FakePlatform fake;
     rt::Runtime runtime(fake);
     StandardOutput output;

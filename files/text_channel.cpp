@@ -108,21 +108,7 @@ class Reader {
 // The open text channel `number`; error 54 when there is none. A record channel counts
 // as none: the utility never reads values from one.
 FileChannel& text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
-  FileChannel* channel = channels.find(number);
-  if (channel == nullptr || !std::holds_alternative<TextAccess>(channel->access)) {
-    rt::raise_run_error(runtime, error::wrong_channel);
-  }
-  return *channel;
-}
-
-// The name as the operating system gets it: letters a to z in capitals, at most the
-// first 255 characters, everything else unchanged.
-std::string system_name(std::string_view name) {
-  std::string upper(name.substr(0, kMaxNameLength));
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return channel_of_kind<TextAccess>(runtime, channels, number);
 }
 
 }  // namespace
@@ -130,7 +116,8 @@ std::string system_name(std::string_view name) {
 void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                        std::string_view name) {
   if (name.empty()) rt::raise_run_error(runtime, error::empty_file_name);
-  const std::string file_name = system_name(name);
+  // At most the first 255 characters of the name are used.
+  const std::string file_name = name_in_capitals(name.substr(0, kMaxNameLength));
   if (channels.find(number) != nullptr) rt::raise_run_error(runtime, error::channel_already_open);
 
   rt::Room room = rt::Room::reserve(runtime, TextAccess::kBlockSize);

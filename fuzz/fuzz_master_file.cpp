@@ -48,28 +48,11 @@ using namespace accredate;
 using files::AutoEntryRecord;
 using platform::FakePlatform;
 
-constexpr char kMasterName[] = "ACCMST.DAT";
-constexpr std::int16_t kMasterChannel = 1;
+using files::MasterFile;
 constexpr std::size_t kBlockSize = files::TextAccess::kBlockSize;
 constexpr std::size_t kMaxTextLength = 255;
 constexpr float kMaxEntries = 1000;
 constexpr std::size_t kRecordLength = AutoEntryRecord::kRecordLength;
-
-// The numbers the utility can end a run with, as error_number.h lists them.
-constexpr int kErrorNumbers[] = {
-    rt::error::bad_argument,     rt::error::does_not_fit,        rt::error::system_out_of_memory,
-    rt::error::division_by_zero, rt::error::budget_exhausted,     rt::error::text_too_long,
-    rt::error::printer_out_of_paper, rt::error::fields_too_long, rt::error::system_failure,
-    rt::error::file_not_found,   rt::error::wrong_channel,       rt::error::channel_already_open,
-    rt::error::device_failure,   rt::error::medium_full,         rt::error::end_of_data,
-    rt::error::bad_record_number, rt::error::empty_file_name,    rt::error::too_many_open_files,
-    rt::error::write_protected,  rt::error::drive_not_ready,     rt::error::medium_failure,
-    rt::error::across_devices,   rt::error::access_denied,       rt::error::path_not_found,
-};
-
-bool is_error_number(int n) {
-  return std::find(std::begin(kErrorNumbers), std::end(kErrorNumbers), n) != std::end(kErrorNumbers);
-}
 
 // Today on every run of this target, and today's day of the month as a text.
 constexpr platform::Date kToday{2026, 4, 10};
@@ -88,8 +71,10 @@ std::string fixed_auto_file() {
           "INSURANCE, \"PREMIUM\"\r\n  " + "   96.15";
   std::string odd(kRecordLength, '\0');
   for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<char>(0xFF - 7 * i);
-  odd[14] = '\xFF';
-  odd[15] = '\x1A';
+  // Its day: a byte above every digit and the end-of-data byte.
+  const std::size_t day = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text];
+  odd[day] = '\xFF';
+  odd[day + 1] = '\x1A';
   file += odd;
   FUZZ_CHECK(file.size() == kAutoRecords * kRecordLength,
              "the fixed ACCAUTO.DAT has " + std::to_string(file.size()) + " bytes");
@@ -143,15 +128,15 @@ std::string image_of(const files::MasterValues& v) {
 
 ReadOutcome read_master(std::string_view bytes) {
   FakePlatform fake;
-  fake.files.emplace(kMasterName, std::string(bytes));
+  fake.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   ReadOutcome outcome;
   {
     rt::Runtime runtime(fake);
     files::ChannelRegistry channels;  // after runtime: its buffers go back before runtime goes
     try {
-      files::open_text_channel(runtime, channels, kMasterChannel, kMasterName);
+      files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
       {
-        const files::MasterValues values = files::read_master_values(runtime, channels, kMasterChannel);
+        const files::MasterValues values = files::read_master_values(runtime, channels, MasterFile::kChannel);
         FUZZ_CHECK(values.value_24.size() <= kMaxTextLength && values.value_25.size() <= kMaxTextLength,
                    "texts of " + std::to_string(values.value_24.size()) + " and " +
                        std::to_string(values.value_25.size()) + " bytes");
@@ -159,7 +144,7 @@ ReadOutcome read_master(std::string_view bytes) {
         outcome.auto_entry_count = values.auto_entry_count;
       }
       outcome.pending_fault = runtime.pop_pending_fault();
-      files::close_channel(runtime, channels, kMasterChannel);
+      files::close_channel(runtime, channels, MasterFile::kChannel);
     } catch (const rt::RunError& e) {
       outcome.error = e.number;
       files::close_all_ignoring_failures(runtime, channels);
@@ -214,11 +199,12 @@ void check_read(std::string_view bytes, const ReadOutcome& outcome) {
 // ACCAUTO.DAT as a completed pass over records 1 to `processed` leaves it.
 std::string stamped_up_to(std::string file, std::size_t processed) {
   if (file.size() < processed * kRecordLength) file.resize(processed * kRecordLength, '\0');
+  constexpr std::size_t kDateText = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text];
   for (std::size_t r = 0; r < processed; ++r) {
     const std::size_t at = r * kRecordLength;
     const std::string record = file.substr(at, kRecordLength);
-    const std::string day = record.substr(
-        AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text], 2);
+    const std::string day(
+        AutoEntryRecord::kEntryDay.of(std::string_view(record).substr(kDateText)));
     // Due this month when today's day is not before the entry's, bytes compared unsigned.
     const bool due = std::string_view(day).compare(kTodayDay) <= 0;
     const std::string month = due ? "04" : "03";
@@ -233,7 +219,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   static const std::string auto_file = fixed_auto_file();
   FakePlatform fake;
   fake.date = kToday;
-  fake.files.emplace(kMasterName, std::string(bytes));
+  fake.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   fake.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
 
   run::RedatingProgram program;
@@ -251,7 +237,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
     expected_site = rt::Site::read_master_values_end;
   }
 
-  FUZZ_CHECK(status == 0 || is_error_number(status),
+  FUZZ_CHECK(status == 0 || rt::error::is_error_number(status),
              "exit status " + std::to_string(status) + " is no documented error number");
   FUZZ_CHECK(status == expected_status, "exit status " + std::to_string(status) + ", expected " +
                                             std::to_string(expected_status));
@@ -291,7 +277,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
 
   FakePlatform checked;
   checked.date = kToday;
-  checked.files.emplace(kMasterName, std::string(bytes));
+  checked.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
   checked.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
   const auto files_before = checked.files;
   run::PreviewProgram check({run::PreviewMode::check, std::nullopt});

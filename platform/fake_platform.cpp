@@ -6,7 +6,7 @@
 namespace accredate::platform {
 namespace {
 
-constexpr Failure kBadHandle{Failure::Source::system, 6, 0};  // an invalid handle
+constexpr Failure kBadHandle = Failure::unnamed();  // a handle that is not open
 
 }  // namespace
 

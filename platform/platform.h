@@ -66,6 +66,12 @@ struct Failure {
   static constexpr Failure device(DeviceFailure f, int native = 0) {
     return {Source::device, static_cast<std::uint8_t>(f), native};
   }
+  // The highest code of the system table, which no row names: the code of a failure that
+  // the host cannot sort into a kind.
+  static constexpr std::uint8_t kUnnamedCode = 0xFF;
+  static constexpr Failure unnamed(int native = 0) {
+    return {Source::system, kUnnamedCode, native};
+  }
   friend bool operator==(const Failure&, const Failure&) = default;
 };
 

@@ -147,7 +147,7 @@ Failure sort_errno(int error, std::string_view name) {
     case ENOSPC:
     case EDQUOT: return Failure::device(D::write_fault, error);
     case EIO: return Failure::device(D::general_failure, error);
-    default: return Failure{Failure::Source::system, 0xFF, error};
+    default: return Failure::unnamed(error);
   }
 }
 

@@ -1,24 +1,12 @@
 // The platform on a POSIX host.
 //
-// Host failures are sorted into the kinds of `Failure` by one table (`sort_errno`, in
-// posix_platform.cpp, and the README's table of error numbers):
-//
-//   errno                          kind                              run-time error
-//   ENOENT, bare name              file not found                    53
-//   ENOENT under a missing folder  path not found                    76
-//   ENOTDIR                        path not found                    76
-//   EMFILE, ENFILE                 too many open files               67
-//   EACCES, EPERM, EISDIR          access denied                     75
-//   (a folder where a file is expected, and a file without any write permission opened
-//   for writing, also count as access denied, whoever runs the utility)
-//   ENOMEM                         insufficient memory                7
-//   EXDEV                          not the same device               74
-//   EROFS                          write-protected medium            70
-//   ENXIO, ENODEV, ENOMEDIUM       drive not ready                   71
-//   ESPIPE (a pipe cannot seek)    seek error                        72
-//   ENOSPC, EDQUOT when flushing   write fault                       72
-//   EIO                            general failure of the device     57
-//   anything else                  a code no row names               51
+// Host failures (errno values) are sorted into the kinds of `Failure` by one table,
+// `sort_errno` in posix_platform.cpp; files/failure_table.cpp gives each kind its
+// run-time error, and the README lists, for the user, the errno values behind each error
+// number. ENOENT is a missing path rather than a missing file when a folder of the name
+// is missing. A folder where a file is expected, and a file without any write permission
+// opened for writing, count as access denied, whoever runs the utility. Any errno that
+// the table does not name is a failure no row names (Failure::unnamed).
 //
 // A write that meets ENOSPC, EDQUOT or EFBIG (a full medium or a file-size limit) is not
 // a failure but a short transfer: the count says how much was stored. Interrupted calls

@@ -53,7 +53,7 @@ TEST_F(PosixPlatformTest, SortErrnoTable) {
     std::string name;
     Failure kind;
   };
-  const Failure no_row{Failure::Source::system, 0xFF, 0};
+  const Failure no_row = Failure::unnamed();
   const std::vector<Row> rows = {
       {ENOENT, "ACCAUTO.DAT", system(SystemFailure::file_not_found)},
       {ENOENT, path("ACCAUTO.DAT"), system(SystemFailure::file_not_found)},

@@ -10,9 +10,6 @@
 namespace accredate::platform {
 namespace {
 
-// The system table's code for a code that it cannot hold (one above 255).
-constexpr DWORD kNoRow = 0xFF;
-
 // Windows keeps handle values within 32 bits, so that a handle may be cut to 32 bits and
 // sign-extended back (as 32-bit and 64-bit processes share them); INVALID_HANDLE_VALUE
 // becomes -1, the value of no handle.
@@ -128,9 +125,10 @@ Failure sort_win32_error(std::uint32_t error) {
     return Failure::device(DeviceFailure::write_fault, static_cast<int>(error));
   }
   // Codes up to 18 are the system table's own; a larger one goes to the table as it is
-  // (where no row names it), or as kNoRow when it would not fit the table's codes.
-  return {Failure::Source::system, static_cast<std::uint8_t>(error <= kNoRow ? error : kNoRow),
-          static_cast<int>(error)};
+  // (where no row names it), or as the unnamed code when it would not fit the table's
+  // codes.
+  if (error > Failure::kUnnamedCode) return Failure::unnamed(static_cast<int>(error));
+  return {Failure::Source::system, static_cast<std::uint8_t>(error), static_cast<int>(error)};
 }
 
 WindowsPlatform::WindowsPlatform()

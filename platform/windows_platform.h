@@ -11,18 +11,19 @@
 // console) or fails as an invalid handle (the standard output), so a data file that
 // happens to get the same handle value never receives the report.
 //
-// Failures (GetLastError) are sorted by one table (`sort_win32_error`, in
-// windows_platform.cpp, and the README's table of error numbers). Windows numbers its
-// errors as the failure tables do: codes 1 to 18 are the system table's own codes, and
-// codes 19 (write-protected) to 31 (general failure) are the device table's codes 0 to
-// 12, plus 19. Where a code does not map straight across:
+// Failures (GetLastError) are sorted into the kinds of `Failure` by one table,
+// `sort_win32_error` in windows_platform.cpp; files/failure_table.cpp gives each kind its
+// run-time error, and the README lists, for the user, the Windows codes behind each error
+// number. Windows numbers its errors as the failure tables do: codes 1 to 18 are the
+// system table's own codes, and codes 19 (write-protected) to 31 (general failure) are
+// the device table's codes 0 to 12, plus 19. Where a code does not map straight across:
 //
-//   code                                        kind                     run-time error
-//   14 out of memory (no code of the table)     insufficient memory       7
+//   code                                        kind
+//   14 out of memory (no code of the table)     insufficient memory
 //   39 handle disk full, 112 disk full, met
-//     when flushing                             write fault              72
+//     when flushing                             write fault
 //   any other code (32 sharing violation,
-//     33 lock violation, 80 file exists, ...)   a code no row names      51
+//     33 lock violation, 80 file exists, ...)   a code no row names
 //
 // A folder where a file is expected and a file with the read-only attribute opened for
 // writing are both refused as access denied (5); the attribute is checked on the handle

@@ -1,6 +1,12 @@
-// The run-time error numbers that the utility can report, with what each one means.
+// The list of run-time error numbers: every number that the utility can report, with
+// what each one means. A new number is added here, to kErrorNumbers below, and to the
+// README's and the manual page's tables of error numbers. Which failures of the host give
+// which number is files/failure_table.cpp's table.
 #ifndef ACCREDATE_RT_ERROR_NUMBER_H_
 #define ACCREDATE_RT_ERROR_NUMBER_H_
+
+#include <cstddef>
+#include <iterator>
 
 namespace accredate::rt::error {
 
@@ -31,6 +37,32 @@ enum ErrorNumber : int {
   access_denied = 75,
   path_not_found = 76,
 };
+
+// Every number above, in increasing order.
+inline constexpr ErrorNumber kErrorNumbers[] = {
+    bad_argument,        does_not_fit,      system_out_of_memory, division_by_zero,
+    budget_exhausted,    text_too_long,     printer_out_of_paper, fields_too_long,
+    system_failure,      file_not_found,    wrong_channel,        channel_already_open,
+    device_failure,      medium_full,       end_of_data,          bad_record_number,
+    empty_file_name,     too_many_open_files, write_protected,    drive_not_ready,
+    medium_failure,      across_devices,    access_denied,        path_not_found,
+};
+
+constexpr bool listed_in_increasing_order() {
+  for (std::size_t i = 1; i < std::size(kErrorNumbers); ++i) {
+    if (kErrorNumbers[i - 1] >= kErrorNumbers[i]) return false;
+  }
+  return true;
+}
+static_assert(listed_in_increasing_order());
+
+// Whether `n` is one of the numbers above.
+constexpr bool is_error_number(int n) {
+  for (const ErrorNumber e : kErrorNumbers) {
+    if (e == n) return true;
+  }
+  return false;
+}
 
 }  // namespace accredate::rt::error
 

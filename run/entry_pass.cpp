@@ -16,21 +16,18 @@ namespace accredate::run {
 namespace {
 
 using files::AutoEntryRecord;
+using files::MasterFile;
 using rt::Site;
-
-constexpr std::int16_t kMasterChannel = 1;
-constexpr char kMasterFileName[] = "ACCMST.DAT";
-constexpr std::size_t kDayWidth = 2;  // the entry's day begins its date text
 
 // The number of the last record to process: the seventh master value.
 float read_auto_entry_count(rt::Runtime& runtime, files::ChannelRegistry& channels) {
   runtime.at(Site::open_master_file);
-  files::open_text_channel(runtime, channels, kMasterChannel, kMasterFileName);
+  files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
   runtime.at(Site::read_master_values);
-  const float count = files::read_master_values(runtime, channels, kMasterChannel).auto_entry_count;
+  const float count = files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
   rt::check_faults(runtime, Site::read_master_values_end);
   runtime.at(Site::close_master_file);
-  files::close_channel(runtime, channels, kMasterChannel);
+  files::close_channel(runtime, channels, MasterFile::kChannel);
   return count;
 }
 
@@ -82,9 +79,9 @@ void stamp_entries(rt::Runtime& runtime, files::ChannelRegistry& channels, const
     runtime.at(Site::read_entry);
     const std::size_t bytes_in_file = files::read_record(runtime, file.channel, record_number);
 
-    // The entry's day: the first two bytes of its date text, as read.
-    const std::string_view entry_day(
-        files::field_bytes(file.channel, file.entry_date_text).data(), kDayWidth);
+    // The entry's day, as read.
+    const std::string_view entry_day =
+        AutoEntryRecord::kEntryDay.of(files::field_bytes(file.channel, file.entry_date_text));
     if (handler != nullptr) entry.before = dates_in(file);
 
     const EntryDateBytes stamped = stamps.stamp(entry_day);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 
+#include "files/auto_entry_record.h"
 #include "rt/number.h"
 #include "rt/text_ops.h"
 #include "rt/today.h"
@@ -12,12 +13,13 @@ namespace accredate::run {
 namespace {
 
 using rt::Site;
+using Record = files::AutoEntryRecord;
+
+constexpr std::size_t kDayWidth = Record::kEntryDay.width;
 
 constexpr std::array<std::string_view, 12> kMonthNumbers = {
     "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
 
-constexpr std::size_t kDayWidth = 2;
-constexpr std::size_t kDayInDate = 3;  // MM-DD-YYYY: the day follows the month and "-"
 
 // The position of today's month among the twelve (0 for January).
 std::size_t month_index(std::string_view month_number) {
@@ -117,8 +119,9 @@ PassStamps::PassStamps(rt::Runtime& runtime, const TodayParts& parts)
 EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
   EntryDateBytes dates =
       not_yet_due({today_day_.data(), today_day_.size()}, entry_day) ? not_yet_due_ : due_;
-  std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date.begin() + kDayInDate);
-  std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date_text.begin());
+  std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date.begin() + Record::kDateDay.offset);
+  std::copy_n(entry_day.begin(), kDayWidth,
+              dates.entry_date_text.begin() + Record::kEntryDay.offset);
   return dates;
 }
 

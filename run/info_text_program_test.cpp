@@ -25,7 +25,7 @@ TEST(InfoTextProgram, PrintsItsTextOrFailsAsPrintingFails) {
     std::string output;
     std::string console;
   };
-  const Failure closed{Failure::Source::system, 0xFF, 9};  // EBADF: no row names it
+  const Failure closed = Failure::unnamed(9);  // EBADF: no row names it
   const Case cases[] = {
       {"Printed", std::nullopt, std::nullopt, 0, "accredate 1\n", ""},
       {"FullMedium", 4, std::nullopt, 61, "accr", "\nError 61  at pgm-ctr: 190 "},

@@ -44,9 +44,10 @@ std::string shown_bytes(std::string_view bytes) {
 }
 
 bool names_a_day_of_its_month(std::string_view entry_date) {
-  const int month = value_of_digits(entry_date.substr(0, 2));
-  const int day = value_of_digits(entry_date.substr(3, 2));
-  const int year = value_of_digits(entry_date.substr(6, 4));
+  using Record = files::AutoEntryRecord;
+  const int month = value_of_digits(Record::kDateMonth.of(entry_date));
+  const int day = value_of_digits(Record::kDateDay.of(entry_date));
+  const int year = value_of_digits(Record::kDateYear.of(entry_date));
   if (month < 1 || month > 12 || day < 1) return false;
   return day <= days_in_month(year, month);
 }
