@@ -9,11 +9,14 @@
 
 #include "files/channel_registry.h"
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/runtime.h"
 #include "rt/run_error_of.h"
 
 namespace accredate::files {
 namespace {
+
+namespace error = rt::error;
 
 using rt::error_of;
 
@@ -92,9 +95,9 @@ TEST_F(ChannelCloseTest, AFailureWhileClosingStillClosesAndReleasesThenReports) 
   const Failure seek = Failure::device(DeviceFailure::seek_error);
   const Failure denied = Failure::system(SystemFailure::access_denied);
   const std::vector<Case> cases = {
-      {"close fails", std::nullopt, denied, 75},
-      {"flush fails", seek, std::nullopt, 72},
-      {"both fail: the flush's failure counts", seek, denied, 72},
+      {"close fails", std::nullopt, denied, error::access_denied},
+      {"flush fails", seek, std::nullopt, error::medium_failure},
+      {"both fail: the flush's failure counts", seek, denied, error::medium_failure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +117,7 @@ TEST_F(ChannelCloseTest, CloseAllGoesOnAfterAFailureAndReportsTheFirstAtTheEnd) 
   open(3, "C.DAT", Kind::text);
   fake_.fail_next(Call::flush, Failure::device(DeviceFailure::write_protected));
   fake_.fail_next(Call::close, Failure::system(SystemFailure::path_not_found));
-  EXPECT_EQ(error_of([&] { close_all_channels(runtime_, channels_); }), 70);
+  EXPECT_EQ(error_of([&] { close_all_channels(runtime_, channels_); }), error::write_protected);
   EXPECT_EQ(calls_after_opening(),
             (Calls{"flush B.DAT", "close B.DAT", "close A.DAT", "close C.DAT"}));
   expect_all_gone();

@@ -22,6 +22,7 @@
 #include "files/failure_table.h"
 #include "platform/fake_platform.h"
 #include "platform/posix_platform.h"
+#include "rt/error_number.h"
 #include "rt/runtime.h"
 #include "rt/byte_budget.h"
 #include "rt/run_error_of.h"
@@ -30,6 +31,8 @@
 
 namespace accredate::files {
 namespace {
+
+namespace error = rt::error;
 
 using fixtures::stamped;
 using rt::error_of;
@@ -125,7 +128,7 @@ TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
   run.fake.read_only.insert("ACCAUTO.DAT");
-  EXPECT_EQ(error_of([&] { run.open_entry_file(); }), 75);
+  EXPECT_EQ(error_of([&] { run.open_entry_file(); }), error::access_denied);
   EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
   EXPECT_TRUE(run.channels.empty());
@@ -148,7 +151,7 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 4), 0u);
   EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
 
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), 75);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_TRUE(run.calls_of(Call::write_at).empty());
   EXPECT_TRUE(run.calls_of(Call::flush).empty()) << "a refused write leaves nothing to flush";
@@ -167,8 +170,8 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
     EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
   }
   // The record number is still checked.
-  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), 75);
+  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }), error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
   EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
@@ -219,12 +222,12 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
   };
   const std::size_t big = rt::ByteBudget::kCapacity;
   const std::vector<Case> cases = {
-      {"empty name first", "", 0, true, 0, 64},
-      {"then the length", "A.DAT", 0, true, 0, 5},
-      {"length -1", "A.DAT", -1, false, big, 5},
-      {"length 32736", "A.DAT", 32736, false, big, 5},
-      {"then the number", "A.DAT", 60, true, 0, 55},
-      {"then the room", "A.DAT", 60, false, 59, 14},
+      {"empty name first", "", 0, true, 0, error::empty_file_name},
+      {"then the length", "A.DAT", 0, true, 0, error::bad_argument},
+      {"length -1", "A.DAT", -1, false, big, error::bad_argument},
+      {"length 32736", "A.DAT", 32736, false, big, error::bad_argument},
+      {"then the number", "A.DAT", 60, true, 0, error::channel_already_open},
+      {"then the room", "A.DAT", 60, false, 59, error::budget_exhausted},
       {"length 1", "A.DAT", 1, false, 1, 0},
       {"length 32735", "A.DAT", 32735, false, 32735, 0},
   };
@@ -375,9 +378,9 @@ TEST(RecordChannelBindTest, FieldsMustFitTheRecord) {
   const std::vector<Case> cases = {
       {{60}, 0},
       {{30, 30, 0}, 0},
-      {{61}, 50},
-      {{10, 4, 9, 2, 3, 24, 9}, 50},
-      {{0, std::numeric_limits<std::size_t>::max()}, 50},
+      {{61}, error::fields_too_long},
+      {{10, 4, 9, 2, 3, 24, 9}, error::fields_too_long},
+      {{0, std::numeric_limits<std::size_t>::max()}, error::fields_too_long},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.widths));
@@ -411,10 +414,10 @@ TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
     SCOPED_TRACE(number);
     const std::size_t calls = run.fake.file_calls();
-    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }), 54);
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }), 54);
-    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }), 54);
-    EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, {number, {0, 4}}, "x"); }), 54);
+    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, {number, {0, 4}}, "x"); }), error::wrong_channel);
     EXPECT_EQ(field_bytes(run.channels, {number, {0, 4}}), "");
     EXPECT_EQ(run.fake.file_calls(), calls);
   }
@@ -423,7 +426,7 @@ TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   // After closing, the fields of the channel are tied to nothing.
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(field_bytes(run.channels, fields[0]), "");
-  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }), 54);
+  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }), error::wrong_channel);
 }
 
 // --- Record numbers ------------------------------------------------------------------
@@ -441,19 +444,19 @@ const std::vector<RecordNumberCase> kRecordNumbers = {
     {"2.5 rounds to even 2", 2.5L, 60, 0},
     {"3.5 rounds to even 4", 3.5L, 180, 0},
     {"2.4", 2.4L, 60, 0},
-    {"0.5 rounds to even 0", 0.5L, std::nullopt, 63},
-    {"0", 0, std::nullopt, 63},
-    {"-0.4 rounds to 0", -0.4L, std::nullopt, 63},
-    {"-1", -1, std::nullopt, 63},
+    {"0.5 rounds to even 0", 0.5L, std::nullopt, error::bad_record_number},
+    {"0", 0, std::nullopt, error::bad_record_number},
+    {"-0.4 rounds to 0", -0.4L, std::nullopt, error::bad_record_number},
+    {"-1", -1, std::nullopt, error::bad_record_number},
     {"71,582,788: the last whole record below 2^32", 71582788, 4294967220u, 0},
     {"71,582,788.5 rounds to even 71,582,788", 71582788.5L, 4294967220u, 0},
-    {"71,582,789", 71582789, std::nullopt, 63},
-    {"2^31 - 1", 2147483647, std::nullopt, 63},
-    {"2^31 - 0.5 rounds to 2^31: does not fit", 2147483647.5L, std::nullopt, 6},
-    {"three thousand million", 3e9L, std::nullopt, 6},
-    {"minus three thousand million", -3e9L, std::nullopt, 6},
-    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt, 6},
-    {"infinity", std::numeric_limits<rt::Number>::infinity(), std::nullopt, 6},
+    {"71,582,789", 71582789, std::nullopt, error::bad_record_number},
+    {"2^31 - 1", 2147483647, std::nullopt, error::bad_record_number},
+    {"2^31 - 0.5 rounds to 2^31: does not fit", 2147483647.5L, std::nullopt, error::does_not_fit},
+    {"three thousand million", 3e9L, std::nullopt, error::does_not_fit},
+    {"minus three thousand million", -3e9L, std::nullopt, error::does_not_fit},
+    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt, error::does_not_fit},
+    {"infinity", std::numeric_limits<rt::Number>::infinity(), std::nullopt, error::does_not_fit},
 };
 
 TEST(RecordNumberTest, ReadingTakesTheRecordAtItsNumber) {
@@ -483,7 +486,7 @@ TEST(RecordNumberTest, WritingPutsTheRecordAtItsNumber) {
     run.open_entry_file();
     // A limit keeps the far records from being stored in memory; their write stops short.
     run.fake.file_size_limit = 1000;
-    const int expected = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
+    const int expected = c.offset && *c.offset + kLength > 1000 ? error::medium_full : c.error;
     EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, c.number); }),
               expected);
     const auto writes = run.calls_of(Call::write_at);
@@ -510,7 +513,7 @@ TEST(RecordNumberTest, TheChannelOpenedTakesWholeNumbersAsTheRegistryDoes) {
     const RecordChannel channel =
         open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength);
     EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, n); }), c.error);
-    const int write_error = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
+    const int write_error = c.offset && *c.offset + kLength > 1000 ? error::medium_full : c.error;
     EXPECT_EQ(error_of([&] { write_record(run.runtime, channel, n); }), write_error);
     for (const Call kind : {Call::read_at, Call::write_at}) {
       const auto transfers = run.calls_of(kind);
@@ -531,9 +534,9 @@ TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   const std::vector<Case> cases = {
       {1, 2147483647, 0},  // every positive 32-bit number
       {4, 1073741823, 0},
-      {4, 1073741824, 63},  // its end would be exactly 2^32
+      {4, 1073741824, error::bad_record_number},  // its end would be exactly 2^32
       {32735, 131204, 0},
-      {32735, 131205, 63},
+      {32735, 131205, error::bad_record_number},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
@@ -583,7 +586,7 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
   run.fake.file_size_limit = 90;
   run.open_entry_file();
   read_record(run.runtime, run.channels, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }), 61);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }), error::medium_full);
   EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"].size(), 90u);
 }
@@ -696,15 +699,15 @@ TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
   // The last record that can be addressed lies far beyond the end: zeros, no growth.
   read_record(runtime_, channels_, kChannel, 71582788);
   EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }), 6);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }), error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }), error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }), error::does_not_fit);
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), sample_file(3));
 }
 
 TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
   fs::create_directory("ACCAUTO.DAT");
-  EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
+  EXPECT_EQ(error_of([&] { open_entry_file(); }), error::access_denied);
   EXPECT_TRUE(channels_.empty());
   EXPECT_EQ(runtime_.budget().in_use(), 0u);
   EXPECT_TRUE(fs::is_directory("ACCAUTO.DAT"));
@@ -714,7 +717,7 @@ TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
   // Refused whoever runs the utility, the superuser included.
   scratch_.put_file("ACCAUTO.DAT", sample_file(1));
   fs::permissions("ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
-  EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
+  EXPECT_EQ(error_of([&] { open_entry_file(); }), error::access_denied);
   EXPECT_TRUE(channels_.empty());
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), sample_file(1));
 }
@@ -724,15 +727,15 @@ TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
   fs::create_symlink("/dev/full", "FULL.DAT");
   open_record_channel(runtime_, channels_, kChannel, "full.dat", kLength);
   read_record(runtime_, channels_, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 61);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), error::medium_full);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 
 TEST_F(RecordChannelFileTest, PipeOfThatNameCannotBePositioned) {
   ASSERT_EQ(::mkfifo("ACCAUTO.DAT", 0666), 0);
   fields_ = open_entry_file();
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }), 72);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 72);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }), error::medium_failure);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), error::medium_failure);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 

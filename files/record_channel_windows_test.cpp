@@ -15,12 +15,15 @@
 #include "files/channel_registry.h"
 #include "files/record_channel.h"
 #include "platform/windows_platform.h"
+#include "rt/error_number.h"
 #include "rt/run_error_of.h"
 #include "rt/runtime.h"
 #include "testing/scratch_folder.h"
 
 namespace accredate::files {
 namespace {
+
+namespace error = rt::error;
 
 namespace fs = std::filesystem;
 using rt::error_of;
@@ -97,14 +100,14 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
          scratch_.put_file("ACCAUTO.DAT", kept);
          SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_READONLY);
        },
-       75},
-      {"a folder of that name", [] { fs::create_directory("ACCAUTO.DAT"); }, 75},
+       error::access_denied},
+      {"a folder of that name", [] { fs::create_directory("ACCAUTO.DAT"); }, error::access_denied},
       {"held open without sharing",
        [&] {
          scratch_.put_file("ACCAUTO.DAT", kept);
          ASSERT_NE(held(0), INVALID_HANDLE_VALUE);
        },
-       51},
+       error::system_failure},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -123,7 +126,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
   EXPECT_EQ(error_of([&] {
               open_record_channel(runtime_, channels_, kChannel, "NONE\\ACCAUTO.DAT", kLength);
             }),
-            76);
+            error::path_not_found);
 }
 
 TEST_F(RecordChannelWindowsTest, AnotherProgramSharingTheFileSeesEachRecordWritten) {

@@ -15,6 +15,7 @@
 
 #include "files/failure_table.h"
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/start.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
@@ -22,6 +23,8 @@
 
 namespace accredate::run {
 namespace {
+
+namespace error = rt::error;
 
 using fixtures::every_failure_kind;
 using fixtures::master_file;
@@ -223,7 +226,7 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
         EXPECT_EQ(*trial.entries, finished);
       } else {
         // The file was there after all: creating it is refused.
-        EXPECT_EQ(trial.status, 75);
+        EXPECT_EQ(trial.status, error::access_denied);
         EXPECT_EQ(*trial.entries, *fixture.entries);
       }
       return;
@@ -311,7 +314,7 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         }
         ++trials;
         SCOPED_TRACE("request " + std::to_string(n));
-        EXPECT_EQ(trial.status, 14);
+        EXPECT_EQ(trial.status, error::budget_exhausted);
         EXPECT_TRUE(trial.console.starts_with("\nError 14  at pgm-ctr: ")) << trial.console;
         EXPECT_EQ(trial.open_handles, 0u);
         if (swept == Swept::dry_run) {

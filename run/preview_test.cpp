@@ -7,12 +7,15 @@
 
 #include "files/auto_entry_record.h"
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/start.h"
 #include "run/redating_program.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
+
+namespace error = rt::error;
 
 using fixtures::master_file;
 using fixtures::record;
@@ -184,8 +187,8 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.files.erase("ACCMST.DAT");
     const Outcome outcome = preview(fake, PreviewMode::dry_run);
-    EXPECT_EQ(outcome.status, 53);
-    EXPECT_EQ(outcome.console, rt::run_error_report(53, rt::Site::open_master_file));
+    EXPECT_EQ(outcome.status, error::file_not_found);
+    EXPECT_EQ(outcome.console, rt::run_error_report(error::file_not_found, rt::Site::open_master_file));
     EXPECT_EQ(outcome.output, "");
   }
   {
@@ -201,8 +204,8 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_file_call(n, Failure::device(DeviceFailure::general_failure));
     const Outcome outcome = preview(fake, PreviewMode::dry_run);
-    EXPECT_EQ(outcome.status, 57);
-    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::read_entry));
+    EXPECT_EQ(outcome.status, error::device_failure);
+    EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::read_entry));
     EXPECT_EQ(outcome.output, all[0] + "\n" + all[1] + "\n");
     // On one shared stream, the lines come before the report.
     std::vector<Call> printing;
@@ -218,13 +221,13 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_next(Call::write_output, Failure::device(DeviceFailure::general_failure));
     const Outcome outcome = preview(fake, PreviewMode::check);
-    EXPECT_EQ(outcome.status, 57);
-    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::print_output));
+    EXPECT_EQ(outcome.status, error::device_failure);
+    EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::print_output));
     FakePlatform full = fake_for(fixtures()[0]);
     full.output_limit = 10;
     const Outcome cut = preview(full, PreviewMode::dry_run);
-    EXPECT_EQ(cut.status, 61);
-    EXPECT_EQ(cut.console, rt::run_error_report(61, rt::Site::print_output));
+    EXPECT_EQ(cut.status, error::medium_full);
+    EXPECT_EQ(cut.console, rt::run_error_report(error::medium_full, rt::Site::print_output));
     EXPECT_EQ(cut.output, "record 1: ");
   }
 }
