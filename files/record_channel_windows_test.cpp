@@ -14,11 +14,9 @@
 #include "files/channel_close.h"
 #include "files/channel_registry.h"
 #include "files/record_channel.h"
-#include "platform/windows_platform.h"
 #include "rt/error_number.h"
 #include "rt/run_error_of.h"
-#include "rt/runtime.h"
-#include "testing/scratch_folder.h"
+#include "testing/record_file_test.h"
 
 namespace accredate::files {
 namespace {
@@ -28,29 +26,14 @@ namespace error = rt::error;
 namespace fs = std::filesystem;
 using rt::error_of;
 
-constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
-constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
-
-// Each test runs in a scratch folder of its own as the current directory, as the
-// utility does.
-class RecordChannelWindowsTest : public ::testing::Test {
+class RecordChannelWindowsTest : public fixtures::RecordFileTest {
  protected:
   void TearDown() override {
-    close_all_ignoring_failures(runtime_, channels_);
+    RecordFileTest::TearDown();
     for (const HANDLE h : others_) CloseHandle(h);
     SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_NORMAL);
   }
 
-  std::vector<BoundField> open_entry_file() {
-    open_record_channel(runtime_, channels_, kChannel, "accauto.dat", kLength);
-    return bind_record_fields(runtime_, channels_, kChannel, AutoEntryRecord::kWidths);
-  }
-  // The record as its bound fields show it.
-  std::string shown(const std::vector<BoundField>& fields) {
-    std::string bytes;
-    for (const BoundField& f : fields) bytes += field_bytes(channels_, f);
-    return bytes;
-  }
   // Another program's handle on the entry file, with the sharing that it allows.
   HANDLE held(DWORD share) {
     const HANDLE h = CreateFileA("ACCAUTO.DAT", GENERIC_READ | GENERIC_WRITE, share, nullptr,
@@ -59,10 +42,6 @@ class RecordChannelWindowsTest : public ::testing::Test {
     return h;
   }
 
-  fixtures::ScratchFolder scratch_{fixtures::ScratchFolder::Enter::yes};
-  platform::WindowsPlatform platform_;
-  rt::Runtime runtime_{platform_};
-  ChannelRegistry channels_;
   std::vector<HANDLE> others_;
 };
 

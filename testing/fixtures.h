@@ -4,6 +4,7 @@
 #ifndef ACCREDATE_TESTING_FIXTURES_H_
 #define ACCREDATE_TESTING_FIXTURES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,28 @@ inline std::string record_for_day(std::string_view day, char filler) {
   const std::string d(day);
   return record("01-" + d + "-1999", d + " JAN 99", filler);
 }
+
+// Record n of a sample file: a letter of its own in every byte, with 0x00 and 0x1A bytes
+// in fields that the utility carries through and in the two it rewrites.
+inline std::string sample_record(int n) {
+  std::string r(files::AutoEntryRecord::kRecordLength, static_cast<char>('a' + n % 26));
+  r[3] = '\0';
+  r[11] = '\x1A';
+  r[15] = '\x1A';
+  r[30] = '\0';
+  r[59] = '\0';
+  return r;
+}
+
+// Records 1 to `records` of the sample file.
+inline std::string sample_file(int records) {
+  std::string bytes;
+  for (int n = 1; n <= records; ++n) bytes += sample_record(n);
+  return bytes;
+}
+
+// `n` zero bytes, as a record beyond the end of the file reads.
+inline std::string zeros(std::size_t n) { return std::string(n, '\0'); }
 
 // `record` as a run stamps it: the two date fields replaced, every other byte kept.
 inline std::string stamped(std::string record, std::string_view entry_date,
