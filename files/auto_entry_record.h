@@ -1,6 +1,9 @@
-// The layout of a record of ACCAUTO.DAT, the file of automatic entries: 60 bytes, seven
-// fixed-width text fields that cover the record exactly. The file has no header; record
-// n begins at byte (n - 1) * 60.
+// ACCAUTO.DAT, the file of automatic entries, and the layout of its records: the one
+// place where the record's length, its fields and the pieces of its date fields are
+// written down. Code that needs an offset or a width takes it from here.
+//
+// A record is 60 bytes: seven fixed-width text fields that cover it exactly. The file
+// has no header; record n begins at byte (n - 1) * 60.
 //
 //   field              offset  width  content
 //   entry_date              0     10  MM-DD-YYYY, rewritten by the utility

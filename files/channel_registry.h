@@ -3,8 +3,8 @@
 //
 // A channel is either a text channel (the master file, read strictly forward through a
 // 128-byte read buffer) or a record channel (the entry file, read and written record by
-// record through its record buffer and the fields bound to it). Both kinds take their
-// buffer's room from the run's byte budget and give it back when they are closed.
+// record through its record buffer and the fields bound to it). Both kinds reserve their
+// buffer's room in the run's byte budget and give it back when they are closed.
 #ifndef ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 #define ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 
@@ -23,12 +23,12 @@
 
 namespace accredate::files {
 
-// A text channel's state: the block of the file read last and the next byte to take.
+// A text channel's state: the block of the file read last and the next byte to read.
 struct TextAccess {
   static constexpr std::size_t kBlockSize = 128;
   std::array<std::byte, kBlockSize> block{};
   std::size_t block_size = 0;  // bytes the last read delivered (a short block ends the data)
-  std::size_t position = 0;    // 0 to 128: the next byte to take from `block`
+  std::size_t position = 0;    // 0 to 128: the next byte to read from `block`
 };
 
 // A view onto a stretch of a record buffer.

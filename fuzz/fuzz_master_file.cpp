@@ -54,6 +54,11 @@ constexpr std::size_t kMaxTextLength = 255;
 constexpr float kMaxEntries = 1000;
 constexpr std::size_t kRecordLength = AutoEntryRecord::kRecordLength;
 
+bool is_error_number(int n) {
+  const auto& numbers = rt::error::kErrorNumbers;
+  return std::find(std::begin(numbers), std::end(numbers), n) != std::end(numbers);
+}
+
 // Today on every run of this target, and today's day of the month as a text.
 constexpr platform::Date kToday{2026, 4, 10};
 constexpr std::string_view kTodayDay = "10";
@@ -237,7 +242,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
     expected_site = rt::Site::read_master_values_end;
   }
 
-  FUZZ_CHECK(status == 0 || rt::error::is_error_number(status),
+  FUZZ_CHECK(status == 0 || is_error_number(status),
              "exit status " + std::to_string(status) + " is no documented error number");
   FUZZ_CHECK(status == expected_status, "exit status " + std::to_string(status) + ", expected " +
                                             std::to_string(expected_status));

@@ -56,14 +56,6 @@ constexpr bool listed_in_increasing_order() {
 }
 static_assert(listed_in_increasing_order());
 
-// Whether `n` is one of the numbers above.
-constexpr bool is_error_number(int n) {
-  for (const ErrorNumber e : kErrorNumbers) {
-    if (e == n) return true;
-  }
-  return false;
-}
-
 }  // namespace accredate::rt::error
 
 #endif  // ACCREDATE_RT_ERROR_NUMBER_H_

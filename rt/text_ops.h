@@ -1,6 +1,6 @@
 // The operations on texts that the utility's logic uses. Each makes a new text (or
-// compares) and never changes its arguments; each checks its arguments before it takes
-// any room from the byte budget.
+// compares) and never changes its arguments; each checks its arguments before it reserves
+// any room in the byte budget.
 #ifndef ACCREDATE_RT_TEXT_OPS_H_
 #define ACCREDATE_RT_TEXT_OPS_H_
 

@@ -49,19 +49,9 @@ Refusal refusal(std::string_view why) {
 // The date that `text` writes as YYYY-MM-DD (years 0001 to 9999), when it is one.
 std::optional<platform::Date> read_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  int parts[3] = {0, 0, 0};
-  const std::pair<std::size_t, std::size_t> spans[3] = {{0, 4}, {5, 2}, {8, 2}};
-  for (int i = 0; i < 3; ++i) {
-    for (const char c : text.substr(spans[i].first, spans[i].second)) {
-      if (c < '0' || c > '9') return std::nullopt;
-      parts[i] = parts[i] * 10 + (c - '0');
-    }
-  }
-  const platform::Date date{parts[0], parts[1], parts[2]};
-  if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > days_in_month(date.year, date.month)) {
-    return std::nullopt;
-  }
+  const platform::Date date{value_of_digits(text.substr(0, 4)), value_of_digits(text.substr(5, 2)),
+                            value_of_digits(text.substr(8, 2))};
+  if (date.year < 1 || !is_day_of_month(date.year, date.month, date.day)) return std::nullopt;
   return date;
 }
 

@@ -1,5 +1,7 @@
-// The command line. A plain run takes no arguments and ignores those it is given, with
-// these exceptions:
+// The command line, and the one list of the utility's options: a new option is added
+// here, to the help text in command_line.cpp, to the README and to the manual page.
+//
+// A plain run takes no arguments and ignores those it is given, with these exceptions:
 //   --help, --version     a text on the standard output instead of a run (the first of
 //                         them wins over everything else), so that a user who types them
 //                         in the wrong folder gets an answer, not a new ACCAUTO.DAT;

@@ -52,8 +52,8 @@ class PassStamps {
  public:
   PassStamps(rt::Runtime& runtime, const TodayParts& parts);
 
-  // The new texts of the entry whose day is `entry_day` (two bytes), without taking any
-  // room from the byte budget.
+  // The new texts of the entry whose day is `entry_day` (two bytes), without reserving any
+  // room in the byte budget.
   EntryDateBytes stamp(std::string_view entry_day) const;
 
  private:

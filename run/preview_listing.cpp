@@ -10,18 +10,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The value of the digits `text`, or -1 when one of them is not a digit.
-int value_of_digits(std::string_view text) {
-  int value = 0;
-  for (const char c : text) {
-    if (!is_digit(c)) return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 std::string shown_bytes(std::string_view bytes) {
@@ -48,8 +36,7 @@ bool names_a_day_of_its_month(std::string_view entry_date) {
   const int month = value_of_digits(Record::kDateMonth.of(entry_date));
   const int day = value_of_digits(Record::kDateDay.of(entry_date));
   const int year = value_of_digits(Record::kDateYear.of(entry_date));
-  if (month < 1 || month > 12 || day < 1) return false;
-  return day <= days_in_month(year, month);
+  return is_day_of_month(year, month, day);
 }
 
 EntryChange change_of(const StampedEntry& entry) {

@@ -147,8 +147,11 @@ std::string entry(std::string_view day, std::string_view description) {
 
 std::string stamped(std::string record, std::string_view entry_date,
                     std::string_view entry_date_text) {
-  record.replace(kEntryDateOffset, kEntryDateWidth, entry_date);
-  record.replace(kEntryDateTextOffset, kEntryDateTextWidth, entry_date_text);
+  using files::AutoEntryRecord;
+  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date],
+                 AutoEntryRecord::kWidths[AutoEntryRecord::entry_date], entry_date);
+  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text],
+                 AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text], entry_date_text);
   return record;
 }
 
@@ -159,14 +162,29 @@ std::string record_of(std::string_view file, std::size_t index) {
   return record;
 }
 
+namespace {
+
+// Field `field` of `record`, or a piece of it.
+std::string field_of(std::string_view record, files::AutoEntryRecord::Field field,
+                     std::size_t width) {
+  return std::string(record.substr(files::AutoEntryRecord::kOffsets[field], width));
+}
+
+}  // namespace
+
 std::string date_of(std::string_view record) {
-  return std::string(record.substr(kEntryDateOffset, kEntryDateWidth));
+  using files::AutoEntryRecord;
+  return field_of(record, AutoEntryRecord::entry_date,
+                  AutoEntryRecord::kWidths[AutoEntryRecord::entry_date]);
 }
 std::string date_text_of(std::string_view record) {
-  return std::string(record.substr(kEntryDateTextOffset, kEntryDateTextWidth));
+  using files::AutoEntryRecord;
+  return field_of(record, AutoEntryRecord::entry_date_text,
+                  AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text]);
 }
 std::string day_of(std::string_view record) {
-  return std::string(record.substr(kEntryDateTextOffset, 2));
+  using files::AutoEntryRecord;
+  return std::string(AutoEntryRecord::kEntryDay.of(date_text_of(record)));
 }
 
 std::string zero_record_stamped_in_april() {

@@ -22,18 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include "files/auto_entry_record.h"
+
 namespace accredate::e2e {
 
 namespace fs = std::filesystem;
 
 inline constexpr char kUtility[] = ACCREDATE_UTILITY;
 inline constexpr char kClockLibrary[] = ACCREDATE_FAKETIME_LIB;
-// Where a record of ACCAUTO.DAT holds the two date fields that a run rewrites.
-inline constexpr std::size_t kRecordLength = 60;
-inline constexpr std::size_t kEntryDateOffset = 0;       // MM-DD-YYYY
-inline constexpr std::size_t kEntryDateWidth = 10;
-inline constexpr std::size_t kEntryDateTextOffset = 14;  // DD MON YY: the day comes first
-inline constexpr std::size_t kEntryDateTextWidth = 9;
+inline constexpr std::size_t kRecordLength = files::AutoEntryRecord::kRecordLength;
 
 // Whether the utility and the tests are built with the sanitizers, whose runtime needs
 // descriptors and address space of its own.
