@@ -34,7 +34,6 @@ using fixtures::stamped;
 using fixtures::zeros;
 using rt::error_of;
 
-using platform::DeviceFailure;
 using platform::FakePlatform;
 using platform::Failure;
 using platform::SystemFailure;
@@ -157,7 +156,7 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
 TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
   for (const Failure failure : {Failure::system(SystemFailure::access_denied),
                                 Failure::system(SystemFailure::path_not_found),
-                                Failure::device(DeviceFailure::drive_not_ready)}) {
+                                Failure::device(platform::DeviceFailure::drive_not_ready)}) {
     FakeRun run;
     run.fake.fail_next(Call::open_existing, failure);
     const auto error = error_of([&] {
