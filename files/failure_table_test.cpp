@@ -1,39 +1,39 @@
 #include "files/failure_table.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "files/channel_close.h"
-#include "files/channel_registry.h"
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/runtime.h"
 #include "rt/run_error_of.h"
 
 namespace accredate::files {
 namespace {
 
+namespace error = rt::error;
+
 using rt::error_of;
 
 using platform::DeviceFailure;
-using platform::FakePlatform;
 using platform::Failure;
 using platform::SystemFailure;
-using Call = FakePlatform::Call;
 
 TEST(FailureTableTest, SystemFailuresEveryCode) {
   const std::map<int, int> named = {
-      {2, 53}, {3, 76}, {4, 67}, {5, 75}, {8, 7}, {15, 53}, {16, 75}, {17, 74}, {18, 53},
+      {2, error::file_not_found}, {3, error::path_not_found},
+      {4, error::too_many_open_files}, {5, error::access_denied},
+      {8, error::system_out_of_memory}, {15, error::file_not_found},
+      {16, error::access_denied}, {17, error::across_devices},
+      {18, error::file_not_found},
   };
   for (int code = 0; code <= 255; ++code) {
     SCOPED_TRACE("system code " + std::to_string(code));
     const auto it = named.find(code);
-    const int expected = it == named.end() ? 51 : it->second;
+    const int expected = it == named.end() ? error::system_failure : it->second;
     EXPECT_EQ(error_number_for({Failure::Source::system, static_cast<std::uint8_t>(code), 0}),
               expected);
   }
@@ -41,13 +41,19 @@ TEST(FailureTableTest, SystemFailuresEveryCode) {
 
 TEST(FailureTableTest, DeviceFailuresEveryCode) {
   const std::map<int, int> table = {
-      {0, 70}, {1, 57},  {2, 71},  {3, 51},  {4, 72},  {5, 51},  {6, 72},  {7, 72},
-      {8, 72}, {9, 27}, {10, 72}, {11, 72}, {12, 57}, {13, 51}, {14, 51}, {15, 51},
+      {0, error::write_protected}, {1, error::device_failure},
+      {2, error::drive_not_ready}, {3, error::system_failure},
+      {4, error::medium_failure}, {5, error::system_failure},
+      {6, error::medium_failure}, {7, error::medium_failure},
+      {8, error::medium_failure}, {9, error::printer_out_of_paper},
+      {10, error::medium_failure}, {11, error::medium_failure},
+      {12, error::device_failure}, {13, error::system_failure},
+      {14, error::system_failure}, {15, error::system_failure},
   };
   for (int code = 0; code <= 255; ++code) {
     SCOPED_TRACE("device code " + std::to_string(code));
     const auto it = table.find(code);
-    const int expected = it == table.end() ? 51 : it->second;
+    const int expected = it == table.end() ? error::system_failure : it->second;
     EXPECT_EQ(error_number_for({Failure::Source::device, static_cast<std::uint8_t>(code), 0}),
               expected);
   }
@@ -57,123 +63,9 @@ TEST(FailureTableTest, RaiseFailureEndsTheRunWithTheMappedError) {
   platform::FakePlatform fake;
   rt::Runtime runtime(fake);
   EXPECT_EQ(error_of([&] { raise_failure(runtime, Failure::device(DeviceFailure::printer_out_of_paper)); }),
-            27);
+            error::printer_out_of_paper);
   EXPECT_EQ(error_of([&] { raise_failure(runtime, Failure::system(SystemFailure::path_not_found)); }),
-            76);
-}
-
-// Channels registered straight into the registry, each with a file open on the fake and
-// 60 bytes of room in the byte budget.
-class ChannelCloseTest : public ::testing::Test {
- protected:
-  enum class Kind { text, record, written_record };
-
-  ~ChannelCloseTest() override { close_all_ignoring_failures(runtime_, channels_); }
-
-  void open(std::int16_t number, const std::string& name, Kind kind) {
-    fake_.files[name] = "";
-    const platform::Opened opened = fake_.open_existing(name, platform::Access::read_write);
-    ASSERT_EQ(opened.failure, std::nullopt);
-    FileChannel channel{number, opened.handle, TextAccess{}, rt::Room::reserve(runtime_, 60)};
-    if (kind != Kind::text) {
-      channel.access = RecordAccess{std::vector<std::byte>(60), kind == Kind::written_record};
-    }
-    channels_.add(std::move(channel));
-  }
-
-  // The file-service calls made since opening, as "close NAME" and the like.
-  std::vector<std::string> calls_after_opening() const {
-    std::vector<std::string> out;
-    for (const auto& c : fake_.calls) {
-      if (c.call == Call::flush) out.push_back("flush " + c.name);
-      if (c.call == Call::close) out.push_back("close " + c.name);
-    }
-    return out;
-  }
-
-  void expect_all_gone() {
-    EXPECT_TRUE(channels_.empty());
-    EXPECT_EQ(runtime_.budget().in_use(), 0u) << "every buffer's room is given back";
-    EXPECT_EQ(fake_.open_handles(), 0u);
-  }
-
-  using Calls = std::vector<std::string>;
-
-  FakePlatform fake_;
-  rt::Runtime runtime_{fake_};
-  ChannelRegistry channels_;
-};
-
-TEST_F(ChannelCloseTest, ClosingANumberThatIsNotOpenDoesNothing) {
-  open(2, "A.DAT", Kind::written_record);
-  const std::size_t calls = fake_.file_calls();
-  EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, 1); }), 0);
-  EXPECT_EQ(fake_.file_calls(), calls);
-  EXPECT_NE(channels_.find(2), nullptr);
-}
-
-TEST_F(ChannelCloseTest, OnlyAWrittenRecordChannelIsFlushedBeforeClosing) {
-  open(1, "T.DAT", Kind::text);
-  open(2, "R.DAT", Kind::record);
-  open(3, "W.DAT", Kind::written_record);
-  for (std::int16_t n : {1, 2, 3}) EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, n); }), 0);
-  EXPECT_EQ(calls_after_opening(), (Calls{"close T.DAT", "close R.DAT", "flush W.DAT", "close W.DAT"}));
-  expect_all_gone();
-}
-
-TEST_F(ChannelCloseTest, AFailureWhileClosingStillClosesAndReleasesThenReports) {
-  struct Case {
-    const char* name;
-    std::optional<Failure> flush_failure;
-    std::optional<Failure> close_failure;
-    int error;
-  };
-  const Failure seek = Failure::device(DeviceFailure::seek_error);
-  const Failure denied = Failure::system(SystemFailure::access_denied);
-  const std::vector<Case> cases = {
-      {"close fails", std::nullopt, denied, 75},
-      {"flush fails", seek, std::nullopt, 72},
-      {"both fail: the flush's failure counts", seek, denied, 72},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake_.calls.clear();
-    open(2, "W.DAT", Kind::written_record);
-    if (c.flush_failure) fake_.fail_next(Call::flush, *c.flush_failure);
-    if (c.close_failure) fake_.fail_next(Call::close, *c.close_failure);
-    EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, 2); }), c.error);
-    EXPECT_EQ(calls_after_opening(), (Calls{"flush W.DAT", "close W.DAT"}));
-    expect_all_gone();
-  }
-}
-
-TEST_F(ChannelCloseTest, CloseAllGoesOnAfterAFailureAndReportsTheFirstAtTheEnd) {
-  open(2, "B.DAT", Kind::written_record);
-  open(1, "A.DAT", Kind::text);
-  open(3, "C.DAT", Kind::text);
-  fake_.fail_next(Call::flush, Failure::device(DeviceFailure::write_protected));
-  fake_.fail_next(Call::close, Failure::system(SystemFailure::path_not_found));
-  EXPECT_EQ(error_of([&] { close_all_channels(runtime_, channels_); }), 70);
-  EXPECT_EQ(calls_after_opening(),
-            (Calls{"flush B.DAT", "close B.DAT", "close A.DAT", "close C.DAT"}));
-  expect_all_gone();
-}
-
-TEST_F(ChannelCloseTest, CloseAllWithoutFailuresRaisesNothing) {
-  open(2, "B.DAT", Kind::written_record);
-  open(1, "A.DAT", Kind::text);
-  EXPECT_EQ(error_of([&] { close_all_channels(runtime_, channels_); }), 0);
-  expect_all_gone();
-}
-
-TEST_F(ChannelCloseTest, TheEndOfTheRunClosesAllInOrderOfOpeningIgnoringFailures) {
-  open(2, "B.DAT", Kind::written_record);
-  open(1, "A.DAT", Kind::text);
-  fake_.fail_next(Call::flush, Failure::device(DeviceFailure::general_failure),
-                  FakePlatform::Persistence::from_then_on);
-  EXPECT_EQ(error_of([&] { close_all_ignoring_failures(runtime_, channels_); }), 0);
-  EXPECT_EQ(calls_after_opening(), (Calls{"flush B.DAT", "close B.DAT", "close A.DAT"}));
-  expect_all_gone();
+            error::path_not_found);
 }
 
 }  // namespace

@@ -3,17 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,18 +17,23 @@
 #include "files/channel_registry.h"
 #include "files/failure_table.h"
 #include "platform/fake_platform.h"
-#include "platform/posix_platform.h"
+#include "rt/error_number.h"
 #include "rt/runtime.h"
 #include "rt/byte_budget.h"
 #include "rt/run_error_of.h"
+#include "testing/fixtures.h"
 
 namespace accredate::files {
 namespace {
 
+namespace error = rt::error;
+
+using fixtures::sample_file;
+using fixtures::sample_record;
+using fixtures::stamped;
+using fixtures::zeros;
 using rt::error_of;
 
-namespace fs = std::filesystem;
-using platform::DeviceFailure;
 using platform::FakePlatform;
 using platform::Failure;
 using platform::SystemFailure;
@@ -42,39 +42,11 @@ using Call = FakePlatform::Call;
 constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
 constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
 
-// Record n of a sample file: a letter of its own in every byte, with 0x00 and 0x1A
-// bytes in fields that the utility carries through and in the two it rewrites.
-std::string sample_record(int n) {
-  std::string r(kLength, static_cast<char>('a' + n % 26));
-  r[3] = '\0';
-  r[11] = '\x1A';
-  r[15] = '\x1A';
-  r[30] = '\0';
-  r[59] = '\0';
-  return r;
-}
-
-std::string sample_file(int records) {
-  std::string bytes;
-  for (int n = 1; n <= records; ++n) bytes += sample_record(n);
-  return bytes;
-}
-
-std::string zeros(std::size_t n) { return std::string(n, '\0'); }
-
 // The record as its seven bound fields show it, one after the other.
 std::string shown(ChannelRegistry& channels, const std::vector<BoundField>& fields) {
   std::string bytes;
   for (const BoundField& f : fields) bytes += field_bytes(channels, f);
   return bytes;
-}
-
-// `record` with the two date fields replaced, as the utility stamps it.
-std::string stamped(std::string record, std::string_view date, std::string_view date_text) {
-  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date], date.size(), date);
-  record.replace(AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text], date_text.size(),
-                 date_text);
-  return record;
 }
 
 // A run on the fake platform; whatever is left open is closed at the end, as the end of
@@ -131,7 +103,7 @@ TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
   run.fake.read_only.insert("ACCAUTO.DAT");
-  EXPECT_EQ(error_of([&] { run.open_entry_file(); }), 75);
+  EXPECT_EQ(error_of([&] { run.open_entry_file(); }), error::access_denied);
   EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
   EXPECT_TRUE(run.channels.empty());
@@ -154,7 +126,7 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 4), 0u);
   EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
 
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), 75);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_TRUE(run.calls_of(Call::write_at).empty());
   EXPECT_TRUE(run.calls_of(Call::flush).empty()) << "a refused write leaves nothing to flush";
@@ -173,8 +145,8 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
     EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
   }
   // The record number is still checked.
-  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), 75);
+  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }), error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
   EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
@@ -184,7 +156,7 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
 TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
   for (const Failure failure : {Failure::system(SystemFailure::access_denied),
                                 Failure::system(SystemFailure::path_not_found),
-                                Failure::device(DeviceFailure::drive_not_ready)}) {
+                                Failure::device(platform::DeviceFailure::drive_not_ready)}) {
     FakeRun run;
     run.fake.fail_next(Call::open_existing, failure);
     const auto error = error_of([&] {
@@ -225,12 +197,12 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
   };
   const std::size_t big = rt::ByteBudget::kCapacity;
   const std::vector<Case> cases = {
-      {"empty name first", "", 0, true, 0, 64},
-      {"then the length", "A.DAT", 0, true, 0, 5},
-      {"length -1", "A.DAT", -1, false, big, 5},
-      {"length 32736", "A.DAT", 32736, false, big, 5},
-      {"then the number", "A.DAT", 60, true, 0, 55},
-      {"then the room", "A.DAT", 60, false, 59, 14},
+      {"empty name first", "", 0, true, 0, error::empty_file_name},
+      {"then the length", "A.DAT", 0, true, 0, error::bad_argument},
+      {"length -1", "A.DAT", -1, false, big, error::bad_argument},
+      {"length 32736", "A.DAT", 32736, false, big, error::bad_argument},
+      {"then the number", "A.DAT", 60, true, 0, error::channel_already_open},
+      {"then the room", "A.DAT", 60, false, 59, error::budget_exhausted},
       {"length 1", "A.DAT", 1, false, 1, 0},
       {"length 32735", "A.DAT", 32735, false, 32735, 0},
   };
@@ -256,124 +228,96 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
 
 // --- Failures of the operating system and the device, operation by operation ----------
 
-struct FailureCase {
-  const char* what;
-  Failure failure;
-  int error;
+// The failure table (failure_table_test.cpp) says which error each failure is. Each
+// operation on a record channel whose platform call fails must end with that error, for
+// every kind of failure, and leave the channel open or closed as its row says.
+struct FailingOperation {
+  const char* name;
+  Call fails;                     // the platform call that fails
+  std::vector<Failure> failures;  // the failures that it meets
+  bool open_before;               // ACCAUTO.DAT holds two records and is open before
+  std::function<void(FakeRun&)> operation;
+  bool closes_the_channel;        // the channel is gone and its room given back
 };
 
-Failure system_code(std::uint8_t code) { return {Failure::Source::system, code, 0}; }
-Failure device_code(std::uint8_t code) { return {Failure::Source::device, code, 0}; }
+void PrintTo(const FailingOperation& op, std::ostream* os) { *os << op.name; }
 
-const std::vector<FailureCase> kFailureCases = {
-    {"file not found", Failure::system(SystemFailure::file_not_found), 53},
-    {"path not found", Failure::system(SystemFailure::path_not_found), 76},
-    {"too many open files", Failure::system(SystemFailure::too_many_open_files), 67},
-    {"access denied", Failure::system(SystemFailure::access_denied), 75},
-    {"insufficient memory", Failure::system(SystemFailure::insufficient_memory), 7},
-    {"invalid drive", Failure::system(SystemFailure::invalid_drive), 53},
-    {"remove current directory", Failure::system(SystemFailure::remove_current_directory), 75},
-    {"not the same device", Failure::system(SystemFailure::not_same_device), 74},
-    {"no more files", Failure::system(SystemFailure::no_more_files), 53},
-    {"system code 1", system_code(1), 51},
-    {"system code 19", system_code(19), 51},
-    {"system code 255", system_code(255), 51},
-    {"write protected", Failure::device(DeviceFailure::write_protected), 70},
-    {"unknown unit", Failure::device(DeviceFailure::unknown_unit), 57},
-    {"drive not ready", Failure::device(DeviceFailure::drive_not_ready), 71},
-    {"unknown command", Failure::device(DeviceFailure::unknown_command), 51},
-    {"data error", Failure::device(DeviceFailure::data_error), 72},
-    {"bad request length", Failure::device(DeviceFailure::bad_request_length), 51},
-    {"seek error", Failure::device(DeviceFailure::seek_error), 72},
-    {"unknown media", Failure::device(DeviceFailure::unknown_media), 72},
-    {"sector not found", Failure::device(DeviceFailure::sector_not_found), 72},
-    {"out of paper", Failure::device(DeviceFailure::printer_out_of_paper), 27},
-    {"write fault", Failure::device(DeviceFailure::write_fault), 72},
-    {"read fault", Failure::device(DeviceFailure::read_fault), 72},
-    {"general failure", Failure::device(DeviceFailure::general_failure), 57},
-    {"device code 13", device_code(13), 51},
-    {"device code 15", device_code(15), 51},
-};
-
-enum class Operation { opening, creating, reading, writing, flushing, closing };
-
-std::string operation_name(const ::testing::TestParamInfo<Operation>& info) {
-  static constexpr std::array<const char*, 6> kNames = {"opening", "creating", "reading",
-                                                        "writing", "flushing", "closing"};
-  return kNames[static_cast<std::size_t>(info.param)];
+std::vector<Failure> every_failure_but_not_found() {
+  std::vector<Failure> failures;
+  for (const Failure& f : fixtures::every_failure_kind()) {
+    if (!fixtures::means_not_found(f)) failures.push_back(f);
+  }
+  return failures;
 }
 
-class FailureReachesItsErrorTest : public ::testing::TestWithParam<Operation> {};
+const FailingOperation kFailingOperations[] = {
+    {"opening", Call::open_existing, every_failure_but_not_found(), false,
+     [](FakeRun& run) { run.open_entry_file(); }, true},
+    {"creating", Call::create_new, fixtures::every_failure_kind(), false,
+     [](FakeRun& run) { run.open_entry_file(); }, true},
+    {"reading", Call::read_at, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { read_record(run.runtime, run.channels, kChannel, 1); }, false},
+    {"writing", Call::write_at, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { write_record(run.runtime, run.channels, kChannel, 1); }, false},
+    // Record 1 is read and written back unchanged first, so that closing has to flush.
+    {"flushing", Call::flush, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { close_all_channels(run.runtime, run.channels); }, true},
+    {"closing", Call::close, fixtures::every_failure_kind(), true,
+     [](FakeRun& run) { close_channel(run.runtime, run.channels, kChannel); }, true},
+};
+
+class FailureReachesItsErrorTest : public ::testing::TestWithParam<FailingOperation> {};
 
 TEST_P(FailureReachesItsErrorTest, EveryFailureKind) {
-  for (const FailureCase& c : kFailureCases) {
-    SCOPED_TRACE(c.what);
+  const FailingOperation& op = GetParam();
+  for (const Failure& failure : op.failures) {
+    SCOPED_TRACE(fixtures::describe(failure));
     FakeRun run;
-    const bool file_there = GetParam() != Operation::opening && GetParam() != Operation::creating;
-    if (file_there) {
+    if (op.open_before) {
       run.fake.files["ACCAUTO.DAT"] = sample_file(2);
       run.open_entry_file();
-    }
-    switch (GetParam()) {
-      case Operation::opening: {
-        run.fake.fail_next(Call::open_existing, c.failure);
-        const int error = error_of([&] { run.open_entry_file(); });
-        if (c.error == 53) {
-          // The file is not there: it is created instead, and the opening succeeds.
-          EXPECT_EQ(error, 0);
-          EXPECT_EQ(run.calls_of(Call::create_new).size(), 1u);
-          EXPECT_NE(run.channels.find(kChannel), nullptr);
-          EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], "");
-        } else {
-          EXPECT_EQ(error, c.error);
-          EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u) << "nothing is created";
-          EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
-        }
-        break;
-      }
-      case Operation::creating:
-        run.fake.fail_next(Call::create_new, c.failure);
-        EXPECT_EQ(error_of([&] { run.open_entry_file(); }), c.error);
-        EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
-        break;
-      case Operation::reading:
-        run.fake.fail_next(Call::read_at, c.failure);
-        EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 1); }), c.error);
-        break;
-      case Operation::writing:
-        run.fake.fail_next(Call::write_at, c.failure);
-        EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), c.error);
-        break;
-      case Operation::flushing:
+      if (op.fails == Call::flush) {
+        read_record(run.runtime, run.channels, kChannel, 1);
         write_record(run.runtime, run.channels, kChannel, 1);
-        run.fake.fail_next(Call::flush, c.failure);
-        EXPECT_EQ(error_of([&] { close_all_channels(run.runtime, run.channels); }), c.error);
-        break;
-      case Operation::closing:
-        run.fake.fail_next(Call::close, c.failure);
-        EXPECT_EQ(error_of([&] { close_channel(run.runtime, run.channels, kChannel); }), c.error);
-        break;
+      }
     }
-    const bool opening_failed =
-        (GetParam() == Operation::opening && c.error != 53) || GetParam() == Operation::creating;
-    if (opening_failed || GetParam() == Operation::flushing || GetParam() == Operation::closing) {
+    run.fake.fail_next(op.fails, failure);
+    EXPECT_EQ(error_of([&] { op.operation(run); }), error_number_for(failure));
+    if (op.closes_the_channel) {
       EXPECT_EQ(run.channels.find(kChannel), nullptr);
       EXPECT_EQ(run.runtime.budget().in_use(), 0u) << "the buffer's room is given back";
       EXPECT_EQ(run.fake.open_handles(), 0u);
     } else {
       EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
     }
-    if (file_there && GetParam() != Operation::flushing) {
+    if (op.open_before) {
       EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(2)) << "the file is not changed";
+    } else {
+      EXPECT_EQ(run.calls_of(Call::create_new).size(), op.fails == Call::create_new ? 1u : 0u);
+      EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT")) << "nothing is created";
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FailureReachesItsErrorTest,
-                         ::testing::Values(Operation::opening, Operation::creating,
-                                           Operation::reading, Operation::writing,
-                                           Operation::flushing, Operation::closing),
-                         operation_name);
+                         ::testing::ValuesIn(kFailingOperations),
+                         [](const ::testing::TestParamInfo<FailingOperation>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A failure that says the file is not there makes opening create the file instead.
+TEST(RecordChannelOpenTest, AFailureThatSaysNotFoundCreatesTheFile) {
+  for (const Failure& failure : fixtures::every_failure_kind()) {
+    if (!fixtures::means_not_found(failure)) continue;
+    SCOPED_TRACE(fixtures::describe(failure));
+    FakeRun run;
+    run.fake.fail_next(Call::open_existing, failure);
+    EXPECT_EQ(error_of([&] { run.open_entry_file(); }), 0);
+    EXPECT_EQ(run.calls_of(Call::create_new).size(), 1u);
+    EXPECT_NE(run.channels.find(kChannel), nullptr);
+    EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], "");
+  }
+}
 
 // --- Binding -------------------------------------------------------------------------
 
@@ -409,9 +353,9 @@ TEST(RecordChannelBindTest, FieldsMustFitTheRecord) {
   const std::vector<Case> cases = {
       {{60}, 0},
       {{30, 30, 0}, 0},
-      {{61}, 50},
-      {{10, 4, 9, 2, 3, 24, 9}, 50},
-      {{0, std::numeric_limits<std::size_t>::max()}, 50},
+      {{61}, error::fields_too_long},
+      {{10, 4, 9, 2, 3, 24, 9}, error::fields_too_long},
+      {{0, std::numeric_limits<std::size_t>::max()}, error::fields_too_long},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.widths));
@@ -445,10 +389,10 @@ TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
     SCOPED_TRACE(number);
     const std::size_t calls = run.fake.file_calls();
-    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }), 54);
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }), 54);
-    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }), 54);
-    EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, {number, {0, 4}}, "x"); }), 54);
+    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, {number, {0, 4}}, "x"); }), error::wrong_channel);
     EXPECT_EQ(field_bytes(run.channels, {number, {0, 4}}), "");
     EXPECT_EQ(run.fake.file_calls(), calls);
   }
@@ -457,7 +401,7 @@ TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   // After closing, the fields of the channel are tied to nothing.
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(field_bytes(run.channels, fields[0]), "");
-  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }), 54);
+  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }), error::wrong_channel);
 }
 
 // --- Record numbers ------------------------------------------------------------------
@@ -475,19 +419,19 @@ const std::vector<RecordNumberCase> kRecordNumbers = {
     {"2.5 rounds to even 2", 2.5L, 60, 0},
     {"3.5 rounds to even 4", 3.5L, 180, 0},
     {"2.4", 2.4L, 60, 0},
-    {"0.5 rounds to even 0", 0.5L, std::nullopt, 63},
-    {"0", 0, std::nullopt, 63},
-    {"-0.4 rounds to 0", -0.4L, std::nullopt, 63},
-    {"-1", -1, std::nullopt, 63},
+    {"0.5 rounds to even 0", 0.5L, std::nullopt, error::bad_record_number},
+    {"0", 0, std::nullopt, error::bad_record_number},
+    {"-0.4 rounds to 0", -0.4L, std::nullopt, error::bad_record_number},
+    {"-1", -1, std::nullopt, error::bad_record_number},
     {"71,582,788: the last whole record below 2^32", 71582788, 4294967220u, 0},
     {"71,582,788.5 rounds to even 71,582,788", 71582788.5L, 4294967220u, 0},
-    {"71,582,789", 71582789, std::nullopt, 63},
-    {"2^31 - 1", 2147483647, std::nullopt, 63},
-    {"2^31 - 0.5 rounds to 2^31: does not fit", 2147483647.5L, std::nullopt, 6},
-    {"three thousand million", 3e9L, std::nullopt, 6},
-    {"minus three thousand million", -3e9L, std::nullopt, 6},
-    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt, 6},
-    {"infinity", std::numeric_limits<rt::Number>::infinity(), std::nullopt, 6},
+    {"71,582,789", 71582789, std::nullopt, error::bad_record_number},
+    {"2^31 - 1", 2147483647, std::nullopt, error::bad_record_number},
+    {"2^31 - 0.5 rounds to 2^31: does not fit", 2147483647.5L, std::nullopt, error::does_not_fit},
+    {"three thousand million", 3e9L, std::nullopt, error::does_not_fit},
+    {"minus three thousand million", -3e9L, std::nullopt, error::does_not_fit},
+    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt, error::does_not_fit},
+    {"infinity", std::numeric_limits<rt::Number>::infinity(), std::nullopt, error::does_not_fit},
 };
 
 TEST(RecordNumberTest, ReadingTakesTheRecordAtItsNumber) {
@@ -517,7 +461,7 @@ TEST(RecordNumberTest, WritingPutsTheRecordAtItsNumber) {
     run.open_entry_file();
     // A limit keeps the far records from being stored in memory; their write stops short.
     run.fake.file_size_limit = 1000;
-    const int expected = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
+    const int expected = c.offset && *c.offset + kLength > 1000 ? error::medium_full : c.error;
     EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, c.number); }),
               expected);
     const auto writes = run.calls_of(Call::write_at);
@@ -544,7 +488,7 @@ TEST(RecordNumberTest, TheChannelOpenedTakesWholeNumbersAsTheRegistryDoes) {
     const RecordChannel channel =
         open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength);
     EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, n); }), c.error);
-    const int write_error = c.offset && *c.offset + kLength > 1000 ? 61 : c.error;
+    const int write_error = c.offset && *c.offset + kLength > 1000 ? error::medium_full : c.error;
     EXPECT_EQ(error_of([&] { write_record(run.runtime, channel, n); }), write_error);
     for (const Call kind : {Call::read_at, Call::write_at}) {
       const auto transfers = run.calls_of(kind);
@@ -565,9 +509,9 @@ TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   const std::vector<Case> cases = {
       {1, 2147483647, 0},  // every positive 32-bit number
       {4, 1073741823, 0},
-      {4, 1073741824, 63},  // its end would be exactly 2^32
+      {4, 1073741824, error::bad_record_number},  // its end would be exactly 2^32
       {32735, 131204, 0},
-      {32735, 131205, 63},
+      {32735, 131205, error::bad_record_number},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
@@ -617,7 +561,7 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
   run.fake.file_size_limit = 90;
   run.open_entry_file();
   read_record(run.runtime, run.channels, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }), 61);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }), error::medium_full);
   EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"].size(), 90u);
 }
@@ -648,147 +592,6 @@ TEST(RecordTransferTest, AssignLeftFillsTheFieldAndNothingElse) {
                      c.field_after);
     EXPECT_EQ(shown(run.channels, fields), expected);
   }
-}
-
-// --- Real files ------------------------------------------------------------------------
-
-// Each test runs in a scratch folder of its own as the current directory, as the
-// utility does, with the real platform.
-class RecordChannelFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_cwd_ = fs::current_path();
-    char pattern[] = "/tmp/accredate-records-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    close_all_ignoring_failures(runtime_, channels_);
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  static void put_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::vector<BoundField> open_entry_file() {
-    open_record_channel(runtime_, channels_, kChannel, "accauto.dat", kLength);
-    return bind_record_fields(runtime_, channels_, kChannel, AutoEntryRecord::kWidths);
-  }
-  // Reads record n, stamps its two dates and writes it back, as one step of the pass.
-  void stamp(rt::Number n, std::string_view date, std::string_view date_text) {
-    read_record(runtime_, channels_, kChannel, n);
-    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date], date);
-    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date_text], date_text);
-    write_record(runtime_, channels_, kChannel, n);
-  }
-
-  fs::path old_cwd_;
-  fs::path dir_;
-  platform::PosixPlatform platform_;
-  rt::Runtime runtime_{platform_};
-  ChannelRegistry channels_;
-  std::vector<BoundField> fields_;
-};
-
-TEST_F(RecordChannelFileTest, MissingFileIsCreatedEmptyAndGrowsByWholeRecords) {
-  fields_ = open_entry_file();
-  ASSERT_TRUE(fs::is_regular_file("ACCAUTO.DAT"));
-  EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u);
-  EXPECT_FALSE(fs::exists("accauto.dat"));
-
-  read_record(runtime_, channels_, kChannel, 1);
-  EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
-  EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u) << "reading does not extend the file";
-
-  // The day read from a record of zeros is two zero bytes, and the date texts show them.
-  const std::string date_text("\0\0 APR 26", 9);
-  stamp(1, "04-00-2026", date_text);
-  stamp(2, "04-00-2026", date_text);
-  const std::string record = stamped(zeros(kLength), "04-00-2026", date_text);
-  EXPECT_EQ(file("ACCAUTO.DAT"), record + record);
-}
-
-TEST_F(RecordChannelFileTest, ShortLastRecordReadsWithZerosAndIsWrittenWhole) {
-  const std::string bytes = sample_file(2) + sample_record(3).substr(0, 10);
-  put_file("ACCAUTO.DAT", bytes);
-  fields_ = open_entry_file();
-  read_record(runtime_, channels_, kChannel, 3);
-  EXPECT_EQ(shown(channels_, fields_), sample_record(3).substr(0, 10) + zeros(50));
-  EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u);
-  write_record(runtime_, channels_, kChannel, 3);
-  EXPECT_EQ(file("ACCAUTO.DAT"), bytes + zeros(50));
-}
-
-TEST_F(RecordChannelFileTest, PassOverFourOfTenRecordsCarriesEveryOtherByte) {
-  put_file("ACCAUTO.DAT", sample_file(10));
-  fields_ = open_entry_file();
-  for (int n = 1; n <= 4; ++n) stamp(n, "03-15-2026", "15 MAR 26");
-  close_all_channels(runtime_, channels_);
-
-  std::string expected;
-  for (int n = 1; n <= 10; ++n) {
-    expected += n <= 4 ? stamped(sample_record(n), "03-15-2026", "15 MAR 26") : sample_record(n);
-  }
-  EXPECT_EQ(file("ACCAUTO.DAT"), expected);
-}
-
-TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
-  put_file("ACCAUTO.DAT", sample_file(3));
-  fields_ = open_entry_file();
-  for (const rt::Number n : {1.5L, 2.5L}) {
-    read_record(runtime_, channels_, kChannel, 1);
-    read_record(runtime_, channels_, kChannel, n);
-    EXPECT_EQ(shown(channels_, fields_), sample_record(2)) << static_cast<double>(n);
-  }
-  // The last record that can be addressed lies far beyond the end: zeros, no growth.
-  read_record(runtime_, channels_, kChannel, 71582788);
-  EXPECT_EQ(shown(channels_, fields_), zeros(kLength));
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }), 63);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }), 6);
-  EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(3));
-}
-
-TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
-  fs::create_directory("ACCAUTO.DAT");
-  EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
-  EXPECT_TRUE(channels_.empty());
-  EXPECT_EQ(runtime_.budget().in_use(), 0u);
-  EXPECT_TRUE(fs::is_directory("ACCAUTO.DAT"));
-}
-
-TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
-  // Refused whoever runs the utility, the superuser included.
-  put_file("ACCAUTO.DAT", sample_file(1));
-  fs::permissions("ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
-  EXPECT_EQ(error_of([&] { open_entry_file(); }), 75);
-  EXPECT_TRUE(channels_.empty());
-  EXPECT_EQ(file("ACCAUTO.DAT"), sample_file(1));
-}
-
-TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", "FULL.DAT");
-  open_record_channel(runtime_, channels_, kChannel, "full.dat", kLength);
-  read_record(runtime_, channels_, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 61);
-  EXPECT_NE(channels_.find(kChannel), nullptr);
-}
-
-TEST_F(RecordChannelFileTest, PipeOfThatNameCannotBePositioned) {
-  ASSERT_EQ(::mkfifo("ACCAUTO.DAT", 0666), 0);
-  fields_ = open_entry_file();
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }), 72);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), 72);
-  EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 // The record channel on real files of a Windows host, with the Windows platform: the
 // bytes that reading and writing leave, and the run-time error that each failure the
 // host can be made to give here becomes.
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,59 +14,26 @@
 #include "files/channel_close.h"
 #include "files/channel_registry.h"
 #include "files/record_channel.h"
-#include "platform/windows_platform.h"
+#include "rt/error_number.h"
 #include "rt/run_error_of.h"
-#include "rt/runtime.h"
+#include "testing/record_file_test.h"
 
 namespace accredate::files {
 namespace {
 
+namespace error = rt::error;
+
 namespace fs = std::filesystem;
 using rt::error_of;
 
-constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
-constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
-
-void put_file(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-std::string file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Each test runs in a scratch folder of its own as the current directory, as the
-// utility does.
-class RecordChannelWindowsTest : public ::testing::Test {
+class RecordChannelWindowsTest : public fixtures::RecordFileTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> count{0};
-    old_cwd_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("accredate-records-" +
-                                        std::to_string(GetCurrentProcessId()) + "-" +
-                                        std::to_string(count++));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
   void TearDown() override {
-    close_all_ignoring_failures(runtime_, channels_);
+    RecordFileTest::TearDown();
     for (const HANDLE h : others_) CloseHandle(h);
     SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_NORMAL);
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  std::vector<BoundField> open_entry_file() {
-    open_record_channel(runtime_, channels_, kChannel, "accauto.dat", kLength);
-    return bind_record_fields(runtime_, channels_, kChannel, AutoEntryRecord::kWidths);
-  }
-  // The record as its bound fields show it.
-  std::string shown(const std::vector<BoundField>& fields) {
-    std::string bytes;
-    for (const BoundField& f : fields) bytes += field_bytes(channels_, f);
-    return bytes;
-  }
   // Another program's handle on the entry file, with the sharing that it allows.
   HANDLE held(DWORD share) {
     const HANDLE h = CreateFileA("ACCAUTO.DAT", GENERIC_READ | GENERIC_WRITE, share, nullptr,
@@ -78,11 +42,6 @@ class RecordChannelWindowsTest : public ::testing::Test {
     return h;
   }
 
-  fs::path old_cwd_;
-  fs::path dir_;
-  platform::WindowsPlatform platform_;
-  rt::Runtime runtime_{platform_};
-  ChannelRegistry channels_;
   std::vector<HANDLE> others_;
 };
 
@@ -94,7 +53,7 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
   close_all_channels(runtime_, channels_);
 
   const std::string bytes = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
-  put_file("ACCAUTO.DAT", bytes);
+  scratch_.put_file("ACCAUTO.DAT", bytes);
   const std::vector<BoundField> again = open_entry_file();
   read_record(runtime_, channels_, kChannel, 3);
   EXPECT_EQ(shown(again), "cccccccccc" + std::string(50, '\0'));
@@ -104,7 +63,7 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
   read_record(runtime_, channels_, kChannel, 3);
   write_record(runtime_, channels_, kChannel, 3);
   close_all_channels(runtime_, channels_);
-  EXPECT_EQ(file("ACCAUTO.DAT"), bytes + std::string(50, '\0'));
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), bytes + std::string(50, '\0'));
 }
 
 TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
@@ -117,17 +76,17 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
   const std::vector<Row> rows = {
       {"read-only attribute",
        [&] {
-         put_file("ACCAUTO.DAT", kept);
+         scratch_.put_file("ACCAUTO.DAT", kept);
          SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_READONLY);
        },
-       75},
-      {"a folder of that name", [] { fs::create_directory("ACCAUTO.DAT"); }, 75},
+       error::access_denied},
+      {"a folder of that name", [] { fs::create_directory("ACCAUTO.DAT"); }, error::access_denied},
       {"held open without sharing",
        [&] {
-         put_file("ACCAUTO.DAT", kept);
+         scratch_.put_file("ACCAUTO.DAT", kept);
          ASSERT_NE(held(0), INVALID_HANDLE_VALUE);
        },
-       51},
+       error::system_failure},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -138,7 +97,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
     for (const HANDLE h : others_) CloseHandle(h);
     others_.clear();
     if (fs::is_regular_file("ACCAUTO.DAT")) {
-      EXPECT_EQ(file("ACCAUTO.DAT"), kept);
+      EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), kept);
     }
     SetFileAttributesA("ACCAUTO.DAT", FILE_ATTRIBUTE_NORMAL);
     fs::remove_all("ACCAUTO.DAT");
@@ -146,11 +105,11 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
   EXPECT_EQ(error_of([&] {
               open_record_channel(runtime_, channels_, kChannel, "NONE\\ACCAUTO.DAT", kLength);
             }),
-            76);
+            error::path_not_found);
 }
 
 TEST_F(RecordChannelWindowsTest, AnotherProgramSharingTheFileSeesEachRecordWritten) {
-  put_file("ACCAUTO.DAT", std::string(120, 'o'));
+  scratch_.put_file("ACCAUTO.DAT", std::string(120, 'o'));
   const std::vector<BoundField> fields = open_entry_file();
   const HANDLE other = held(FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE) << "no exclusive use";

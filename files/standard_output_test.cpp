@@ -6,10 +6,13 @@
 
 #include "files/failure_table.h"
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/run_error_of.h"
 
 namespace accredate::files {
 namespace {
+
+namespace error = rt::error;
 
 using platform::DeviceFailure;
 using platform::FakePlatform;
@@ -61,7 +64,7 @@ TEST(StandardOutputTest, AFullMediumIsError61WithWhatItTookWritten) {
   rt::Runtime runtime(fake);
   StandardOutput output;
   output.print(runtime, "line 1\n");
-  EXPECT_EQ(rt::error_of([&] { output.flush(runtime); }), 61);
+  EXPECT_EQ(rt::error_of([&] { output.flush(runtime); }), error::medium_full);
   EXPECT_EQ(fake.output, "line");
 }
 

@@ -40,6 +40,7 @@
 #include "rt/start.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
+#include "testing/fixtures.h"
 
 namespace {
 
@@ -201,21 +202,20 @@ void check_read(std::string_view bytes, const ReadOutcome& outcome) {
 }
 
 // ACCAUTO.DAT as a completed pass over records 1 to `processed` leaves it.
-std::string stamped(std::string file, std::size_t processed) {
+std::string stamped_up_to(std::string file, std::size_t processed) {
   if (file.size() < processed * kRecordLength) file.resize(processed * kRecordLength, '\0');
-  constexpr std::size_t kDate = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date];
   constexpr std::size_t kDateText = AutoEntryRecord::kOffsets[AutoEntryRecord::entry_date_text];
   for (std::size_t r = 0; r < processed; ++r) {
-    char* record = file.data() + r * kRecordLength;
-    const std::string day(AutoEntryRecord::kEntryDay.of({record + kDateText, kRecordLength - kDateText}));
+    const std::size_t at = r * kRecordLength;
+    const std::string record = file.substr(at, kRecordLength);
+    const std::string day(
+        AutoEntryRecord::kEntryDay.of(std::string_view(record).substr(kDateText)));
     // Due this month when today's day is not before the entry's, bytes compared unsigned.
     const bool due = std::string_view(day).compare(kTodayDay) <= 0;
     const std::string month = due ? "04" : "03";
     const std::string name = due ? "APR" : "MAR";
-    const std::string entry_date = month + "-" + day + "-2026";
-    const std::string entry_date_text = day + " " + name + " 26";
-    std::memcpy(record + kDate, entry_date.data(), entry_date.size());
-    std::memcpy(record + kDateText, entry_date_text.data(), entry_date_text.size());
+    file.replace(at, kRecordLength,
+                 fixtures::stamped(record, month + "-" + day + "-2026", day + " " + name + " 26"));
   }
   return file;
 }
@@ -275,7 +275,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   if (status == 0 && read.auto_entry_count >= 1) {
     processed = static_cast<std::size_t>(std::floor(read.auto_entry_count));
   }
-  const std::string expected = stamped(auto_file, processed);
+  const std::string expected = stamped_up_to(auto_file, processed);
   const std::string& got = fake.files.at(std::string(AutoEntryRecord::kFileName));
   FUZZ_CHECK(got == expected, "ACCAUTO.DAT after " + std::to_string(processed) + " records: " +
                                   hex_of(got) + ", expected " + hex_of(expected));

@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +31,7 @@
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/number.h"
+#include "rt/run_error_of.h"
 #include "rt/runtime.h"
 #include "rt/text.h"
 
@@ -163,14 +163,9 @@ void check_text(Number x) {
   platform::FakePlatform fake;
   rt::Runtime runtime(fake);
   if (!std::isfinite(x)) {
-    std::optional<int> error;
-    try {
-      const rt::Text t = rt::text_of_number(runtime, x);
-    } catch (const rt::RunError& e) {
-      error = e.number;
-    }
+    const int error = rt::error_of([&] { const rt::Text t = rt::text_of_number(runtime, x); });
     FUZZ_CHECK(error == rt::error::does_not_fit,
-               "the text of " + show(x) + " ended with error " + std::to_string(error.value_or(0)));
+               "the text of " + show(x) + " ended with error " + std::to_string(error));
     return;
   }
 

@@ -15,33 +15,28 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/scratch_folder.h"
+
 namespace accredate::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of its own under /tmp, removed with everything in it.
+// A scratch folder of its own, removed with everything in it.
 class PosixPlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/accredate-posix-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     for (const FileHandle h : open_) platform_.close(h);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return scratch_.path(name); }
   FileHandle keep(const Opened& opened) {
     if (!opened.failure) open_.push_back(opened.handle);
     return opened.handle;
   }
 
+  fixtures::ScratchFolder scratch_;
   PosixPlatform platform_;
-  fs::path dir_;
   std::vector<FileHandle> open_;
 };
 

@@ -1,15 +1,14 @@
 #include "platform/windows_platform.h"
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include "testing/scratch_folder.h"
 
 namespace accredate::platform {
 namespace {
@@ -37,49 +36,32 @@ std::span<const std::byte> bytes_of(const std::string& s) { return std::as_bytes
 // put back as they were.
 class WindowsPlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> count{0};
-    dir_ = fs::temp_directory_path() /
-           ("accredate-windows-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(count++));
-    fs::create_directories(dir_);
-  }
   void TearDown() override {
     for (const FileHandle h : open_) platform_.close(h);
     for (const HANDLE h : others_) CloseHandle(h);
     SetStdHandle(STD_ERROR_HANDLE, saved_error_);
     SetStdHandle(STD_OUTPUT_HANDLE, saved_output_);
     for (const std::string& name : read_only_) SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   FileHandle keep(const Opened& opened) {
     if (!opened.failure) open_.push_back(opened.handle);
     return opened.handle;
   }
-  void put_file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string file(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   void make_read_only(const std::string& name) {
-    ASSERT_TRUE(SetFileAttributesA(path(name).c_str(), FILE_ATTRIBUTE_READONLY));
-    read_only_.push_back(path(name));
+    ASSERT_TRUE(SetFileAttributesA(scratch_.path(name).c_str(), FILE_ATTRIBUTE_READONLY));
+    read_only_.push_back(scratch_.path(name));
   }
   // A handle of another user of the file, with the sharing it allows.
   HANDLE other_handle(const std::string& name, DWORD access, DWORD share) {
-    const HANDLE h = CreateFileA(path(name).c_str(), access, share, nullptr, OPEN_EXISTING,
+    const HANDLE h = CreateFileA(scratch_.path(name).c_str(), access, share, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) others_.push_back(h);
     return h;
   }
 
+  fixtures::ScratchFolder scratch_;
   WindowsPlatform platform_;
-  fs::path dir_;
   std::vector<FileHandle> open_;
   std::vector<HANDLE> others_;
   std::vector<std::string> read_only_;
@@ -139,25 +121,25 @@ TEST(SortWin32ErrorTest, CodesGoToTheTablesThatNumberThemSo) {
 }
 
 TEST_F(WindowsPlatformTest, CreatingMakesAnEmptyOrdinaryFileAndNeverTouchesAnExistingOne) {
-  const Opened created = platform_.create_new(path("NEW.DAT"));
+  const Opened created = platform_.create_new(scratch_.path("NEW.DAT"));
   keep(created);
   ASSERT_EQ(created.failure, std::nullopt);
-  EXPECT_EQ(fs::file_size(path("NEW.DAT")), 0u);
-  EXPECT_EQ(GetFileAttributesA(path("NEW.DAT").c_str()) &
+  EXPECT_EQ(fs::file_size(scratch_.path("NEW.DAT")), 0u);
+  EXPECT_EQ(GetFileAttributesA(scratch_.path("NEW.DAT").c_str()) &
                 (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
             0u);
   ASSERT_EQ(platform_.write_at(created.handle, 0, bytes_of("kept")).count, 4u);
 
-  const Opened again = platform_.create_new(path("NEW.DAT"));
+  const Opened again = platform_.create_new(scratch_.path("NEW.DAT"));
   keep(again);
   EXPECT_EQ(kind_of(again.failure), unnamed(ERROR_FILE_EXISTS));
-  EXPECT_EQ(file("NEW.DAT"), "kept");
+  EXPECT_EQ(scratch_.file("NEW.DAT"), "kept");
 }
 
 TEST_F(WindowsPlatformTest, PositionedTransfersStopAtTheEndAndExtendTheFile) {
   const std::string records = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
-  put_file("A.DAT", records);
-  const FileHandle f = keep(platform_.open_existing(path("A.DAT"), Access::read_write));
+  scratch_.put_file("A.DAT", records);
+  const FileHandle f = keep(platform_.open_existing(scratch_.path("A.DAT"), Access::read_write));
   ASSERT_NE(f, FileHandle{});
 
   std::string into(60, '?');
@@ -171,7 +153,7 @@ TEST_F(WindowsPlatformTest, PositionedTransfersStopAtTheEndAndExtendTheFile) {
   t = platform_.read_at(f, 6000, buffer);
   EXPECT_EQ(t.count, 0u) << "wholly beyond the end";
   EXPECT_EQ(t.failure, std::nullopt);
-  EXPECT_EQ(fs::file_size(path("A.DAT")), 130u) << "reading does not extend the file";
+  EXPECT_EQ(fs::file_size(scratch_.path("A.DAT")), 130u) << "reading does not extend the file";
 
   const std::string record(60, 'w');
   t = platform_.write_at(f, 120, bytes_of(record));
@@ -180,12 +162,12 @@ TEST_F(WindowsPlatformTest, PositionedTransfersStopAtTheEndAndExtendTheFile) {
   t = platform_.write_at(f, 0, bytes_of(record));
   EXPECT_EQ(t.count, 60u);
   EXPECT_EQ(platform_.flush(f), std::nullopt);
-  EXPECT_EQ(file("A.DAT"), record + std::string(60, 'b') + record);
+  EXPECT_EQ(scratch_.file("A.DAT"), record + std::string(60, 'b') + record);
 }
 
 TEST_F(WindowsPlatformTest, ReadNextReadsOnUntilNothingIsLeft) {
-  put_file("M.DAT", "0123456789");
-  const FileHandle f = keep(platform_.open_existing(path("M.DAT"), Access::read_only));
+  scratch_.put_file("M.DAT", "0123456789");
+  const FileHandle f = keep(platform_.open_existing(scratch_.path("M.DAT"), Access::read_only));
   ASSERT_NE(f, FileHandle{});
   std::string into(4, '?');
   const auto buffer = std::as_writable_bytes(std::span(into));
@@ -201,8 +183,8 @@ TEST_F(WindowsPlatformTest, ReadNextReadsOnUntilNothingIsLeft) {
 }
 
 TEST_F(WindowsPlatformTest, OpeningWhatCannotBeUsedFails) {
-  fs::create_directory(path("FOLDER"));
-  put_file("RO.DAT", "read-only");
+  fs::create_directory(scratch_.path("FOLDER"));
+  scratch_.put_file("RO.DAT", "read-only");
   make_read_only("RO.DAT");
   struct Row {
     std::string name;
@@ -210,11 +192,11 @@ TEST_F(WindowsPlatformTest, OpeningWhatCannotBeUsedFails) {
     Failure kind;
   };
   const std::vector<Row> rows = {
-      {path("MISSING.DAT"), Access::read_write, system(SystemFailure::file_not_found)},
-      {path("NONE\\MISSING.DAT"), Access::read_write, system(SystemFailure::path_not_found)},
-      {path("FOLDER"), Access::read_write, system(SystemFailure::access_denied)},
-      {path("FOLDER"), Access::read_only, system(SystemFailure::access_denied)},
-      {path("RO.DAT"), Access::read_write, system(SystemFailure::access_denied)},
+      {scratch_.path("MISSING.DAT"), Access::read_write, system(SystemFailure::file_not_found)},
+      {scratch_.path("NONE\\MISSING.DAT"), Access::read_write, system(SystemFailure::path_not_found)},
+      {scratch_.path("FOLDER"), Access::read_write, system(SystemFailure::access_denied)},
+      {scratch_.path("FOLDER"), Access::read_only, system(SystemFailure::access_denied)},
+      {scratch_.path("RO.DAT"), Access::read_write, system(SystemFailure::access_denied)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -222,16 +204,16 @@ TEST_F(WindowsPlatformTest, OpeningWhatCannotBeUsedFails) {
     keep(opened);
     EXPECT_EQ(kind_of(opened.failure), row.kind);
   }
-  EXPECT_TRUE(keep(platform_.create_new(path("FOLDER"))) == FileHandle{});
-  EXPECT_TRUE(fs::is_directory(path("FOLDER")));
+  EXPECT_TRUE(keep(platform_.create_new(scratch_.path("FOLDER"))) == FileHandle{});
+  EXPECT_TRUE(fs::is_directory(scratch_.path("FOLDER")));
   // The read-only file is still there to be read.
-  EXPECT_NE(keep(platform_.open_existing(path("RO.DAT"), Access::read_only)), FileHandle{});
-  EXPECT_EQ(file("RO.DAT"), "read-only");
+  EXPECT_NE(keep(platform_.open_existing(scratch_.path("RO.DAT"), Access::read_only)), FileHandle{});
+  EXPECT_EQ(scratch_.file("RO.DAT"), "read-only");
 }
 
 TEST_F(WindowsPlatformTest, FilesAreSharedForReadingAndWritingWithoutLocks) {
-  put_file("S.DAT", std::string(120, 's'));
-  const FileHandle f = keep(platform_.open_existing(path("S.DAT"), Access::read_write));
+  scratch_.put_file("S.DAT", std::string(120, 's'));
+  const FileHandle f = keep(platform_.open_existing(scratch_.path("S.DAT"), Access::read_write));
   ASSERT_NE(f, FileHandle{});
   // Another program may open the same file for reading and writing meanwhile...
   const HANDLE other = other_handle("S.DAT", GENERIC_READ | GENERIC_WRITE,
@@ -244,10 +226,10 @@ TEST_F(WindowsPlatformTest, FilesAreSharedForReadingAndWritingWithoutLocks) {
 }
 
 TEST_F(WindowsPlatformTest, FileHeldWithoutSharingIsASharingViolation) {
-  put_file("H.DAT", std::string(60, 'h'));
+  scratch_.put_file("H.DAT", std::string(60, 'h'));
   ASSERT_NE(other_handle("H.DAT", GENERIC_READ, 0), INVALID_HANDLE_VALUE);
   for (const Access access : {Access::read_only, Access::read_write}) {
-    const Opened opened = platform_.open_existing(path("H.DAT"), access);
+    const Opened opened = platform_.open_existing(scratch_.path("H.DAT"), access);
     keep(opened);
     ASSERT_TRUE(opened.failure.has_value());
     EXPECT_EQ(kind_of(opened.failure), unnamed(ERROR_SHARING_VIOLATION));
@@ -257,8 +239,8 @@ TEST_F(WindowsPlatformTest, FileHeldWithoutSharingIsASharingViolation) {
 
 TEST_F(WindowsPlatformTest, RecordLockedByAnotherHandleIsALockViolation) {
   if (under_wine()) GTEST_SKIP() << "Wine does not hold reads and writes to another's locks";
-  put_file("L.DAT", std::string(180, 'l'));
-  const FileHandle f = keep(platform_.open_existing(path("L.DAT"), Access::read_write));
+  scratch_.put_file("L.DAT", std::string(180, 'l'));
+  const FileHandle f = keep(platform_.open_existing(scratch_.path("L.DAT"), Access::read_write));
   ASSERT_NE(f, FileHandle{});
   const HANDLE other = other_handle("L.DAT", GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -275,11 +257,11 @@ TEST_F(WindowsPlatformTest, RecordLockedByAnotherHandleIsALockViolation) {
   const Transfer written = platform_.write_at(f, 60, bytes_of(std::string(60, 'w')));
   EXPECT_EQ(kind_of(written.failure), unnamed(ERROR_LOCK_VIOLATION));
   EXPECT_EQ(written.count, 0u);
-  EXPECT_EQ(file("L.DAT"), std::string(180, 'l'));
+  EXPECT_EQ(scratch_.file("L.DAT"), std::string(180, 'l'));
 }
 
 TEST_F(WindowsPlatformTest, OutputGoesToAFileOrAPipe) {
-  put_file("OUT.TXT", "");
+  scratch_.put_file("OUT.TXT", "");
   const HANDLE out = other_handle("OUT.TXT", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(out, INVALID_HANDLE_VALUE);
   SetStdHandle(STD_OUTPUT_HANDLE, out);
@@ -291,7 +273,7 @@ TEST_F(WindowsPlatformTest, OutputGoesToAFileOrAPipe) {
     EXPECT_EQ(t.failure, std::nullopt);
     platform.write_console("\nError 53  at pgm-ctr: 1 ");
   }
-  EXPECT_EQ(file("OUT.TXT"), "line 1\n\nError 53  at pgm-ctr: 1 ") << "bytes as given, LF kept";
+  EXPECT_EQ(scratch_.file("OUT.TXT"), "line 1\n\nError 53  at pgm-ctr: 1 ") << "bytes as given, LF kept";
 
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -364,8 +346,8 @@ TEST_F(WindowsPlatformTest, MissingStandardHandlesAreLeftAlone) {
 TEST_F(WindowsPlatformTest, DataFileNeverTakesTheReportOfAClosedErrorHandle) {
   // The standard error handle names a handle that was closed before the run began: the
   // next file opened gets that very value back.
-  put_file("GONE.TXT", "");
-  const HANDLE gone = CreateFileA(path("GONE.TXT").c_str(), GENERIC_WRITE, 0, nullptr,
+  scratch_.put_file("GONE.TXT", "");
+  const HANDLE gone = CreateFileA(scratch_.path("GONE.TXT").c_str(), GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(gone, INVALID_HANDLE_VALUE);
   SetStdHandle(STD_ERROR_HANDLE, gone);
@@ -373,14 +355,14 @@ TEST_F(WindowsPlatformTest, DataFileNeverTakesTheReportOfAClosedErrorHandle) {
   CloseHandle(gone);
 
   WindowsPlatform platform;
-  put_file("ACCAUTO.DAT", std::string(60, 'r'));
-  const Opened data = platform.open_existing(path("ACCAUTO.DAT"), Access::read_write);
+  scratch_.put_file("ACCAUTO.DAT", std::string(60, 'r'));
+  const Opened data = platform.open_existing(scratch_.path("ACCAUTO.DAT"), Access::read_write);
   ASSERT_EQ(data.failure, std::nullopt);
   const bool same_value = data.handle == FileHandle{HandleToLong(gone)};
   platform.write_console("\nError 62  at pgm-ctr: 1 ");
   EXPECT_TRUE(platform.write_output("listing\n").failure.has_value());
   platform.close(data.handle);
-  EXPECT_EQ(file("ACCAUTO.DAT"), std::string(60, 'r'))
+  EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), std::string(60, 'r'))
       << (same_value ? "the data file had the closed handle's value" : "");
 }
 

@@ -71,12 +71,7 @@ TEST(TodayText, AYearFourDigitsCannotHoldIsError6) {
 TEST(TodayText, NoRoomRaisesError14) {
   FakePlatform fake;
   Runtime runtime(fake, 9);
-  std::optional<RunError> error;
-  try {
-    today_text(runtime);
-  } catch (const RunError& e) {
-    error = e;
-  }
+  const std::optional<RunError> error = run_error_of([&] { today_text(runtime); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, error::budget_exhausted);
   EXPECT_EQ(runtime.budget().in_use(), 0u);

@@ -15,11 +15,11 @@ std::string answer_of(std::vector<std::string_view> args) {
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
-  EXPECT_EQ(answer_of({"--help"}).rfind("Usage: accredate", 0), 0u);
-  EXPECT_EQ(answer_of({"extra", "--version"}).rfind("accredate 1.", 0), 0u);
-  EXPECT_EQ(answer_of({"--version", "--help"}).rfind("accredate 1.", 0), 0u);
+  EXPECT_TRUE(answer_of({"--help"}).starts_with("Usage: accredate"));
+  EXPECT_TRUE(answer_of({"extra", "--version"}).starts_with("accredate 1."));
+  EXPECT_TRUE(answer_of({"--version", "--help"}).starts_with("accredate 1."));
   // An answer wins even over a command line that would be refused.
-  EXPECT_EQ(answer_of({"--as-of", "junk", "--bogus", "--help"}).rfind("Usage:", 0), 0u);
+  EXPECT_TRUE(answer_of({"--as-of", "junk", "--bogus", "--help"}).starts_with("Usage:"));
 }
 
 TEST(CommandLine, ArgumentsThatAreNotOptionsAreIgnoredByARun) {

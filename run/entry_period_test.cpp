@@ -80,21 +80,35 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{10, 1, 5}, "20", "12-20-0009", "20 DEC 09"},
         Case{{9999, 1, 5}, "20", "12-20-9998", "20 DEC 98"}));
 
+// Today is the 15th of each month of 2026: an entry for the 15th is due this month, one
+// for the 16th goes to the month before.
 TEST(EntryPeriod, EveryMonthAsTodaysMonth) {
-  static const char* const kNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  for (int month = 1; month <= 12; ++month) {
-    const std::vector<Stamp> stamps = stamp({2026, month, 15}, {"15", "16"});
-    const int before = month == 1 ? 12 : month - 1;
-    const auto two_digits = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
-    const std::string current = two_digits(month) + "-15-2026";
-    const std::string previous = two_digits(before) + "-16-" + (month == 1 ? "2025" : "2026");
-    SCOPED_TRACE(month);
-    EXPECT_EQ(stamps[0].entry_date, current);
-    EXPECT_EQ(stamps[0].entry_date_text, std::string("15 ") + kNames[month - 1] + " 26");
-    EXPECT_EQ(stamps[1].entry_date, previous);
-    EXPECT_EQ(stamps[1].entry_date_text,
-              std::string("16 ") + kNames[before - 1] + (month == 1 ? " 25" : " 26"));
+  struct Row {
+    int month;
+    Stamp due;          // day 15
+    Stamp not_yet_due;  // day 16
+  };
+  const Row rows[] = {
+      {1, {"01-15-2026", "15 JAN 26"}, {"12-16-2025", "16 DEC 25"}},
+      {2, {"02-15-2026", "15 FEB 26"}, {"01-16-2026", "16 JAN 26"}},
+      {3, {"03-15-2026", "15 MAR 26"}, {"02-16-2026", "16 FEB 26"}},
+      {4, {"04-15-2026", "15 APR 26"}, {"03-16-2026", "16 MAR 26"}},
+      {5, {"05-15-2026", "15 MAY 26"}, {"04-16-2026", "16 APR 26"}},
+      {6, {"06-15-2026", "15 JUN 26"}, {"05-16-2026", "16 MAY 26"}},
+      {7, {"07-15-2026", "15 JUL 26"}, {"06-16-2026", "16 JUN 26"}},
+      {8, {"08-15-2026", "15 AUG 26"}, {"07-16-2026", "16 JUL 26"}},
+      {9, {"09-15-2026", "15 SEP 26"}, {"08-16-2026", "16 AUG 26"}},
+      {10, {"10-15-2026", "15 OCT 26"}, {"09-16-2026", "16 SEP 26"}},
+      {11, {"11-15-2026", "15 NOV 26"}, {"10-16-2026", "16 OCT 26"}},
+      {12, {"12-15-2026", "15 DEC 26"}, {"11-16-2026", "16 NOV 26"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.month);
+    const std::vector<Stamp> stamps = stamp({2026, row.month, 15}, {"15", "16"});
+    EXPECT_EQ(stamps[0].entry_date, row.due.entry_date);
+    EXPECT_EQ(stamps[0].entry_date_text, row.due.entry_date_text);
+    EXPECT_EQ(stamps[1].entry_date, row.not_yet_due.entry_date);
+    EXPECT_EQ(stamps[1].entry_date_text, row.not_yet_due.entry_date_text);
   }
 }
 

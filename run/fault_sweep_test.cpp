@@ -15,13 +15,21 @@
 
 #include "files/failure_table.h"
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/start.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
+#include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
 
+namespace error = rt::error;
+
+using fixtures::every_failure_kind;
+using fixtures::master_file;
+using fixtures::means_not_found;
+using fixtures::record_for_day;
 using platform::DeviceFailure;
 using platform::FakePlatform;
 using platform::Failure;
@@ -31,43 +39,20 @@ using Persistence = FakePlatform::Persistence;
 
 constexpr std::size_t kRecord = 60;
 
-// Every kind of failure a call can meet: each named one of both tables, and codes
-// that neither table names.
-std::vector<Failure> every_failure() {
-  std::vector<Failure> failures;
-  for (int code : {2, 3, 4, 5, 8, 15, 16, 17, 18, 19, 99}) {
-    failures.push_back({Failure::Source::system, static_cast<std::uint8_t>(code), 0});
-  }
-  for (int code = 0; code <= 13; ++code) {
-    failures.push_back({Failure::Source::device, static_cast<std::uint8_t>(code), 0});
-  }
-  return failures;
-}
-
-bool means_not_found(const Failure& failure) { return files::error_number_for(failure) == 53; }
-
 struct Fixture {
   std::string name;
   std::string master;
   std::optional<std::string> entries;  // none: ACCAUTO.DAT is missing
 };
 
-std::string entry(const std::string& day, char filler) {
-  return "01-" + day + "-1999" + std::string(4, filler) + day + " JAN 99" +
-         std::string(29, filler) + "  850.00";
-}
-
 std::vector<Fixture> fixtures() {
-  std::string master = "1,0,0,0,0,0,4";
-  for (int i = 8; i <= 23; ++i) master += ",0";
   // Long texts make the master file span two blocks.
-  master += ",\"" + std::string(100, 'A') + "\",\"" + std::string(100, 'B') + "\"\r\n";
-  std::string short_master = master;
-  short_master.replace(12, 1, "2");
+  const std::string long_a(100, 'A'), long_b(100, 'B');
   return {
       // Two records in the file, four processed: the last two lie beyond its end.
-      {"records beyond the end", master, entry("05", 'a') + entry("20", 'b')},
-      {"entry file missing", short_master, std::nullopt},
+      {"records beyond the end", master_file("4", long_a, long_b),
+       record_for_day("05", 'a') + record_for_day("20", 'b')},
+      {"entry file missing", master_file("2", long_a, long_b), std::nullopt},
   };
 }
 
@@ -199,7 +184,7 @@ std::size_t sweep(Swept swept, Judge judge) {
     SCOPED_TRACE(fixture.name);
     for (std::size_t n = 1;; ++n) {
       bool reached = false;
-      for (const Failure& failure : every_failure()) {
+      for (const Failure& failure : every_failure_kind()) {
         for (const Persistence persistence : {Persistence::once, Persistence::from_then_on}) {
           const Inject inject{n, failure, persistence};
           const Trial trial = run_trial(fixture, inject, swept);
@@ -241,7 +226,7 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
         EXPECT_EQ(*trial.entries, finished);
       } else {
         // The file was there after all: creating it is refused.
-        EXPECT_EQ(trial.status, 75);
+        EXPECT_EQ(trial.status, error::access_denied);
         EXPECT_EQ(*trial.entries, *fixture.entries);
       }
       return;
@@ -262,7 +247,7 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
     EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
   });
   std::printf("fault sweep: %zu trials, %zu kinds of failure, sites failed:", trials,
-              every_failure().size());
+              every_failure_kind().size());
   for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
   std::printf("\n");
   EXPECT_EQ(failed_sites, (std::set<std::string>{"10", "170", "180", "30", "40", "50", "90"}));
@@ -329,8 +314,8 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         }
         ++trials;
         SCOPED_TRACE("request " + std::to_string(n));
-        EXPECT_EQ(trial.status, 14);
-        EXPECT_EQ(trial.console.rfind("\nError 14  at pgm-ctr: ", 0), 0u);
+        EXPECT_EQ(trial.status, error::budget_exhausted);
+        EXPECT_TRUE(trial.console.starts_with("\nError 14  at pgm-ctr: ")) << trial.console;
         EXPECT_EQ(trial.open_handles, 0u);
         if (swept == Swept::dry_run) {
           EXPECT_EQ(trial.entries, fixture.entries);

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/start.h"
 
 namespace accredate::run {
 namespace {
+
+namespace error = rt::error;
 
 using platform::FakePlatform;
 using platform::Failure;
@@ -28,8 +31,8 @@ TEST(InfoTextProgram, PrintsItsTextOrFailsAsPrintingFails) {
   const Failure closed = Failure::unnamed(9);  // EBADF: no row names it
   const Case cases[] = {
       {"Printed", std::nullopt, std::nullopt, 0, "accredate 1\n", ""},
-      {"FullMedium", 4, std::nullopt, 61, "accr", "\nError 61  at pgm-ctr: 190 "},
-      {"ClosedStream", std::nullopt, closed, 51, "", "\nError 51  at pgm-ctr: 190 "},
+      {"FullMedium", 4, std::nullopt, error::medium_full, "accr", "\nError 61  at pgm-ctr: 190 "},
+      {"ClosedStream", std::nullopt, closed, error::system_failure, "", "\nError 51  at pgm-ctr: 190 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

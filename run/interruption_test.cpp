@@ -15,6 +15,7 @@
 #include "platform/fake_platform.h"
 #include "rt/start.h"
 #include "run/redating_program.h"
+#include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
@@ -26,12 +27,6 @@ using Call = FakePlatform::Call;
 constexpr std::size_t kSector = 512;
 constexpr char kEntries[] = "ACCAUTO.DAT";
 
-std::string master_file(int count) {
-  std::string text = "1,0,0,0,0,0," + std::to_string(count);
-  for (int i = 8; i <= 23; ++i) text += ",0";
-  return text + ",\"ACME LTD\",\"PERIOD 4\"\r\n";
-}
-
 // Records for days 03, 05, 20 and 31 in turn, last dated in 2019, each with its own bytes.
 std::string entries(int n) {
   static const char* const kDays[] = {"03", "05", "20", "31"};
@@ -39,8 +34,7 @@ std::string entries(int n) {
   for (int i = 0; i < n; ++i) {
     const std::string day = kDays[i % 4];
     const char filler = static_cast<char>('a' + i % 26);
-    file += "07-" + day + "-2019" + std::string(4, filler) + day + " JUL 19" +
-            std::string(29, filler) + "  850.00";
+    file += fixtures::record("07-" + day + "-2019", day + " JUL 19", filler);
   }
   return file;
 }
@@ -61,7 +55,7 @@ struct RunResult {
 RunResult run_on(Date today, int count, const std::optional<std::string>& entries) {
   FakePlatform fake;
   fake.date = today;
-  fake.files["ACCMST.DAT"] = master_file(count);
+  fake.files["ACCMST.DAT"] = fixtures::master_file(std::to_string(count));
   if (entries) fake.files[kEntries] = *entries;
   RedatingProgram program;
   RunResult run{rt::start_run(fake, program), std::nullopt, {}};

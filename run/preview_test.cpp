@@ -7,12 +7,18 @@
 
 #include "files/auto_entry_record.h"
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/start.h"
 #include "run/redating_program.h"
+#include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
 
+namespace error = rt::error;
+
+using fixtures::master_file;
+using fixtures::record;
 using platform::Date;
 using platform::DeviceFailure;
 using platform::FakePlatform;
@@ -21,21 +27,6 @@ using Call = FakePlatform::Call;
 using namespace std::string_literals;
 
 constexpr std::size_t kRecord = 60;
-
-std::string master_file(const std::string& count) {
-  std::string text = "1,0,0,0,0,0," + count;
-  for (int i = 8; i <= 23; ++i) text += ",0";
-  return text + ",\"ACME LTD\",\"PERIOD 4\"\r\n";
-}
-
-// A record whose date fields hold `date` and `date_text`, with recognisable bytes in
-// every other field.
-std::string record(const std::string& date, const std::string& date_text, char filler) {
-  std::string r = date + std::string(4, filler) + date_text + std::string(5, filler) +
-                  "OFFICE RENT             " + "  850.00";
-  EXPECT_EQ(r.size(), kRecord) << date;
-  return r;
-}
 
 struct Outcome {
   int status;
@@ -132,7 +123,7 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
     for (std::size_t n = 1; n <= records; ++n) {
       SCOPED_TRACE(lines[n - 1]);
       const std::string line = lines[n - 1];
-      EXPECT_EQ(line.rfind("record " + std::to_string(n) + ": ", 0), 0u);
+      EXPECT_TRUE(line.starts_with("record " + std::to_string(n) + ": ")) << line;
       // The new bytes that the line shows are the bytes the run wrote.
       EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date)) + ","), std::string::npos);
       EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date_text)) + ","), std::string::npos);
@@ -144,9 +135,10 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
       changed += !grows && !same;
       added += grows;
     }
-    EXPECT_EQ(lines.back().rfind("records in the pass: " + std::to_string(records) +
-                                     ", would change: " + std::to_string(changed) +
-                                     ", would be added: " + std::to_string(added) + ",", 0), 0u);
+    EXPECT_TRUE(lines.back().starts_with("records in the pass: " + std::to_string(records) +
+                                         ", would change: " + std::to_string(changed) +
+                                         ", would be added: " + std::to_string(added) + ","))
+        << lines.back();
 
     FakePlatform checked = fake_for(f);
     const Outcome check = preview(checked, PreviewMode::check);
@@ -195,8 +187,8 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.files.erase("ACCMST.DAT");
     const Outcome outcome = preview(fake, PreviewMode::dry_run);
-    EXPECT_EQ(outcome.status, 53);
-    EXPECT_EQ(outcome.console, rt::run_error_report(53, rt::Site::open_master_file));
+    EXPECT_EQ(outcome.status, error::file_not_found);
+    EXPECT_EQ(outcome.console, rt::run_error_report(error::file_not_found, rt::Site::open_master_file));
     EXPECT_EQ(outcome.output, "");
   }
   {
@@ -212,8 +204,8 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_file_call(n, Failure::device(DeviceFailure::general_failure));
     const Outcome outcome = preview(fake, PreviewMode::dry_run);
-    EXPECT_EQ(outcome.status, 57);
-    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::read_entry));
+    EXPECT_EQ(outcome.status, error::device_failure);
+    EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::read_entry));
     EXPECT_EQ(outcome.output, all[0] + "\n" + all[1] + "\n");
     // On one shared stream, the lines come before the report.
     std::vector<Call> printing;
@@ -229,13 +221,13 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_next(Call::write_output, Failure::device(DeviceFailure::general_failure));
     const Outcome outcome = preview(fake, PreviewMode::check);
-    EXPECT_EQ(outcome.status, 57);
-    EXPECT_EQ(outcome.console, rt::run_error_report(57, rt::Site::print_output));
+    EXPECT_EQ(outcome.status, error::device_failure);
+    EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::print_output));
     FakePlatform full = fake_for(fixtures()[0]);
     full.output_limit = 10;
     const Outcome cut = preview(full, PreviewMode::dry_run);
-    EXPECT_EQ(cut.status, 61);
-    EXPECT_EQ(cut.console, rt::run_error_report(61, rt::Site::print_output));
+    EXPECT_EQ(cut.status, error::medium_full);
+    EXPECT_EQ(cut.console, rt::run_error_report(error::medium_full, rt::Site::print_output));
     EXPECT_EQ(cut.output, "record 1: ");
   }
 }

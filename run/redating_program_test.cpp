@@ -6,35 +6,20 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "rt/error_number.h"
 #include "rt/start.h"
+#include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
 
+namespace error = rt::error;
+
+using fixtures::master_file;
+using fixtures::stamped;
 using platform::FakePlatform;
 
-// A master file whose seventh value is `count`.
-std::string master_file(const std::string& count) {
-  std::string text = "1,0,0,0,0,0," + count;
-  for (int i = 8; i <= 23; ++i) text += ",0";
-  return text + ",\"ACME LTD\",\"PERIOD 4\"\r\n";
-}
-
-// A record for day `day` with recognisable bytes in every other field.
-std::string record(const std::string& day, char filler) {
-  std::string r = "01-" + day + "-1999" + std::string(4, filler) + day + " JAN 99" +
-                  std::string(2, filler) + std::string(3, filler) + "OFFICE RENT             " +
-                  "  850.00";
-  EXPECT_EQ(r.size(), 60u);
-  return r;
-}
-
-// The record as the run leaves it: both date fields replaced, every other byte kept.
-std::string stamped(std::string r, const std::string& date, const std::string& date_text) {
-  r.replace(0, 10, date);
-  r.replace(14, 9, date_text);
-  return r;
-}
+constexpr auto record = fixtures::record_for_day;
 
 struct RunOutcome {
   int status;
@@ -77,7 +62,7 @@ TEST(RedatingProgram, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
     fake.files["ACCAUTO.DAT"] = records;
 
     const RunOutcome run = run_utility(fake);
-    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.status, error::does_not_fit);
     EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 60 ");
     EXPECT_EQ(fake.files["ACCAUTO.DAT"], records);
     EXPECT_EQ(fake.count(FakePlatform::Call::read_at), 0u);
@@ -141,7 +126,7 @@ TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
 TEST(RedatingProgram, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
   FakePlatform fake;
   const RunOutcome run = run_utility(fake);
-  EXPECT_EQ(run.status, 53);
+  EXPECT_EQ(run.status, error::file_not_found);
   EXPECT_EQ(run.console, "\nError 53  at pgm-ctr: 30 ");
   ASSERT_TRUE(fake.files.contains("ACCAUTO.DAT"));
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], "");
@@ -155,7 +140,7 @@ TEST(RedatingProgram, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
 
   const RunOutcome run = run_utility(fake);
 
-  EXPECT_EQ(run.status, 62);
+  EXPECT_EQ(run.status, error::end_of_data);
   EXPECT_EQ(run.console, "\nError 62  at pgm-ctr: 40 ");
   std::vector<std::string> closed;
   for (const auto& call : fake.calls) {
@@ -171,7 +156,7 @@ TEST(RedatingProgram, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
   master.replace(0, 1, "40000");
   fake.files["ACCMST.DAT"] = master;
   const RunOutcome run = run_utility(fake);
-  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.status, error::does_not_fit);
   EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 41 ");
 }
 
@@ -184,7 +169,7 @@ TEST(RedatingProgram, FullMediumKeepsTheRecordsWrittenBefore) {
 
   const RunOutcome run = run_utility(fake);
 
-  EXPECT_EQ(run.status, 61);
+  EXPECT_EQ(run.status, error::medium_full);
   EXPECT_EQ(run.console, "\nError 61  at pgm-ctr: 170 ");
   const std::string s2 = stamped(r2, "04-05-2026", "05 APR 26");
   EXPECT_EQ(fake.files["ACCAUTO.DAT"],
@@ -199,7 +184,7 @@ TEST(RedatingProgram, DeviceFailureOnReadEndsTheRunBeforeAnythingIsWritten) {
   fake.fail_next(FakePlatform::Call::read_at,
                  platform::Failure::device(platform::DeviceFailure::read_fault));
   const RunOutcome run = run_utility(fake);
-  EXPECT_EQ(run.status, 72);
+  EXPECT_EQ(run.status, error::medium_failure);
   EXPECT_EQ(run.console, "\nError 72  at pgm-ctr: 90 ");
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], r1 + r1 + r1);
 }

@@ -155,6 +155,38 @@ std::string stamped(std::string record, std::string_view entry_date,
   return record;
 }
 
+std::string record_of(std::string_view file, std::size_t index) {
+  const std::size_t offset = index * kRecordLength;
+  std::string record(offset < file.size() ? file.substr(offset, kRecordLength) : "");
+  record.resize(kRecordLength, '\0');
+  return record;
+}
+
+namespace {
+
+// Field `field` of `record`, or a piece of it.
+std::string field_of(std::string_view record, files::AutoEntryRecord::Field field,
+                     std::size_t width) {
+  return std::string(record.substr(files::AutoEntryRecord::kOffsets[field], width));
+}
+
+}  // namespace
+
+std::string date_of(std::string_view record) {
+  using files::AutoEntryRecord;
+  return field_of(record, AutoEntryRecord::entry_date,
+                  AutoEntryRecord::kWidths[AutoEntryRecord::entry_date]);
+}
+std::string date_text_of(std::string_view record) {
+  using files::AutoEntryRecord;
+  return field_of(record, AutoEntryRecord::entry_date_text,
+                  AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text]);
+}
+std::string day_of(std::string_view record) {
+  using files::AutoEntryRecord;
+  return std::string(AutoEntryRecord::kEntryDay.of(date_text_of(record)));
+}
+
 std::string zero_record_stamped_in_april() {
   return stamped(std::string(kRecordLength, '\0'), "04-\0\0-2026"s, "\0\0 APR 26"s);
 }

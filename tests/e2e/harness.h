@@ -64,6 +64,16 @@ std::string entry(std::string_view day, std::string_view description);
 std::string stamped(std::string record, std::string_view entry_date,
                     std::string_view entry_date_text);
 
+// Record `index` (from 0) of an ACCAUTO.DAT image, completed with zero bytes as a record
+// beyond the end of the file reads.
+std::string record_of(std::string_view file, std::size_t index);
+
+// A record's entry_date, its entry_date_text, and its day of the month (the first two
+// bytes of its entry_date_text).
+std::string date_of(std::string_view record);
+std::string date_text_of(std::string_view record);
+std::string day_of(std::string_view record);
+
 // A record that lay beyond the end of the file (60 zero bytes) after a run on April 10,
 // 2026: its day is the two zero bytes, which sort before every digit, so the current
 // month is chosen.

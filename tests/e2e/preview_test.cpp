@@ -108,18 +108,6 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Record `index` (from 0) of an ACCAUTO.DAT image, completed with zero bytes as a record
-// beyond the end of the file reads.
-std::string record_of(const std::string& file, std::size_t index) {
-  const std::size_t offset = index * kRecordLength;
-  std::string record = offset < file.size() ? file.substr(offset, kRecordLength) : "";
-  record.resize(kRecordLength, '\0');
-  return record;
-}
-
-std::string date_of(const std::string& record) { return record.substr(0, 10); }
-std::string date_text_of(const std::string& record) { return record.substr(14, 9); }
-
 class Preview : public EndToEnd {
  protected:
   // Sets the modification time of every name in the working folder, and of the folder

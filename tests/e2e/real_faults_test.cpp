@@ -48,7 +48,7 @@ std::string entries(std::size_t n) {
 // A record of `entries`, or a record beyond the end of the file (zero bytes), as a run on
 // April 10, 2026 stamps it.
 std::string stamped_in_april(const std::string& record) {
-  const std::string day = record.substr(14, 2);
+  const std::string day = day_of(record);
   if (day == "05") return stamped(record, "04-05-2026", "05 APR 26");
   if (day == "15") return stamped(record, "03-15-2026", "15 MAR 26");
   EXPECT_EQ(record, std::string(kRecordLength, '\0')) << "a record no test writes";
@@ -68,11 +68,6 @@ std::string stamped_up_to(const std::string& before, std::size_t done, std::size
     after.replace(offset, stored, stamped_in_april(record), 0, stored);
   }
   return after;
-}
-
-std::string record_of(const std::string& file, std::size_t index) {
-  const std::size_t offset = index * kRecordLength;
-  return offset < file.size() ? file.substr(offset, kRecordLength) : "";
 }
 
 // Compares two images of ACCAUTO.DAT, naming the first record that differs rather than

@@ -42,7 +42,7 @@ std::string stamped_this_month(const std::string& record) {
   char month[16], year[16];
   std::snprintf(month, sizeof month, "%02d", utc.tm_mon + 1);
   std::snprintf(year, sizeof year, "%04d", utc.tm_year + 1900);
-  const std::string day = record.substr(14, 2);
+  const std::string day = day_of(record);
   return stamped(record, month + "-"s + day + "-" + year,
                  day + " " + kMonths[utc.tm_mon] + " " + std::string(year + 2));
 }

@@ -1,0 +1,144 @@
+#include "files/channel_close.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/channel_registry.h"
+#include "platform/fake_platform.h"
+#include "rt/error_number.h"
+#include "rt/runtime.h"
+#include "rt/run_error_of.h"
+
+namespace accredate::files {
+namespace {
+
+namespace error = rt::error;
+
+using rt::error_of;
+
+using platform::DeviceFailure;
+using platform::FakePlatform;
+using platform::Failure;
+using platform::SystemFailure;
+using Call = FakePlatform::Call;
+
+// Channels registered straight into the registry, each with a file open on the fake and
+// 60 bytes of room in the byte budget.
+class ChannelCloseTest : public ::testing::Test {
+ protected:
+  enum class Kind { text, record, written_record };
+
+  ~ChannelCloseTest() override { close_all_ignoring_failures(runtime_, channels_); }
+
+  void open(std::int16_t number, const std::string& name, Kind kind) {
+    fake_.files[name] = "";
+    const platform::Opened opened = fake_.open_existing(name, platform::Access::read_write);
+    ASSERT_EQ(opened.failure, std::nullopt);
+    FileChannel channel{number, opened.handle, TextAccess{}, rt::Room::reserve(runtime_, 60)};
+    if (kind != Kind::text) {
+      channel.access = RecordAccess{std::vector<std::byte>(60), kind == Kind::written_record};
+    }
+    channels_.add(std::move(channel));
+  }
+
+  // The file-service calls made since opening, as "close NAME" and the like.
+  std::vector<std::string> calls_after_opening() const {
+    std::vector<std::string> out;
+    for (const auto& c : fake_.calls) {
+      if (c.call == Call::flush) out.push_back("flush " + c.name);
+      if (c.call == Call::close) out.push_back("close " + c.name);
+    }
+    return out;
+  }
+
+  void expect_all_gone() {
+    EXPECT_TRUE(channels_.empty());
+    EXPECT_EQ(runtime_.budget().in_use(), 0u) << "every buffer's room is given back";
+    EXPECT_EQ(fake_.open_handles(), 0u);
+  }
+
+  using Calls = std::vector<std::string>;
+
+  FakePlatform fake_;
+  rt::Runtime runtime_{fake_};
+  ChannelRegistry channels_;
+};
+
+TEST_F(ChannelCloseTest, ClosingANumberThatIsNotOpenDoesNothing) {
+  open(2, "A.DAT", Kind::written_record);
+  const std::size_t calls = fake_.file_calls();
+  EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, 1); }), 0);
+  EXPECT_EQ(fake_.file_calls(), calls);
+  EXPECT_NE(channels_.find(2), nullptr);
+}
+
+TEST_F(ChannelCloseTest, OnlyAWrittenRecordChannelIsFlushedBeforeClosing) {
+  open(1, "T.DAT", Kind::text);
+  open(2, "R.DAT", Kind::record);
+  open(3, "W.DAT", Kind::written_record);
+  for (std::int16_t n : {1, 2, 3}) EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, n); }), 0);
+  EXPECT_EQ(calls_after_opening(), (Calls{"close T.DAT", "close R.DAT", "flush W.DAT", "close W.DAT"}));
+  expect_all_gone();
+}
+
+TEST_F(ChannelCloseTest, AFailureWhileClosingStillClosesAndReleasesThenReports) {
+  struct Case {
+    const char* name;
+    std::optional<Failure> flush_failure;
+    std::optional<Failure> close_failure;
+    int error;
+  };
+  const Failure seek = Failure::device(DeviceFailure::seek_error);
+  const Failure denied = Failure::system(SystemFailure::access_denied);
+  const std::vector<Case> cases = {
+      {"close fails", std::nullopt, denied, error::access_denied},
+      {"flush fails", seek, std::nullopt, error::medium_failure},
+      {"both fail: the flush's failure counts", seek, denied, error::medium_failure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.calls.clear();
+    open(2, "W.DAT", Kind::written_record);
+    if (c.flush_failure) fake_.fail_next(Call::flush, *c.flush_failure);
+    if (c.close_failure) fake_.fail_next(Call::close, *c.close_failure);
+    EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, 2); }), c.error);
+    EXPECT_EQ(calls_after_opening(), (Calls{"flush W.DAT", "close W.DAT"}));
+    expect_all_gone();
+  }
+}
+
+TEST_F(ChannelCloseTest, CloseAllGoesOnAfterAFailureAndReportsTheFirstAtTheEnd) {
+  open(2, "B.DAT", Kind::written_record);
+  open(1, "A.DAT", Kind::text);
+  open(3, "C.DAT", Kind::text);
+  fake_.fail_next(Call::flush, Failure::device(DeviceFailure::write_protected));
+  fake_.fail_next(Call::close, Failure::system(SystemFailure::path_not_found));
+  EXPECT_EQ(error_of([&] { close_all_channels(runtime_, channels_); }), error::write_protected);
+  EXPECT_EQ(calls_after_opening(),
+            (Calls{"flush B.DAT", "close B.DAT", "close A.DAT", "close C.DAT"}));
+  expect_all_gone();
+}
+
+TEST_F(ChannelCloseTest, CloseAllWithoutFailuresRaisesNothing) {
+  open(2, "B.DAT", Kind::written_record);
+  open(1, "A.DAT", Kind::text);
+  EXPECT_EQ(error_of([&] { close_all_channels(runtime_, channels_); }), 0);
+  expect_all_gone();
+}
+
+TEST_F(ChannelCloseTest, TheEndOfTheRunClosesAllInOrderOfOpeningIgnoringFailures) {
+  open(2, "B.DAT", Kind::written_record);
+  open(1, "A.DAT", Kind::text);
+  fake_.fail_next(Call::flush, Failure::device(DeviceFailure::general_failure),
+                  FakePlatform::Persistence::from_then_on);
+  EXPECT_EQ(error_of([&] { close_all_ignoring_failures(runtime_, channels_); }), 0);
+  EXPECT_EQ(calls_after_opening(), (Calls{"flush B.DAT", "close B.DAT", "close A.DAT"}));
+  expect_all_gone();
+}
+
+}  // namespace
+}  // namespace accredate::files
