@@ -80,7 +80,7 @@ TEST_F(ChannelCloseTest, OnlyAWrittenRecordChannelIsFlushedBeforeClosing) {
   open(1, "T.DAT", Kind::text);
   open(2, "R.DAT", Kind::record);
   open(3, "W.DAT", Kind::written_record);
-  for (std::int16_t n : {1, 2, 3}) EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, n); }), 0);
+  for (std::int16_t n : std::initializer_list<std::int16_t>{1, 2, 3}) EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, n); }), 0);
   EXPECT_EQ(calls_after_opening(), (Calls{"close T.DAT", "close R.DAT", "flush W.DAT", "close W.DAT"}));
   expect_all_gone();
 }

@@ -30,7 +30,6 @@ namespace error = rt::error;
 
 using fixtures::sample_file;
 using fixtures::sample_record;
-using fixtures::stamped;
 using fixtures::zeros;
 using rt::error_of;
 

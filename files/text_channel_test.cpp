@@ -153,7 +153,7 @@ TEST_F(TextChannelTest, AFailureReadingTheFirstBlockLeavesTheChannelToBeClosed) 
 TEST_F(TextChannelTest, ReadsOnlyFromAnOpenTextChannel) {
   open("1,\"A\",");
   channels.add(FileChannel{2, {}, RecordAccess{}, {}});
-  for (std::int16_t n : {0, 2, 3}) {
+  for (std::int16_t n : std::initializer_list<std::int16_t>{0, 2, 3}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(error_of([&] { read_number_value(runtime, channels, n); }), error::wrong_channel);
     EXPECT_EQ(error_of([&] { read_text_value(runtime, channels, n); }), error::wrong_channel);

@@ -215,7 +215,8 @@ std::string stamped_up_to(std::string file, std::size_t processed) {
     const std::string month = due ? "04" : "03";
     const std::string name = due ? "APR" : "MAR";
     file.replace(at, kRecordLength,
-                 fixtures::stamped(record, month + "-" + day + "-2026", day + " " + name + " 26"));
+                 fixtures::stamped(record, std::string(month).append("-").append(day).append("-2026"),
+                                   std::string(day).append(" ").append(name).append(" 26")));
   }
   return file;
 }

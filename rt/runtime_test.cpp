@@ -109,7 +109,7 @@ TEST(Room, MovingHandsOverTheRoom) {
   Runtime runtime(fake, 200);
   Room first = Room::reserve(runtime, 128);
   Room second = std::move(first);
-  first.release();  // moved from: holds nothing
+  first.release();  // NOLINT(bugprone-use-after-move): a moved-from room holds nothing
   EXPECT_EQ(runtime.budget().in_use(), 128u);
   Room third = Room::reserve(runtime, 60);
   third = std::move(second);  // third's own 60 go back

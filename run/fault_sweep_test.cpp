@@ -30,10 +30,8 @@ using fixtures::every_failure_kind;
 using fixtures::master_file;
 using fixtures::means_not_found;
 using fixtures::record_for_day;
-using platform::DeviceFailure;
 using platform::FakePlatform;
 using platform::Failure;
-using platform::SystemFailure;
 using Call = FakePlatform::Call;
 using Persistence = FakePlatform::Persistence;
 
@@ -140,8 +138,8 @@ struct Inject {
   std::size_t n;
   Failure failure;
   Persistence persistence;
-  void operator()(FakePlatform& fake) { fake.fail_file_call(n, failure, persistence); }
-  void operator()(rt::Runtime&) {}
+  void operator()(FakePlatform& fake) const { fake.fail_file_call(n, failure, persistence); }
+  void operator()(rt::Runtime&) const {}
 };
 
 // The call that a trial's injection hit, and what came before it.
@@ -303,8 +301,8 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
       for (std::size_t n = 1;; ++n) {
         struct Refuse {
           std::size_t n;
-          void operator()(FakePlatform&) {}
-          void operator()(rt::Runtime& runtime) { runtime.budget().refuse_request(n); }
+          void operator()(FakePlatform&) const {}
+          void operator()(rt::Runtime& runtime) const { runtime.budget().refuse_request(n); }
         } refuse{n};
         const Trial trial = run_trial(fixture, refuse, swept);
         if (trial.status == 0) {

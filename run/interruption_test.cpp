@@ -110,7 +110,7 @@ TEST_P(Interruption, ASecondRunLeavesTheBytesOfOneCleanRun) {
   // What was left by the interruption: the subsets of the writes, and each write cut at
   // a sector boundary with the pieces of the others on either side kept or lost.
   std::vector<std::vector<Piece>> interrupted;
-  interrupted.push_back({});
+  interrupted.emplace_back();
   for (std::size_t i = 0; i < first.writes.size(); ++i) {
     std::vector<Piece> all_but_one;
     for (std::size_t j = 0; j < first.writes.size(); ++j) {

@@ -122,7 +122,7 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
     std::size_t changed = 0, added = 0;
     for (std::size_t n = 1; n <= records; ++n) {
       SCOPED_TRACE(lines[n - 1]);
-      const std::string line = lines[n - 1];
+      const std::string& line = lines[n - 1];
       EXPECT_TRUE(line.starts_with("record " + std::to_string(n) + ": ")) << line;
       // The new bytes that the line shows are the bytes the run wrote.
       EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date)) + ","), std::string::npos);

@@ -37,7 +37,7 @@ std::string find_program(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
   for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
@@ -45,6 +45,7 @@ std::string find_program(const std::string& name) {
 
 std::vector<char*> pointers_to(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -260,7 +261,7 @@ std::string EndToEnd::copy_for_the_unprivileged_user() {
 }
 
 Outcome EndToEnd::run(const RunSettings& settings) {
-  const Outcome outcome = finish(start(settings));
+  Outcome outcome = finish(start(settings));
   if (outcome.status == 126 || outcome.status == 127) {
     ADD_FAILURE() << "the utility could not be started: " << command_ << "\n" << outcome.report;
   }
@@ -292,8 +293,8 @@ pid_t EndToEnd::start(const RunSettings& settings) {
                 (settings.injection ? ":detect_leaks=0" : ""));
   const std::string preload = "LD_PRELOAD="s + kClockLibrary;
   env.push_back("FAKETIME=@" + settings.today + " 12:00:00");
-  env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  env.push_back("TZ=UTC");
+  env.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+  env.emplace_back("TZ=UTC");
   env.insert(env.end(), settings.environment.begin(), settings.environment.end());
 
   // The clock library goes into the utility alone: under strace it is handed on with -E,

@@ -247,6 +247,8 @@ std::string days(std::initializer_list<const char*> list) {
   return file;
 }
 
+// Each line of a listing is two literals joined, not two lines missing a comma.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, PreviewListing,
     ::testing::Values(
@@ -435,6 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ListingCase>& info) {
       return std::string(info.param.name);
     });
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 // A run is refused an ACCAUTO.DAT it may not write; a preview only reads it.
 TEST_F(Preview, ReadOnlyEntryFileIsPreviewedAsAnyOther) {
@@ -574,7 +577,7 @@ class PreviewFailure : public Preview, public ::testing::WithParamInterface<Fail
 TEST_P(PreviewFailure, EndsAsARunEndsAndChangesNothing) {
   const FailureCase& c = GetParam();
   if (c.settings.injection) {
-    if (const std::optional<std::string> why = strace_refusal()) GTEST_SKIP() << *why;
+    if (const std::optional<std::string>& why = strace_refusal()) GTEST_SKIP() << *why;
   }
   if (c.master) write("ACCMST.DAT", *c.master);
   if (c.entries == EntryFile::records) write("ACCAUTO.DAT", days({"05", "15", "20"}));
