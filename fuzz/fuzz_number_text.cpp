@@ -1,4 +1,4 @@
-// Any bytes as a number's text, and numbers as texts.
+// Any bytes as a number's text.
 //
 // The bytes go to value_of_text and convert_number, which never fail and always give a
 // finite number. Each result is checked against a reading of the decimal and radix forms
@@ -6,43 +6,27 @@
 // (correctly rounded): the same value exactly while the power of ten is exact (a combined
 // exponent within +-18), within a few units of the last place beyond.
 //
-// text_of_number gets each finite result, and the input's first bytes read as a single,
-// a double and an extended number. Its text is at most 30 bytes: a sign position (a blank
-// or "-"), then fixed notation for magnitudes from 0.1 up to 10^16 and exponent notation
-// otherwise, with no trailing zeros after a point; a whole number below 10^16 is written
-// with exactly its digits, and reading the text back gives the number to 16 significant
-// digits. A number that is not finite is error 6.
-//
 // Digit strings made from the input check the exact cases: up to 18 decimal digits read
-// as exactly that integer, with either sign; 19 digits read as 0; a whole number of up to
-// 16 digits is written as a blank or "-" and its digits.
+// as exactly that integer, with either sign; 19 digits read as 0.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/fake_platform.h"
-#include "rt/error_number.h"
 #include "rt/number.h"
-#include "rt/run_error_of.h"
 #include "rt/runtime.h"
-#include "rt/text.h"
 
 namespace {
 
 using namespace accredate;
 using rt::Number;
 
-constexpr std::size_t kMaxNumberText = 30;
 constexpr std::size_t kMaxDigits = 18;
-constexpr std::size_t kMaxWholeDigits = 16;  // whole numbers below 10^16 keep every digit
 constexpr int kExactPowers = 18;
 constexpr int kMaxExponent = 324;
 constexpr int kMaxCombinedExponent = 306;
@@ -158,100 +142,6 @@ void check_conversion(const char* what, std::string_view field, Number got) {
   }
 }
 
-// Every check on the text of x.
-void check_text(Number x) {
-  platform::FakePlatform fake;
-  rt::Runtime runtime(fake);
-  if (!std::isfinite(x)) {
-    const int error = rt::error_of([&] { const rt::Text t = rt::text_of_number(runtime, x); });
-    FUZZ_CHECK(error == rt::error::does_not_fit,
-               "the text of " + show(x) + " ended with error " + std::to_string(error));
-    return;
-  }
-
-  std::string text;
-  try {
-    text = std::string(rt::text_of_number(runtime, x).bytes());
-  } catch (const rt::RunError& e) {
-    FUZZ_CHECK(false, "the text of " + show(x) + " raised error " + std::to_string(e.number));
-  }
-  const std::string detail = "the text of " + show(x) + " is \"" + text + "\"";
-
-  FUZZ_CHECK(text.size() >= 2 && text.size() <= kMaxNumberText, detail);
-  FUZZ_CHECK(text[0] == (x < 0 ? '-' : ' '), detail);
-  FUZZ_CHECK(is_digit(text.back()), detail);
-  if (x == 0) {
-    FUZZ_CHECK(text == " 0", detail);
-    return;
-  }
-  FUZZ_CHECK(text[1] != '0', detail + ": a leading zero");
-
-  // Fixed notation: digits with at most one point; exponent notation: a digit, maybe a
-  // point and digits, E, a sign and at least 3 digits.
-  const std::string_view body = std::string_view(text).substr(1);
-  const std::size_t e = body.find('E');
-  const std::string_view mantissa = body.substr(0, e);
-  const std::size_t point = mantissa.find('.');
-  for (std::size_t i = 0; i < mantissa.size(); ++i) {
-    FUZZ_CHECK(is_digit(mantissa[i]) || i == point, detail);
-  }
-  if (point != std::string_view::npos) {
-    FUZZ_CHECK(mantissa.back() != '0' && mantissa.back() != '.', detail + ": trailing zeros");
-  }
-  const Number magnitude = std::fabs(x);
-  // 0.1L lies just above one tenth, so it is the exact bound for the long doubles.
-  const bool fixed = magnitude >= 0.1L && magnitude < 1e16L;
-  FUZZ_CHECK(fixed == (e == std::string_view::npos), detail + ": the wrong notation");
-  if (!fixed) {
-    FUZZ_CHECK(point == std::string_view::npos || point == 1, detail);
-    const std::string_view exponent = body.substr(e + 1);
-    FUZZ_CHECK(exponent.size() >= 4 && (exponent[0] == '+' || exponent[0] == '-'), detail);
-    for (const char c : exponent.substr(1)) FUZZ_CHECK(is_digit(c), detail);
-  }
-
-  if (magnitude < 1e16L && std::nearbyint(x) == x) {
-    const std::string digits = std::to_string(static_cast<std::uint64_t>(magnitude));
-    FUZZ_CHECK(text.substr(1) == digits, detail + ": a whole number is written with its digits");
-  }
-
-  // Read back, the text gives x to 16 significant digits: within half a unit of the 16th.
-  if (magnitude >= 1e-290L && magnitude <= 1e290L) {
-    const Number back = rt::value_of_text(text);
-    // Half a unit of the 16th digit, and a few units of the last bit for the reading back
-    // itself (at an exact tie the text is half a unit away, and the reading rounds once).
-    const Number last_bit = std::nextafter(magnitude, std::numeric_limits<Number>::infinity()) - magnitude;
-    const Number tolerance = magnitude * 5.0001e-16L + 4 * last_bit;
-    FUZZ_CHECK(std::fabs(back - x) <= tolerance, detail + " which reads back as " + show(back));
-    if (magnitude < 1e16L && std::nearbyint(x) == x) FUZZ_CHECK(back == x, detail);
-  }
-}
-
-// The first bytes of the input as a single, a double and an extended number.
-void check_texts_of_bits(std::string_view bytes) {
-  if (bytes.size() >= sizeof(float)) {
-    float f;
-    std::memcpy(&f, bytes.data(), sizeof f);
-    check_text(f);
-  }
-  if (bytes.size() >= sizeof(double)) {
-    double d;
-    std::memcpy(&d, bytes.data(), sizeof d);
-    check_text(d);
-  }
-  constexpr std::size_t kExtendedBytes = 10;  // significand, then sign and exponent
-  if (bytes.size() >= kExtendedBytes) {
-    unsigned char raw[sizeof(Number)] = {};
-    std::memcpy(raw, bytes.data(), kExtendedBytes);
-    // Only canonical encodings: the significand's explicit leading bit set exactly when
-    // the exponent is not zero. The others are no value that arithmetic produces.
-    const bool normal = (raw[8] | ((raw[9] & 0x7F) << 8)) != 0;
-    raw[7] = static_cast<unsigned char>(normal ? (raw[7] | 0x80) : (raw[7] & 0x7F));
-    Number x;
-    std::memcpy(&x, raw, sizeof x);
-    check_text(x);
-  }
-}
-
 // Digit strings made from the input bytes: the exact cases.
 void check_digit_strings(std::string_view bytes) {
   std::string digits;
@@ -273,18 +163,6 @@ void check_digit_strings(std::string_view bytes) {
     const std::string nineteen = digits + static_cast<char>('0' + static_cast<unsigned char>(bytes[kMaxDigits]) % 10);
     FUZZ_CHECK(same_number(rt::convert_number(nineteen), 0), "19 digits " + nineteen);
   }
-
-  if (digits.size() <= kMaxWholeDigits) {
-    platform::FakePlatform fake;
-    rt::Runtime runtime(fake);
-    const std::string plain = std::to_string(value);
-    const std::string positive(rt::text_of_number(runtime, n).bytes());
-    FUZZ_CHECK(positive == " " + plain, detail + " written as \"" + positive + "\"");
-    if (value != 0) {
-      const std::string negative(rt::text_of_number(runtime, -n).bytes());
-      FUZZ_CHECK(negative == "-" + plain, detail + " negated, written as \"" + negative + "\"");
-    }
-  }
 }
 
 }  // namespace
@@ -304,9 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_conversion("value_of_text", bytes.substr(skipped), value);
 
-  check_text(converted);
-  check_text(value);
-  check_texts_of_bits(bytes);
   check_digit_strings(bytes);
   return 0;
 }

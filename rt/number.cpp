@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "rt/error_number.h"
 
 namespace accredate::rt {
 namespace {
@@ -16,7 +13,6 @@ constexpr int kMaxDigits = 18;             // digits of a decimal number, leadin
 constexpr int kMaxExponent = 324;          // the largest exponent written after E or D
 constexpr int kMaxCombinedExponent = 306;  // the exponent less the digits after the point
 constexpr int kExactPowers = 18;           // 10^0 to 10^18 are held exactly
-constexpr int kSignificantDigits = 16;     // digits of a number's text
 
 // 10^0 to 10^18. Each is an integer below 2^64, so each is exact in the number format.
 constexpr std::array<Number, kExactPowers + 1> kPowersOfTen = {
@@ -42,46 +38,12 @@ Number read_correctly_rounded(const std::string& digits) {
   return std::strtold(digits.c_str(), nullptr);
 }
 
-// 10^n for n > 18, correctly rounded to the number format (its last bits are not exact).
-Number inexact_power_of_ten(int n) { return read_correctly_rounded("1E" + std::to_string(n)); }
-
-// a * 10^p formed in the number format. For |p| up to 18 the power is exact and the
-// result is rounded once (a negative power is a division by the exact 10^-p). Beyond that
-// the power is itself rounded first, and is applied in steps small enough that no step's
-// power leaves the format's range.
-Number scale_by_power_of_ten(Number a, int p) {
-  if (p >= 0 && p <= kExactPowers) return a * kPowersOfTen[static_cast<std::size_t>(p)];
-  if (p < 0 && -p <= kExactPowers) return a / kPowersOfTen[static_cast<std::size_t>(-p)];
-  constexpr int kLargestStep = 4000;
-  while (p != 0) {
-    const int step = std::min(std::abs(p), kLargestStep);
-    const Number power = step <= kExactPowers ? kPowersOfTen[static_cast<std::size_t>(step)]
-                                              : inexact_power_of_ten(step);
-    a = p > 0 ? a * power : a / power;
-    p += p > 0 ? -step : step;
-  }
-  return a;
-}
-
-// The sign (-1, 0 or 1) of the exact a * 10^p less `bound`, a power of ten held exactly.
-// For |p| up to 18 this is exact even when the rounded product lands on the bound itself:
-// the rounding error of a product or quotient is exact in the format, and its sign tells
-// the side. Beyond, the rounded product decides.
-int compare_scaled(Number a, int p, Number bound) {
-  const Number scaled = scale_by_power_of_ten(a, p);
-  if (scaled != bound || std::abs(p) > kExactPowers) {
-    return scaled < bound ? -1 : (scaled > bound ? 1 : 0);
-  }
-  const Number power = kPowersOfTen[static_cast<std::size_t>(std::abs(p))];
-  // a*power - scaled for a product; a - scaled*power, of the quotient's sign, for a division.
-  const Number error = p >= 0 ? std::fma(a, power, -scaled) : std::fma(-scaled, power, a);
-  return error < 0 ? -1 : (error > 0 ? 1 : 0);
-}
-
 // The digit integer times 10^k. Within +-18 the power is exact and the result is rounded
 // once; beyond, the digits and exponent are read as one correctly rounded conversion.
 Number digits_times_power_of_ten(std::uint64_t digits, int k) {
-  if (std::abs(k) <= kExactPowers) return scale_by_power_of_ten(static_cast<Number>(digits), k);
+  const auto d = static_cast<Number>(digits);
+  if (k >= 0 && k <= kExactPowers) return d * kPowersOfTen[static_cast<std::size_t>(k)];
+  if (k < 0 && -k <= kExactPowers) return d / kPowersOfTen[static_cast<std::size_t>(-k)];
   return read_correctly_rounded(std::to_string(digits) + "E" + std::to_string(k));
 }
 
@@ -168,24 +130,6 @@ Number read_radix(std::string_view t) {
                          : static_cast<Number>(value);
 }
 
-// The digits of D after the first `keep`, with the zeros at their end removed, behind a
-// point; nothing when no digit remains.
-std::string fraction_part(const std::string& digits, std::size_t keep) {
-  std::string rest = digits.substr(keep);
-  rest.erase(rest.find_last_not_of('0') + 1);
-  return rest.empty() ? std::string() : "." + rest;
-}
-
-// The exponent form: the first digit, a point and the others (without trailing zeros),
-// then E, the exponent's sign and at least 3 digits.
-std::string exponent_form(const std::string& digits, int exponent) {
-  std::string out = digits.substr(0, 1) + fraction_part(digits, 1) + "E";
-  out += exponent < 0 ? '-' : '+';
-  const std::string magnitude = std::to_string(std::abs(exponent));
-  if (magnitude.size() < 3) out.append(3 - magnitude.size(), '0');
-  return out + magnitude;
-}
-
 }  // namespace
 
 Number value_of_text(std::string_view t) {
@@ -197,55 +141,6 @@ Number value_of_text(std::string_view t) {
 Number convert_number(std::string_view field) {
   if (!field.empty() && field.front() == '&') return read_radix(field);
   return read_decimal(field);
-}
-
-// The number rounded to 16 significant digits: E is the power of ten that brings |x| into
-// 10^15 up to 10^16, chosen on the exact value; D is |x| * 10^-E formed in the number
-// format and rounded to an integer (nearest, ties to even), 16 digits or, when the
-// rounding reaches 10^16, 17. The layout depends on E and n, D's number of digits: E = 0
-// writes D; E from -16 to -1 places the point inside or before D; a larger or smaller E
-// takes the exponent form. Zeros at the end of the digits after a point are removed.
-// An exponent beyond 999 (magnitudes from 10^1000, or below 10^-999) is written with all
-// its digits.
-Text text_of_number(Runtime& runtime, Number x) {
-  if (!std::isfinite(x)) raise_run_error(runtime, error::does_not_fit);
-  if (x == 0) return make_text(runtime, " 0");
-
-  const Number magnitude = std::fabs(x);
-  const Number low = kPowersOfTen[kSignificantDigits - 1];
-  const Number high = kPowersOfTen[kSignificantDigits];
-  int e = static_cast<int>(std::floor(std::log10(magnitude))) - (kSignificantDigits - 1);
-  // The logarithm can miss by one next to a power of ten; the exact comparison settles it.
-  if (compare_scaled(magnitude, -e, high) >= 0) {
-    ++e;
-  } else if (compare_scaled(magnitude, -e, low) < 0) {
-    --e;
-  }
-  const Number d = std::nearbyint(scale_by_power_of_ten(magnitude, -e));
-  const std::string digits = std::to_string(static_cast<std::uint64_t>(d));
-  const int n = static_cast<int>(digits.size());
-
-  std::string out(1, x < 0 ? '-' : ' ');
-  if (e == 0) {
-    out += digits;
-  } else if (e >= -kSignificantDigits && e < 0) {
-    const int before_point = n + e;
-    if (before_point > 0) {
-      const auto keep = static_cast<std::size_t>(before_point);
-      out += digits.substr(0, keep) + fraction_part(digits, keep);
-    } else {
-      out += fraction_part(digits, 0);
-    }
-  } else {
-    out += exponent_form(digits, n - 1 + e);
-  }
-  return make_text(runtime, out);
-}
-
-Order compare_numbers(Number a, Number b) {
-  if (a < b) return Order::less;
-  if (a > b) return Order::greater;
-  return Order::equal;
 }
 
 }  // namespace accredate::rt

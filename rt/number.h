@@ -1,4 +1,4 @@
-// Numbers and their texts.
+// Numbers, and reading them from text.
 //
 // A number of the run is a floating-point value with a 64-bit significand (the 80-bit
 // extended format), rounded to nearest with ties to even. 16-bit integers, singles and
@@ -8,10 +8,6 @@
 
 #include <limits>
 #include <string_view>
-
-#include "rt/runtime.h"
-#include "rt/text.h"
-#include "rt/text_ops.h"
 
 namespace accredate::rt {
 
@@ -35,18 +31,6 @@ Number value_of_text(std::string_view t);
 // 16 bits read as a signed 16-bit integer. Whatever follows the longest acceptable
 // beginning is ignored; a malformed or over-long number gives 0. Never fails.
 Number convert_number(std::string_view field);
-
-// The number as text: a sign position (a blank or "-"), then the number rounded to 16
-// significant digits, in fixed notation for magnitudes from 0.1 up to 10^16 (whole numbers
-// with all their digits, no zero before a leading point), in exponent notation otherwise
-// (such as 1E+016 or 9.9E-002), without trailing zeros after the point; zero gives " 0".
-// The notation is chosen on the value before rounding. Error 6 when x is infinite or not
-// a number; 14.
-Text text_of_number(Runtime& runtime, Number x);
-
-// The ordinary ordering of two numbers; a value that is not a number compares equal to
-// anything (the utility never compares one).
-Order compare_numbers(Number a, Number b);
 
 }  // namespace accredate::rt
 

@@ -2,24 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "rt/error_number.h"
 #include "rt/number_store.h"
 #include "rt/number_bits.h"
-#include "rt/run_error_of.h"
 
 namespace accredate::rt {
 namespace {
-
-using platform::FakePlatform;
 
 struct Reading {
   std::string_view text;
@@ -186,126 +177,6 @@ TEST(ConvertNumber, RadixForm) {
                    {"&B102", 2},
                    {"&B", 0}},
                   convert_number);
-}
-
-struct Layout {
-  Number x;
-  std::string_view text;
-};
-
-void expect_layouts(const std::vector<Layout>& cases) {
-  FakePlatform fake;
-  Runtime runtime(fake);
-  for (const Layout& c : cases) {
-    EXPECT_EQ(text_of_number(runtime, c.x).bytes(), c.text) << "for " << bits(c.x);
-  }
-  EXPECT_EQ(runtime.budget().in_use(), 0u);
-}
-
-TEST(TextOfNumber, FixedNotationFromOneTenthUpToTenToTheSixteenth) {
-  expect_layouts({
-      {0, " 0"},
-      {-0.0L, " 0"},
-      {1979, " 1979"},
-      {-5, "-5"},
-      {0.5L, " .5"},
-      {-0.25L, "-.25"},
-      {0.1L, " .1"},
-      {1 / 3.0L, " .3333333333333333"},
-      {2 / 3.0L, " .6666666666666667"},
-      {0.1f, " .1000000014901161"},  // the single's exact value, to 16 digits
-      {123.456L, " 123.456"},
-      {-1.2L, "-1.2"},
-      {1e15L, " 1000000000000000"},
-      {9999999999999999.0L, " 9999999999999999"},
-      {9999999999999998.5L, " 9999999999999998"},  // a tie goes to the even digit
-      {1234567.0000000001L, " 1234567"},
-  });
-}
-
-TEST(TextOfNumber, ExponentFormBelowOneTenthAndFromTenToTheSixteenth) {
-  expect_layouts({
-      {1e16L, " 1E+016"},
-      {1.1e16L, " 1.1E+016"},
-      {-1e20L, "-1E+020"},
-      {12345678901234567.0L, " 1.234567890123457E+016"},
-      {1.5e300L, " 1.5E+300"},
-      {1e30L, " 1E+030"},
-      {0.099L, " 9.9E-002"},
-      {0.05L, " 5E-002"},
-      {-1e-5L, "-1E-005"},
-      {1e-3L, " 1E-003"},
-      {0.001f, " 1.000000047497451E-003"},
-      {1.5e-300L, " 1.5E-300"},
-  });
-}
-
-TEST(TextOfNumber, LayoutIsChosenOnTheValueBeforeRounding) {
-  expect_layouts({
-      // Below 10^16, so written in fixed notation although the rounding reaches 10^16.
-      {9999999999999999.5L, " 10000000000000000"},
-      {std::nextafter(1e16L, 0.0L), " 10000000000000000"},
-      // Below 0.1, so in the exponent form although the rounding reaches 0.1.
-      {std::nextafter(0.1L, 0.0L), " 1E-001"},
-      {0.99999999999999999L, " 1"},
-      {-0.99999999999999999L, "-1"},
-  });
-}
-
-TEST(TextOfNumber, ExponentsBeyondThreeDigitsAreWrittenInFull) {
-  expect_layouts({
-      {std::numeric_limits<Number>::max(), " 1.189731495357232E+4932"},
-      {std::numeric_limits<Number>::denorm_min(), " 3.645199531882475E-4951"},
-  });
-}
-
-TEST(TextOfNumber, WritesEveryYearTheUtilityProduces) {
-  FakePlatform fake;
-  Runtime runtime(fake);
-  for (int year = 1980; year <= 2099; ++year) {
-    const Number previous = value_of_text(std::to_string(year)) - 1;
-    EXPECT_EQ(text_of_number(runtime, previous).bytes(), " " + std::to_string(year - 1));
-  }
-}
-
-TEST(TextOfNumber, InfinityAndNotANumberRaiseError6) {
-  FakePlatform fake;
-  Runtime runtime(fake, 1);  // too small even for " 0": the value is checked first
-  for (const Number x : {std::numeric_limits<Number>::infinity(),
-                         -std::numeric_limits<Number>::infinity(),
-                         std::numeric_limits<Number>::quiet_NaN()}) {
-    const auto error = run_error_of([&] { text_of_number(runtime, x); });
-    ASSERT_TRUE(error.has_value()) << bits(x);
-    EXPECT_EQ(error->number, error::does_not_fit);
-  }
-}
-
-TEST(TextOfNumber, ReservesRoomInTheByteBudget) {
-  FakePlatform fake;
-  Runtime runtime(fake, 6);
-  const Text year = text_of_number(runtime, 2025);
-  EXPECT_EQ(runtime.budget().in_use(), 5u);
-  const auto error = run_error_of([&] { text_of_number(runtime, -1); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, error::budget_exhausted);
-  EXPECT_EQ(runtime.budget().in_use(), 5u);
-}
-
-TEST(CompareNumbers, OrdinaryOrdering) {
-  struct Case {
-    Number a, b;
-    Order expected;
-  };
-  for (const Case& c : std::vector<Case>{{1, 2, Order::less},
-                                         {2, 1, Order::greater},
-                                         {12, 12, Order::equal},
-                                         {0, -0.0L, Order::equal},
-                                         {-3, 2, Order::less},
-                                         {2.5f, 2.5L, Order::equal},
-                                         {1, std::nextafter(1.0L, 2.0L), Order::less},
-                                         {0.1f, 0.1L, Order::greater}}) {
-    EXPECT_EQ(compare_numbers(c.a, c.b), c.expected) << bits(c.a) << " vs " << bits(c.b);
-  }
 }
 
 }  // namespace

@@ -56,10 +56,10 @@ TEST(LastRecordOfPass, IsTheLastNumberThatTheTestAdmits) {
     const rt::Number limit = c.limit;
     const auto record = static_cast<rt::Number>(last);
     if (last > 0) {
-      EXPECT_NE(rt::compare_numbers(limit, record), rt::Order::less);
+      EXPECT_FALSE(limit < record);
     }
     if (last < kEvery) {
-      EXPECT_EQ(rt::compare_numbers(limit, record + 1), rt::Order::less);
+      EXPECT_TRUE(limit < record + 1);
     }
   }
 }
