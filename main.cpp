@@ -6,8 +6,8 @@
 
 #include "platform/host_platform.h"
 #include "rt/start.h"
-#include "run/info_text_program.h"
 #include "run/command_line.h"
+#include "run/info_text_program.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
 

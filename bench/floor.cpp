@@ -12,12 +12,12 @@
 // day has reached the entry's day, the previous month otherwise. When it has written a
 // record it flushes the file's data (fdatasync); then it closes the file and exits 0.
 // It checks nothing beyond what it needs to go on: a failure ends it with exit code 1.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 

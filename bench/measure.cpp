@@ -17,15 +17,15 @@
 // system allows it). Where the libraries land decides how many of their pages the first
 // touches map in, so with randomisation the peak resident size of the same run varies by
 // a few percent; without it, it is the same on every run.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("wall_s=%.6f cpu_s=%.6f maxrss_kib=%ld status=%d\n",
-              seconds(end) - seconds(start), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-              usage.ru_maxrss, code);
+  std::printf("wall_s=%.6f cpu_s=%.6f maxrss_kib=%ld status=%d\n", seconds(end) - seconds(start),
+              seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss, code);
   return 0;
 }

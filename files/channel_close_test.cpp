@@ -10,8 +10,8 @@
 #include "files/channel_registry.h"
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
-#include "rt/runtime.h"
 #include "rt/run_error_of.h"
+#include "rt/runtime.h"
 
 namespace accredate::files {
 namespace {
@@ -21,8 +21,8 @@ namespace error = rt::error;
 using rt::error_of;
 
 using platform::DeviceFailure;
-using platform::FakePlatform;
 using platform::Failure;
+using platform::FakePlatform;
 using platform::SystemFailure;
 using Call = FakePlatform::Call;
 
@@ -80,8 +80,10 @@ TEST_F(ChannelCloseTest, OnlyAWrittenRecordChannelIsFlushedBeforeClosing) {
   open(1, "T.DAT", Kind::text);
   open(2, "R.DAT", Kind::record);
   open(3, "W.DAT", Kind::written_record);
-  for (std::int16_t n : std::initializer_list<std::int16_t>{1, 2, 3}) EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, n); }), 0);
-  EXPECT_EQ(calls_after_opening(), (Calls{"close T.DAT", "close R.DAT", "flush W.DAT", "close W.DAT"}));
+  for (std::int16_t n : std::initializer_list<std::int16_t>{1, 2, 3})
+    EXPECT_EQ(error_of([&] { close_channel(runtime_, channels_, n); }), 0);
+  EXPECT_EQ(calls_after_opening(),
+            (Calls{"close T.DAT", "close R.DAT", "flush W.DAT", "close W.DAT"}));
   expect_all_gone();
 }
 

@@ -16,13 +16,19 @@ int system_error_number(std::uint8_t code) {
   switch (static_cast<SystemFailure>(code)) {
     case SystemFailure::file_not_found:
     case SystemFailure::invalid_drive:
-    case SystemFailure::no_more_files: return error::file_not_found;
-    case SystemFailure::path_not_found: return error::path_not_found;
-    case SystemFailure::too_many_open_files: return error::too_many_open_files;
+    case SystemFailure::no_more_files:
+      return error::file_not_found;
+    case SystemFailure::path_not_found:
+      return error::path_not_found;
+    case SystemFailure::too_many_open_files:
+      return error::too_many_open_files;
     case SystemFailure::access_denied:
-    case SystemFailure::remove_current_directory: return error::access_denied;
-    case SystemFailure::insufficient_memory: return error::system_out_of_memory;
-    case SystemFailure::not_same_device: return error::across_devices;
+    case SystemFailure::remove_current_directory:
+      return error::access_denied;
+    case SystemFailure::insufficient_memory:
+      return error::system_out_of_memory;
+    case SystemFailure::not_same_device:
+      return error::across_devices;
   }
   return error::system_failure;
 }
@@ -31,19 +37,25 @@ int system_error_number(std::uint8_t code) {
 // have no name, and no row.
 int device_error_number(std::uint8_t code) {
   switch (static_cast<DeviceFailure>(code)) {
-    case DeviceFailure::write_protected: return error::write_protected;
+    case DeviceFailure::write_protected:
+      return error::write_protected;
     case DeviceFailure::unknown_unit:
-    case DeviceFailure::general_failure: return error::device_failure;
-    case DeviceFailure::drive_not_ready: return error::drive_not_ready;
+    case DeviceFailure::general_failure:
+      return error::device_failure;
+    case DeviceFailure::drive_not_ready:
+      return error::drive_not_ready;
     case DeviceFailure::data_error:
     case DeviceFailure::seek_error:
     case DeviceFailure::unknown_media:
     case DeviceFailure::sector_not_found:
     case DeviceFailure::write_fault:
-    case DeviceFailure::read_fault: return error::medium_failure;
-    case DeviceFailure::printer_out_of_paper: return error::printer_out_of_paper;
+    case DeviceFailure::read_fault:
+      return error::medium_failure;
+    case DeviceFailure::printer_out_of_paper:
+      return error::printer_out_of_paper;
     case DeviceFailure::unknown_command:
-    case DeviceFailure::bad_request_length: return error::system_failure;
+    case DeviceFailure::bad_request_length:
+      return error::system_failure;
   }
   return error::system_failure;
 }

@@ -81,8 +81,7 @@ TEST(MasterValuesTest, ReadsTheSameValuesWhateverTheLayout) {
     std::string text_24 = "FIRST, TEXT";
   };
   const Case cases[] = {
-      {"commas, then a line end",
-       file_of(kNumberFields, ",") + "\"FIRST, TEXT\",\"SECOND\"\r\n"},
+      {"commas, then a line end", file_of(kNumberFields, ",") + "\"FIRST, TEXT\",\"SECOND\"\r\n"},
       {"one per line", file_of(kNumberFields, "\r\n", kTexts)},
       {"CR LF LF", file_of(kNumberFields, "\r\n\n", kTexts)},
       {"LF CR", file_of(kNumberFields, "\n\r", kTexts)},
@@ -91,10 +90,10 @@ TEST(MasterValuesTest, ReadsTheSameValuesWhateverTheLayout) {
       {"several per line",
        "1 2.5 3.25,4 5\r\n6 12   8 9.125 10\r\n11,12.5,13 14 15 16\r\n"
        "17 18 19 20 21 22 23\r\n\"FIRST, TEXT\",\"SECOND\"\r\n"},
-      {"texts unquoted",
-       file_of(kNumberFields, "\r\n", {"FIRST TEXT  ", "SECOND"}), "FIRST TEXT  "},
-      {"bytes after the 25th value",
-       file_of(kNumberFields, ",", kTexts) + "99,\"X\r\n\x1A" "garbage"},
+      {"texts unquoted", file_of(kNumberFields, "\r\n", {"FIRST TEXT  ", "SECOND"}),
+       "FIRST TEXT  "},
+      {"bytes after the 25th value", file_of(kNumberFields, ",", kTexts) + "99,\"X\r\n\x1A"
+                                                                           "garbage"},
       {"quoted last text at the end of data",
        file_of(kNumberFields, ",") + "\"FIRST, TEXT\",\"SECOND\""},
   };
@@ -201,7 +200,10 @@ TEST(MasterValuesTest, FailsWhenTheDataEndsTooEarly) {
   };
   const Case cases[] = {
       {"empty file", "", error::end_of_data},
-      {"only blanks and a 0x1A", "   \x1A" "1,2,3", error::end_of_data},
+      {"only blanks and a 0x1A",
+       "   \x1A"
+       "1,2,3",
+       error::end_of_data},
       {"nineteen values", nineteen, error::end_of_data},
       {"twenty-four values", numbers + "\"FIRST, TEXT\",", error::end_of_data},
       {"0x1A after value 10",
@@ -266,8 +268,8 @@ TEST(MasterValuesTest, ReadsOnlyTheBlocksTheValuesReach) {
     EXPECT_EQ(s.fake.count(FakePlatform::Call::read_next), c.blocks);
     for (const auto& call : s.fake.calls) {
       if (call.call == FakePlatform::Call::read_next) {
-      EXPECT_EQ(call.size, 128u);
-    }
+        EXPECT_EQ(call.size, 128u);
+      }
     }
   }
 }

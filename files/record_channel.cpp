@@ -40,9 +40,8 @@ RecordChannel::RecordChannel(FileChannel& channel)
       file(channel.file),
       buffer(record.buffer),
       // n * length reaches 2^32 exactly when n exceeds (2^32 - 1) / length.
-      last_record(static_cast<std::int32_t>(
-          std::min<std::uint64_t>((kPositions - 1) / buffer.size(),
-                                  std::numeric_limits<std::int32_t>::max()))) {}
+      last_record(static_cast<std::int32_t>(std::min<std::uint64_t>(
+          (kPositions - 1) / buffer.size(), std::numeric_limits<std::int32_t>::max()))) {}
 
 RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
                                   std::int16_t number, std::string_view name,

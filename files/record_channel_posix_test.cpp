@@ -96,9 +96,12 @@ TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
   // The last record that can be addressed lies far beyond the end: zeros, no growth.
   read_record(runtime_, channels_, kChannel, 71582788);
   EXPECT_EQ(shown(fields_), zeros(kLength));
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }), error::bad_record_number);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }), error::bad_record_number);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }), error::does_not_fit);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }),
+            error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }),
+            error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }),
+            error::does_not_fit);
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), sample_file(3));
 }
 
@@ -131,8 +134,10 @@ TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
 TEST_F(RecordChannelFileTest, PipeOfThatNameCannotBePositioned) {
   ASSERT_EQ(::mkfifo("ACCAUTO.DAT", 0666), 0);
   fields_ = open_entry_file();
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }), error::medium_failure);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), error::medium_failure);
+  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }),
+            error::medium_failure);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }),
+            error::medium_failure);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 

@@ -17,10 +17,10 @@
 #include "files/channel_registry.h"
 #include "files/failure_table.h"
 #include "platform/fake_platform.h"
-#include "rt/error_number.h"
-#include "rt/runtime.h"
 #include "rt/byte_budget.h"
+#include "rt/error_number.h"
 #include "rt/run_error_of.h"
+#include "rt/runtime.h"
 #include "testing/fixtures.h"
 
 namespace accredate::files {
@@ -33,8 +33,8 @@ using fixtures::sample_record;
 using fixtures::zeros;
 using rt::error_of;
 
-using platform::FakePlatform;
 using platform::Failure;
+using platform::FakePlatform;
 using platform::SystemFailure;
 using Call = FakePlatform::Call;
 
@@ -117,7 +117,8 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   run.fake.read_only.insert("ACCAUTO.DAT");  // a file nobody may write is fine to read
   open_record_channel(run.runtime, run.channels, kChannel, "accauto.dat", kLength,
                       RecordOpening::read_only);
-  const auto fields = bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
+  const auto fields =
+      bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
   EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 2), kLength);
   EXPECT_EQ(shown(run.channels, fields), sample_record(2));
   EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 3), 10u);
@@ -125,7 +126,8 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 4), 0u);
   EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
 
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), error::access_denied);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }),
+            error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_TRUE(run.calls_of(Call::write_at).empty());
   EXPECT_TRUE(run.calls_of(Call::flush).empty()) << "a refused write leaves nothing to flush";
@@ -137,15 +139,18 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
   FakeRun run;
   open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
                       RecordOpening::read_only);
-  const auto fields = bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
+  const auto fields =
+      bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
   EXPECT_EQ(run.runtime.budget().in_use(), kLength);
   for (const rt::Number n : {1.0L, 1000.0L}) {
     EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, n), 0u);
     EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
   }
   // The record number is still checked.
-  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }), error::bad_record_number);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }), error::access_denied);
+  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }),
+            error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }),
+            error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
   EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
@@ -212,7 +217,9 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
       run.channels.add(FileChannel{kChannel, {}, RecordAccess{}, {}});
     }
     const std::size_t registered = run.channels.channels().size();
-    EXPECT_EQ(error_of([&] { open_record_channel(run.runtime, run.channels, kChannel, c.name, c.length); }),
+    EXPECT_EQ(error_of([&] {
+                open_record_channel(run.runtime, run.channels, kChannel, c.name, c.length);
+              }),
               c.error);
     if (c.error != 0) {
       EXPECT_EQ(run.fake.file_calls(), 0u);
@@ -236,7 +243,7 @@ struct FailingOperation {
   std::vector<Failure> failures;  // the failures that it meets
   bool open_before;               // ACCAUTO.DAT holds two records and is open before
   std::function<void(FakeRun&)> operation;
-  bool closes_the_channel;        // the channel is gone and its room given back
+  bool closes_the_channel;  // the channel is gone and its room given back
 };
 
 void PrintTo(const FailingOperation& op, std::ostream* os) { *os << op.name; }
@@ -370,7 +377,8 @@ TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
   const std::vector<BoundField> first = run.open_entry_file();
   const std::array<std::size_t, 1> whole{60};
-  const std::vector<BoundField> second = bind_record_fields(run.runtime, run.channels, kChannel, whole);
+  const std::vector<BoundField> second =
+      bind_record_fields(run.runtime, run.channels, kChannel, whole);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].view.offset, 0u);
   read_record(run.runtime, run.channels, kChannel, 1);
@@ -388,10 +396,16 @@ TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
     SCOPED_TRACE(number);
     const std::size_t calls = run.fake.file_calls();
-    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }), error::wrong_channel);
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }), error::wrong_channel);
-    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }), error::wrong_channel);
-    EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, {number, {0, 4}}, "x"); }), error::wrong_channel);
+    EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }),
+              error::wrong_channel);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }),
+              error::wrong_channel);
+    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }),
+              error::wrong_channel);
+    EXPECT_EQ(error_of([&] {
+                assign_left(run.runtime, run.channels, {number, {0, 4}}, "x");
+              }),
+              error::wrong_channel);
     EXPECT_EQ(field_bytes(run.channels, {number, {0, 4}}), "");
     EXPECT_EQ(run.fake.file_calls(), calls);
   }
@@ -400,7 +414,8 @@ TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   // After closing, the fields of the channel are tied to nothing.
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(field_bytes(run.channels, fields[0]), "");
-  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }), error::wrong_channel);
+  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }),
+            error::wrong_channel);
 }
 
 // --- Record numbers ------------------------------------------------------------------
@@ -429,7 +444,8 @@ const std::vector<RecordNumberCase> kRecordNumbers = {
     {"2^31 - 0.5 rounds to 2^31: does not fit", 2147483647.5L, std::nullopt, error::does_not_fit},
     {"three thousand million", 3e9L, std::nullopt, error::does_not_fit},
     {"minus three thousand million", -3e9L, std::nullopt, error::does_not_fit},
-    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt, error::does_not_fit},
+    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt,
+     error::does_not_fit},
     {"infinity", std::numeric_limits<rt::Number>::infinity(), std::nullopt, error::does_not_fit},
 };
 
@@ -439,7 +455,8 @@ TEST(RecordNumberTest, ReadingTakesTheRecordAtItsNumber) {
     FakeRun run;
     run.fake.files["ACCAUTO.DAT"] = sample_file(4);
     run.open_entry_file();
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, c.number); }), c.error);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, c.number); }),
+              c.error);
     EXPECT_EQ(run.runtime.pending_fault(), 0) << "a fault is reported once";
     const auto reads = run.calls_of(Call::read_at);
     if (c.offset) {
@@ -484,8 +501,8 @@ TEST(RecordNumberTest, TheChannelOpenedTakesWholeNumbersAsTheRegistryDoes) {
     FakeRun run;
     run.fake.files["ACCAUTO.DAT"] = sample_file(4);
     run.fake.file_size_limit = 1000;
-    const RecordChannel channel =
-        open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength);
+    const RecordChannel channel = open_record_channel(run.runtime, run.channels, kChannel,
+                                                      AutoEntryRecord::kFileName, kLength);
     EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, n); }), c.error);
     const int write_error = c.offset && *c.offset + kLength > 1000 ? error::medium_full : c.error;
     EXPECT_EQ(error_of([&] { write_record(run.runtime, channel, n); }), write_error);
@@ -560,7 +577,8 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
   run.fake.file_size_limit = 90;
   run.open_entry_file();
   read_record(run.runtime, run.channels, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }), error::medium_full);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }),
+            error::medium_full);
   EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"].size(), 90u);
 }

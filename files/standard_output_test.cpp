@@ -15,8 +15,8 @@ namespace {
 namespace error = rt::error;
 
 using platform::DeviceFailure;
-using platform::FakePlatform;
 using platform::Failure;
+using platform::FakePlatform;
 using platform::SystemFailure;
 using Call = FakePlatform::Call;
 
@@ -41,10 +41,10 @@ TEST(StandardOutputTest, BytesAreWrittenInWholePiecesAndTheRestWhenFlushed) {
 }
 
 TEST(StandardOutputTest, AFailedWriteIsTheErrorOfItsFailureAndIsNotRepeated) {
-  for (const Failure failure : {Failure::device(DeviceFailure::general_failure),
-                                Failure::device(DeviceFailure::write_fault),
-                                Failure::system(SystemFailure::access_denied),
-                                Failure::unnamed()}) {
+  for (const Failure failure :
+       {Failure::device(DeviceFailure::general_failure),
+        Failure::device(DeviceFailure::write_fault), Failure::system(SystemFailure::access_denied),
+        Failure::unnamed()}) {
     FakePlatform fake;
     rt::Runtime runtime(fake);
     StandardOutput output;

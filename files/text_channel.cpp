@@ -126,8 +126,8 @@ void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int
   // A failed opening gives the buffer's room back as `room` goes out of scope.
   if (opened.failure) raise_failure(runtime, *opened.failure);
 
-  FileChannel& channel = channels.add(
-      FileChannel{number, opened.handle, TextAccess{}, std::move(room)});
+  FileChannel& channel =
+      channels.add(FileChannel{number, opened.handle, TextAccess{}, std::move(room)});
   read_block(runtime, channel, std::get<TextAccess>(channel.access));
 }
 

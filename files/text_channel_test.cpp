@@ -190,10 +190,15 @@ TEST_F(TextChannelTest, SplitsNumberFieldsAtCommasBlanksAndLineEnds) {
       {"sign, blank, digit", "- 5", {0, 5}},
       {"a quote does not quote a number", "\"5\",6", {0, 6}},
       {"blanks at the end of data", "7   ", {7}},
-      {"0x1A ends the data", "1,2\x1A" ",3", {1, 2}},
-      {"0x1A inside a field", "12\x1A" "3", {12}},
-      {"the 256th character begins the next value", "5" + std::string(254, 'x') + "7,",
-       {5, 7}},
+      {"0x1A ends the data",
+       "1,2\x1A"
+       ",3",
+       {1, 2}},
+      {"0x1A inside a field",
+       "12\x1A"
+       "3",
+       {12}},
+      {"the 256th character begins the next value", "5" + std::string(254, 'x') + "7,", {5, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

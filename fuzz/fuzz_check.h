@@ -32,17 +32,18 @@ inline std::string hex(std::string_view bytes) {
 
 [[noreturn]] inline void fail(const char* file, int line, const char* condition,
                               const std::string& detail) {
-  std::fprintf(stderr, "\n==== broken property at %s:%d\n  check:  %s\n  detail: %s\n  input (%zu bytes, hex): %s\n",
-               file, line, condition, detail.c_str(), current_input().size(),
-               hex(current_input()).c_str());
+  std::fprintf(
+      stderr,
+      "\n==== broken property at %s:%d\n  check:  %s\n  detail: %s\n  input (%zu bytes, hex): %s\n",
+      file, line, condition, detail.c_str(), current_input().size(), hex(current_input()).c_str());
   std::abort();
 }
 
 }  // namespace accredate::fuzz
 
 // FUZZ_CHECK(condition, detail): `detail` is any expression giving a std::string.
-#define FUZZ_CHECK(condition, detail)                                        \
-  do {                                                                       \
+#define FUZZ_CHECK(condition, detail)                                                    \
+  do {                                                                                   \
     if (!(condition)) ::accredate::fuzz::fail(__FILE__, __LINE__, #condition, (detail)); \
   } while (false)
 

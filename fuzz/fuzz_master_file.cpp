@@ -141,10 +141,12 @@ ReadOutcome read_master(std::string_view bytes) {
     try {
       files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
       {
-        const files::MasterValues values = files::read_master_values(runtime, channels, MasterFile::kChannel);
-        FUZZ_CHECK(values.value_24.size() <= kMaxTextLength && values.value_25.size() <= kMaxTextLength,
-                   "texts of " + std::to_string(values.value_24.size()) + " and " +
-                       std::to_string(values.value_25.size()) + " bytes");
+        const files::MasterValues values =
+            files::read_master_values(runtime, channels, MasterFile::kChannel);
+        FUZZ_CHECK(
+            values.value_24.size() <= kMaxTextLength && values.value_25.size() <= kMaxTextLength,
+            "texts of " + std::to_string(values.value_24.size()) + " and " +
+                std::to_string(values.value_25.size()) + " bytes");
         outcome.values = image_of(values);
         outcome.auto_entry_count = values.auto_entry_count;
       }
@@ -155,10 +157,10 @@ ReadOutcome read_master(std::string_view bytes) {
       files::close_all_ignoring_failures(runtime, channels);
     }
     FUZZ_CHECK(runtime.pending_fault() == 0, "fault " + std::to_string(runtime.pending_fault()) +
-                                            " still pending after the error was raised");
+                                                 " still pending after the error was raised");
     FUZZ_CHECK(channels.empty(), std::string("a channel stayed registered"));
-    FUZZ_CHECK(runtime.budget().in_use() == 0,
-               std::to_string(runtime.budget().in_use()) + " bytes of the byte budget not given back");
+    FUZZ_CHECK(runtime.budget().in_use() == 0, std::to_string(runtime.budget().in_use()) +
+                                                   " bytes of the byte budget not given back");
   }
   FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
   outcome.blocks_read = fake.count(FakePlatform::Call::read_next);
@@ -167,8 +169,9 @@ ReadOutcome read_master(std::string_view bytes) {
 
 void check_read(std::string_view bytes, const ReadOutcome& outcome) {
   if (outcome.error) {
-    FUZZ_CHECK(*outcome.error == rt::error::end_of_data || *outcome.error == rt::error::does_not_fit,
-               "the read ended with error " + std::to_string(*outcome.error));
+    FUZZ_CHECK(
+        *outcome.error == rt::error::end_of_data || *outcome.error == rt::error::does_not_fit,
+        "the read ended with error " + std::to_string(*outcome.error));
   } else {
     FUZZ_CHECK(outcome.pending_fault == 0 || outcome.pending_fault == rt::error::does_not_fit,
                "the read left fault " + std::to_string(outcome.pending_fault) + " pending");
@@ -190,14 +193,15 @@ void check_read(std::string_view bytes, const ReadOutcome& outcome) {
   // boundary without changing what is read.
   const std::size_t shift = 1 + bytes.size() % (kBlockSize - 1);
   const ReadOutcome shifted = read_master(std::string(shift, ' ') + std::string(bytes));
-  FUZZ_CHECK(shifted.same_result(outcome), "after " + std::to_string(shift) + " blanks: " +
-                                               shifted.describe() + "; alone: " + outcome.describe());
+  FUZZ_CHECK(shifted.same_result(outcome), "after " + std::to_string(shift) +
+                                               " blanks: " + shifted.describe() +
+                                               "; alone: " + outcome.describe());
 
   if (!outcome.error) {
     const std::string longer = std::string(bytes) + "\"\r\n7,&H10,-1E400 x" + std::string(bytes);
     const ReadOutcome more = read_master(longer);
-    FUZZ_CHECK(more.same_result(outcome),
-               "with bytes after the 25th value: " + more.describe() + "; alone: " + outcome.describe());
+    FUZZ_CHECK(more.same_result(outcome), "with bytes after the 25th value: " + more.describe() +
+                                              "; alone: " + outcome.describe());
   }
 }
 
@@ -214,9 +218,10 @@ std::string stamped_up_to(std::string file, std::size_t processed) {
     const bool due = std::string_view(day).compare(kTodayDay) <= 0;
     const std::string month = due ? "04" : "03";
     const std::string name = due ? "APR" : "MAR";
-    file.replace(at, kRecordLength,
-                 fixtures::stamped(record, std::string(month).append("-").append(day).append("-2026"),
-                                   std::string(day).append(" ").append(name).append(" 26")));
+    file.replace(
+        at, kRecordLength,
+        fixtures::stamped(record, std::string(month).append("-").append(day).append("-2026"),
+                          std::string(day).append(" ").append(name).append(" 26")));
   }
   return file;
 }
@@ -278,8 +283,8 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   }
   const std::string expected = stamped_up_to(auto_file, processed);
   const std::string& got = fake.files.at(std::string(AutoEntryRecord::kFileName));
-  FUZZ_CHECK(got == expected, "ACCAUTO.DAT after " + std::to_string(processed) + " records: " +
-                                  hex_of(got) + ", expected " + hex_of(expected));
+  FUZZ_CHECK(got == expected, "ACCAUTO.DAT after " + std::to_string(processed) +
+                                  " records: " + hex_of(got) + ", expected " + hex_of(expected));
 
   FakePlatform checked;
   checked.date = kToday;
@@ -289,9 +294,10 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   run::PreviewProgram check({run::PreviewMode::check, std::nullopt});
   const int check_status = rt::start_run(checked, check);
   FUZZ_CHECK(checked.files == files_before, std::string("the check changed a file"));
-  FUZZ_CHECK(checked.open_handles() == 0, std::to_string(checked.open_handles()) + " files left open");
-  FUZZ_CHECK(checked.console == fake.console, "check's console " + hex_of(checked.console) +
-                                                  ", the run's " + hex_of(fake.console));
+  FUZZ_CHECK(checked.open_handles() == 0,
+             std::to_string(checked.open_handles()) + " files left open");
+  FUZZ_CHECK(checked.console == fake.console,
+             "check's console " + hex_of(checked.console) + ", the run's " + hex_of(fake.console));
   if (status != 0) {
     FUZZ_CHECK(check_status == status && checked.output.empty(),
                "check ended with " + std::to_string(check_status) + " and printed " +
@@ -302,16 +308,15 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   // record beyond the end name no day of April or March.
   const std::size_t changed = std::min(processed, kAutoRecords);
   const std::size_t added = processed - changed;
-  const std::string summary = "records in the pass: " + std::to_string(processed) +
-                              ", would change: " + std::to_string(changed) +
-                              ", would be added: " + std::to_string(added) +
-                              ", days not in their month: " +
-                              std::to_string(added + (processed >= kAutoRecords)) + "\n";
-  FUZZ_CHECK(checked.output == summary, "check printed " + hex_of(checked.output) +
-                                            ", expected " + hex_of(summary));
-  FUZZ_CHECK(check_status == (processed > 0 ? 1 : 0),
-             "check ended with " + std::to_string(check_status) + " after " +
-                 std::to_string(processed) + " records");
+  const std::string summary =
+      "records in the pass: " + std::to_string(processed) +
+      ", would change: " + std::to_string(changed) + ", would be added: " + std::to_string(added) +
+      ", days not in their month: " + std::to_string(added + (processed >= kAutoRecords)) + "\n";
+  FUZZ_CHECK(checked.output == summary,
+             "check printed " + hex_of(checked.output) + ", expected " + hex_of(summary));
+  FUZZ_CHECK(check_status == (processed > 0 ? 1 : 0), "check ended with " +
+                                                          std::to_string(check_status) + " after " +
+                                                          std::to_string(processed) + " records");
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ void check_digit_strings(std::string_view bytes) {
   FUZZ_CHECK(same_number(rt::convert_number(digits + ",9"), n), detail);
   FUZZ_CHECK(same_number(rt::value_of_text(" \t\n" + digits + " 9"), n), detail);
   if (bytes.size() > kMaxDigits) {
-    const std::string nineteen = digits + static_cast<char>('0' + static_cast<unsigned char>(bytes[kMaxDigits]) % 10);
+    const std::string nineteen =
+        digits + static_cast<char>('0' + static_cast<unsigned char>(bytes[kMaxDigits]) % 10);
     FUZZ_CHECK(same_number(rt::convert_number(nineteen), 0), "19 digits " + nineteen);
   }
 }

@@ -19,8 +19,8 @@ void FakePlatform::fail_next(Call kind, Failure failure, Persistence persistence
 }
 
 std::size_t FakePlatform::count(Call kind) const {
-  return static_cast<std::size_t>(
-      std::count_if(calls.begin(), calls.end(), [kind](const CallRecord& r) { return r.call == kind; }));
+  return static_cast<std::size_t>(std::count_if(
+      calls.begin(), calls.end(), [kind](const CallRecord& r) { return r.call == kind; }));
 }
 
 std::optional<Failure> FakePlatform::begin_file_call(CallRecord record) {
@@ -87,7 +87,8 @@ Transfer FakePlatform::read_next(FileHandle file, std::span<std::byte> into) {
 
 Transfer FakePlatform::read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) {
   OpenFile* open = find(file);
-  if (auto failure = begin_file_call({Call::read_at, open ? open->name : "", offset, into.size()})) {
+  if (auto failure =
+          begin_file_call({Call::read_at, open ? open->name : "", offset, into.size()})) {
     return {0, failure};
   }
   if (open == nullptr) return {0, kBadHandle};
@@ -146,8 +147,8 @@ Transfer FakePlatform::write_output(std::string_view bytes) {
   if (auto failure = begin_file_call({Call::write_output, "", output.size(), bytes.size()})) {
     return {0, failure};
   }
-  const std::size_t room = output_limit ? *output_limit - std::min(*output_limit, output.size())
-                                        : bytes.size();
+  const std::size_t room =
+      output_limit ? *output_limit - std::min(*output_limit, output.size()) : bytes.size();
   const std::size_t stored = std::min(room, bytes.size());
   output.append(bytes.substr(0, stored));
   return {stored, std::nullopt};

@@ -66,8 +66,7 @@ class FakePlatform final : public Platform {
   std::optional<int> ended_with;  // the status given to end_process
 
   // Fails the n-th file-service call counted from the start (1-based).
-  void fail_file_call(std::size_t n, Failure failure,
-                      Persistence persistence = Persistence::once);
+  void fail_file_call(std::size_t n, Failure failure, Persistence persistence = Persistence::once);
   // Fails the next call of `kind` (a file-service call).
   void fail_next(Call kind, Failure failure, Persistence persistence = Persistence::once);
 

@@ -106,10 +106,10 @@ TEST(FakePlatformFilesTest, FileSizeLimitStopsAWriteShortWithoutAFailure) {
     std::string file_after;
   };
   const std::vector<Case> cases = {
-      {0, "1234", 4, "1234"},           // within the limit
-      {2, "abcdef", 4, "12abcd"},       // crosses it: the part within is stored
-      {6, "zz", 0, "12abcd"},           // at the limit
-      {9, "zz", 0, "12abcd"},           // beyond it: the file does not grow
+      {0, "1234", 4, "1234"},      // within the limit
+      {2, "abcdef", 4, "12abcd"},  // crosses it: the part within is stored
+      {6, "zz", 0, "12abcd"},      // at the limit
+      {9, "zz", 0, "12abcd"},      // beyond it: the file does not grow
   };
   FakePlatform fake;
   fake.file_size_limit = 6;

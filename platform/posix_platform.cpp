@@ -1,10 +1,10 @@
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -22,7 +22,7 @@ bool folder_missing(std::string_view name) {
   const auto slash = name.rfind('/');
   if (slash == std::string_view::npos) return false;
   const std::string folder(name.substr(0, slash == 0 ? 1 : slash));
-  struct stat info{};
+  struct stat info {};
   return ::stat(folder.c_str(), &info) != 0;
 }
 
@@ -36,7 +36,7 @@ Opened opened_or_failure(int fd, std::string_view name) {
 // permissions: both count as access denied.
 Opened refuse_unusable(Opened opened, Access access) {
   if (opened.failure) return opened;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(opened.handle.value, &info) != 0) return opened;
   const bool folder = S_ISDIR(info.st_mode);
   const bool read_only = access == Access::read_write && S_ISREG(info.st_mode) &&
@@ -49,9 +49,7 @@ Opened refuse_unusable(Opened opened, Access access) {
 }
 
 // A full medium or a file-size limit ends a write short; it is not a failure.
-bool write_stops_short(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+bool write_stops_short(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Waits until `fd` can be read (POLLIN) or written (POLLOUT) without waiting, or has
 // something else to say (an error or a hang-up, which the next call reports).
@@ -64,7 +62,7 @@ void wait_for(int fd, short events) {
 // Whether the file behind `fd` is a pipe, a terminal or another stream whose data can
 // come in pieces, rather than an ordinary file.
 bool is_stream(int fd) {
-  struct stat info{};
+  struct stat info {};
   return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
 }
 
@@ -131,23 +129,34 @@ Failure sort_errno(int error, std::string_view name) {
   switch (error) {
     case ENOENT:
       return Failure::system(folder_missing(name) ? S::path_not_found : S::file_not_found, error);
-    case ENOTDIR: return Failure::system(S::path_not_found, error);
+    case ENOTDIR:
+      return Failure::system(S::path_not_found, error);
     case EMFILE:
-    case ENFILE: return Failure::system(S::too_many_open_files, error);
+    case ENFILE:
+      return Failure::system(S::too_many_open_files, error);
     case EACCES:
     case EPERM:
-    case EISDIR: return Failure::system(S::access_denied, error);
-    case ENOMEM: return Failure::system(S::insufficient_memory, error);
-    case EXDEV: return Failure::system(S::not_same_device, error);
-    case EROFS: return Failure::device(D::write_protected, error);
+    case EISDIR:
+      return Failure::system(S::access_denied, error);
+    case ENOMEM:
+      return Failure::system(S::insufficient_memory, error);
+    case EXDEV:
+      return Failure::system(S::not_same_device, error);
+    case EROFS:
+      return Failure::device(D::write_protected, error);
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return Failure::device(D::drive_not_ready, error);
-    case ESPIPE: return Failure::device(D::seek_error, error);
+    case ENOMEDIUM:
+      return Failure::device(D::drive_not_ready, error);
+    case ESPIPE:
+      return Failure::device(D::seek_error, error);
     case ENOSPC:
-    case EDQUOT: return Failure::device(D::write_fault, error);
-    case EIO: return Failure::device(D::general_failure, error);
-    default: return Failure::unnamed(error);
+    case EDQUOT:
+      return Failure::device(D::write_fault, error);
+    case EIO:
+      return Failure::device(D::general_failure, error);
+    default:
+      return Failure::unnamed(error);
   }
 }
 
@@ -184,7 +193,7 @@ Opened PosixPlatform::create_new(std::string_view name) {
   } while (fd < 0 && errno == EINTR);
   // A file the next run can open for writing, whatever the process's umask took away:
   // its owner may always read and write it.
-  struct stat info{};
+  struct stat info {};
   constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
   if (fd >= 0 && ::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
     ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
@@ -196,8 +205,8 @@ Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   const int fd = file.value;
   Transfer t;
   for (;;) {
-    const Transfer got = read_once(
-        [&] { return ::read(fd, into.data() + t.count, into.size() - t.count); });
+    const Transfer got =
+        read_once([&] { return ::read(fd, into.data() + t.count, into.size() - t.count); });
     if (got.failure && got.failure->native == EAGAIN) {
       wait_for(fd, POLLIN);
       continue;
@@ -210,8 +219,7 @@ Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   }
 }
 
-Transfer PosixPlatform::read_at(FileHandle file, std::uint64_t offset,
-                                std::span<std::byte> into) {
+Transfer PosixPlatform::read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) {
   return read_once(
       [&] { return ::pread(file.value, into.data(), into.size(), static_cast<off_t>(offset)); });
 }

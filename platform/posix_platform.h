@@ -11,9 +11,9 @@
 // A write that meets ENOSPC, EDQUOT or EFBIG (a full medium or a file-size limit) is not
 // a failure but a short transfer: the count says how much was stored. Interrupted calls
 // (EINTR) are repeated, and a descriptor that would have to wait (EAGAIN: a pipe, a
-// terminal or a socket left non-blocking) is waited for with poll. SIGXFSZ is ignored for the life of the process, so a file-size
-// limit ends a write short instead of killing the process, and SIGPIPE, so that a closed
-// console or output fails a write instead (EPIPE, a code no row names).
+// terminal or a socket left non-blocking) is waited for with poll. SIGXFSZ is ignored for the life
+// of the process, so a file-size limit ends a write short instead of killing the process, and
+// SIGPIPE, so that a closed console or output fails a write instead (EPIPE, a code no row names).
 //
 // Making the platform is the first thing the process does: it opens each of the standard
 // streams 0, 1 and 2 that was closed on /dev/null, so that no data file can take its

@@ -138,7 +138,7 @@ TEST_F(PosixPlatformTest, CreatedFileCanBeOpenedForWritingWhateverTheUmask) {
     ::umask(before);
     keep(created);
     ASSERT_EQ(created.failure, std::nullopt);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, (0666 & ~mask) | S_IRUSR | S_IWUSR);
     const Opened reopened = platform_.open_existing(name, Access::read_write);

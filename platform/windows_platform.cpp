@@ -93,8 +93,8 @@ Transfer store_all(std::size_t size, Call call) {
 
 Transfer write_handle(FileHandle file, std::string_view bytes) {
   return store_all(bytes.size(), [&](std::size_t done, DWORD* stored) {
-    return WriteFile(native(file), bytes.data() + done, request_size(bytes.size() - done),
-                     stored, nullptr) != 0;
+    return WriteFile(native(file), bytes.data() + done, request_size(bytes.size() - done), stored,
+                     nullptr) != 0;
   });
 }
 

@@ -30,10 +30,10 @@
 //
 // A folder where a file is expected and a file with the read-only attribute opened for
 // writing are both refused as access denied (5); the attribute is checked on the handle
-// too, since a compatibility layer run by a superuser may open such a file. A write that meets a full
-// disk (39, 112) or the largest file size (223) is not a failure but a short transfer, as
-// on a POSIX host. A read at or beyond the end of the file (38) is a read of no bytes,
-// and so is a read from a pipe whose writer has gone (109).
+// too, since a compatibility layer run by a superuser may open such a file. A write that meets a
+// full disk (39, 112) or the largest file size (223) is not a failure but a short transfer, as on a
+// POSIX host. A read at or beyond the end of the file (38) is a read of no bytes, and so is a read
+// from a pipe whose writer has gone (109).
 #ifndef ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 #define ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 

@@ -41,7 +41,8 @@ class WindowsPlatformTest : public ::testing::Test {
     for (const HANDLE h : others_) CloseHandle(h);
     SetStdHandle(STD_ERROR_HANDLE, saved_error_);
     SetStdHandle(STD_OUTPUT_HANDLE, saved_output_);
-    for (const std::string& name : read_only_) SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const std::string& name : read_only_)
+      SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 
   FileHandle keep(const Opened& opened) {
@@ -193,7 +194,8 @@ TEST_F(WindowsPlatformTest, OpeningWhatCannotBeUsedFails) {
   };
   const std::vector<Row> rows = {
       {scratch_.path("MISSING.DAT"), Access::read_write, system(SystemFailure::file_not_found)},
-      {scratch_.path("NONE\\MISSING.DAT"), Access::read_write, system(SystemFailure::path_not_found)},
+      {scratch_.path("NONE\\MISSING.DAT"), Access::read_write,
+       system(SystemFailure::path_not_found)},
       {scratch_.path("FOLDER"), Access::read_write, system(SystemFailure::access_denied)},
       {scratch_.path("FOLDER"), Access::read_only, system(SystemFailure::access_denied)},
       {scratch_.path("RO.DAT"), Access::read_write, system(SystemFailure::access_denied)},
@@ -207,7 +209,8 @@ TEST_F(WindowsPlatformTest, OpeningWhatCannotBeUsedFails) {
   EXPECT_TRUE(keep(platform_.create_new(scratch_.path("FOLDER"))) == FileHandle{});
   EXPECT_TRUE(fs::is_directory(scratch_.path("FOLDER")));
   // The read-only file is still there to be read.
-  EXPECT_NE(keep(platform_.open_existing(scratch_.path("RO.DAT"), Access::read_only)), FileHandle{});
+  EXPECT_NE(keep(platform_.open_existing(scratch_.path("RO.DAT"), Access::read_only)),
+            FileHandle{});
   EXPECT_EQ(scratch_.file("RO.DAT"), "read-only");
 }
 
@@ -216,13 +219,13 @@ TEST_F(WindowsPlatformTest, FilesAreSharedForReadingAndWritingWithoutLocks) {
   const FileHandle f = keep(platform_.open_existing(scratch_.path("S.DAT"), Access::read_write));
   ASSERT_NE(f, FileHandle{});
   // Another program may open the same file for reading and writing meanwhile...
-  const HANDLE other = other_handle("S.DAT", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE);
+  const HANDLE other =
+      other_handle("S.DAT", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE) << GetLastError();
   // ...and lock a record, which no one holds.
   OVERLAPPED region{};
-  EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 120, 0,
-                         &region));
+  EXPECT_TRUE(
+      LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 120, 0, &region));
 }
 
 TEST_F(WindowsPlatformTest, FileHeldWithoutSharingIsASharingViolation) {
@@ -242,13 +245,13 @@ TEST_F(WindowsPlatformTest, RecordLockedByAnotherHandleIsALockViolation) {
   scratch_.put_file("L.DAT", std::string(180, 'l'));
   const FileHandle f = keep(platform_.open_existing(scratch_.path("L.DAT"), Access::read_write));
   ASSERT_NE(f, FileHandle{});
-  const HANDLE other = other_handle("L.DAT", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE);
+  const HANDLE other =
+      other_handle("L.DAT", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   OVERLAPPED second{};
   second.Offset = 60;
-  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 60, 0,
-                         &second));
+  ASSERT_TRUE(
+      LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 60, 0, &second));
 
   std::string into(60, '?');
   EXPECT_EQ(platform_.read_at(f, 0, std::as_writable_bytes(std::span(into))).count, 60u);
@@ -273,7 +276,8 @@ TEST_F(WindowsPlatformTest, OutputGoesToAFileOrAPipe) {
     EXPECT_EQ(t.failure, std::nullopt);
     platform.write_console("\nError 53  at pgm-ctr: 1 ");
   }
-  EXPECT_EQ(scratch_.file("OUT.TXT"), "line 1\n\nError 53  at pgm-ctr: 1 ") << "bytes as given, LF kept";
+  EXPECT_EQ(scratch_.file("OUT.TXT"), "line 1\n\nError 53  at pgm-ctr: 1 ")
+      << "bytes as given, LF kept";
 
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;

@@ -16,7 +16,7 @@ constexpr int kExactPowers = 18;           // 10^0 to 10^18 are held exactly
 
 // 10^0 to 10^18. Each is an integer below 2^64, so each is exact in the number format.
 constexpr std::array<Number, kExactPowers + 1> kPowersOfTen = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L, 1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -110,10 +110,25 @@ Number read_radix(std::string_view t) {
   int base = 8;
   if (i < t.size()) {
     switch (t[i]) {
-      case 'H': case 'h': base = 16; ++i; break;
-      case 'O': case 'o': case 'Q': case 'q': base = 8; ++i; break;
-      case 'B': case 'b': base = 2; ++i; break;
-      default: break;  // the character is the first digit of an octal number
+      case 'H':
+      case 'h':
+        base = 16;
+        ++i;
+        break;
+      case 'O':
+      case 'o':
+      case 'Q':
+      case 'q':
+        base = 8;
+        ++i;
+        break;
+      case 'B':
+      case 'b':
+        base = 2;
+        ++i;
+        break;
+      default:
+        break;  // the character is the first digit of an octal number
     }
   }
   std::uint32_t value = 0;

@@ -33,9 +33,12 @@ Floating store_floating(Runtime& runtime, Number x) {
 int fault_number(FpExceptions raised, FpOperation operation) {
   if (raised.invalid) {
     switch (operation) {
-      case FpOperation::integer_store: return error::does_not_fit;
-      case FpOperation::division: return error::division_by_zero;
-      case FpOperation::other: return error::bad_argument;
+      case FpOperation::integer_store:
+        return error::does_not_fit;
+      case FpOperation::division:
+        return error::division_by_zero;
+      case FpOperation::other:
+        return error::bad_argument;
     }
   }
   if (raised.division_by_zero) return error::division_by_zero;
@@ -43,9 +46,13 @@ int fault_number(FpExceptions raised, FpOperation operation) {
   return 0;
 }
 
-std::int16_t store_int16(Runtime& runtime, Number x) { return store_integer<std::int16_t>(runtime, x); }
+std::int16_t store_int16(Runtime& runtime, Number x) {
+  return store_integer<std::int16_t>(runtime, x);
+}
 
-std::int32_t store_int32(Runtime& runtime, Number x) { return store_integer<std::int32_t>(runtime, x); }
+std::int32_t store_int32(Runtime& runtime, Number x) {
+  return store_integer<std::int32_t>(runtime, x);
+}
 
 float store_single(Runtime& runtime, Number x) { return store_floating<float>(runtime, x); }
 

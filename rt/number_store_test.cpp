@@ -81,17 +81,18 @@ TEST(StoreSingle, RoundsOnceAndFaultsOnlyOnOverflow) {
   const Number half_ulp_above = largest + std::ldexp(1.0L, 103);  // ties to the even 2^128
   // Via double this would round twice: first to 1 + 2^-24, then (a tie) down to 1.
   const Number above_a_half = 1 + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60);
-  expect_stores<float>({{0.1L, 0.1f, 0},
-                        {2.5L, 2.5f, 0},
-                        {above_a_half, 1 + std::ldexp(1.0f, -23), 0},
-                        {largest, std::numeric_limits<float>::max(), 0},
-                        {std::nextafter(half_ulp_above, 0.0L), std::numeric_limits<float>::max(), 0},
-                        {1e-40L, 1e-40f, 0},  // a denormal, silently
-                        {1e-50L, 0.0f, 0},    // underflow to zero, silently
-                        {half_ulp_above, 0, error::does_not_fit},
-                        {1e39L, 0, error::does_not_fit},
-                        {-1e39L, 0, error::does_not_fit}},
-                       store_single);
+  expect_stores<float>(
+      {{0.1L, 0.1f, 0},
+       {2.5L, 2.5f, 0},
+       {above_a_half, 1 + std::ldexp(1.0f, -23), 0},
+       {largest, std::numeric_limits<float>::max(), 0},
+       {std::nextafter(half_ulp_above, 0.0L), std::numeric_limits<float>::max(), 0},
+       {1e-40L, 1e-40f, 0},  // a denormal, silently
+       {1e-50L, 0.0f, 0},    // underflow to zero, silently
+       {half_ulp_above, 0, error::does_not_fit},
+       {1e39L, 0, error::does_not_fit},
+       {-1e39L, 0, error::does_not_fit}},
+      store_single);
 }
 
 TEST(StoreSingle, AFaultYieldsAnInfinityOfTheNumbersSign) {
@@ -125,16 +126,17 @@ TEST(FaultNumber, ClassifiesByExceptionThenByOperation) {
     int expected;
   };
   const FpExceptions all{.invalid = true, .division_by_zero = true, .overflow = true};
-  for (const Case& c : std::vector<Case>{
-           {all, FpOperation::integer_store, error::does_not_fit},
-           {all, FpOperation::division, error::division_by_zero},
-           {all, FpOperation::other, error::bad_argument},
-           {{.division_by_zero = true, .overflow = true}, FpOperation::other,
-            error::division_by_zero},
-           {{.overflow = true}, FpOperation::division, error::does_not_fit},
-           {{.overflow = true}, FpOperation::integer_store, error::does_not_fit},
-           {{}, FpOperation::integer_store, 0},
-           {{}, FpOperation::division, 0}}) {
+  for (const Case& c :
+       std::vector<Case>{{all, FpOperation::integer_store, error::does_not_fit},
+                         {all, FpOperation::division, error::division_by_zero},
+                         {all, FpOperation::other, error::bad_argument},
+                         {{.division_by_zero = true, .overflow = true},
+                          FpOperation::other,
+                          error::division_by_zero},
+                         {{.overflow = true}, FpOperation::division, error::does_not_fit},
+                         {{.overflow = true}, FpOperation::integer_store, error::does_not_fit},
+                         {{}, FpOperation::integer_store, 0},
+                         {{}, FpOperation::division, 0}}) {
     EXPECT_EQ(fault_number(c.raised, c.operation), c.expected);
   }
 }

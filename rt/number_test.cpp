@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rt/number_store.h"
 #include "rt/number_bits.h"
+#include "rt/number_store.h"
 
 namespace accredate::rt {
 namespace {
@@ -29,7 +29,7 @@ TEST(ValueOfText, SkipsLeadingBlanksTabsAndLineFeedsOnly) {
   expect_readings({{"  12  ", 12},
                    {"\t7", 7},
                    {"\n\n 3", 3},
-                   {"\r9", 0},   // a carriage return ends the reading
+                   {"\r9", 0},  // a carriage return ends the reading
                    {"\v9", 0},
                    {"\f9", 0},
                    {" \t\n&H1F", 31},
@@ -48,7 +48,7 @@ const std::vector<Reading> kDecimalForms = {
     {"-5", -5},
     {"+1", 1},
     {"-0", -0.0L},
-    {"- 1", 0},   // nothing may stand between the sign and the digits
+    {"- 1", 0},  // nothing may stand between the sign and the digits
     {"+-1", 0},
     {"-", 0},
     {".5", 0.5L},
@@ -61,7 +61,7 @@ const std::vector<Reading> kDecimalForms = {
     {"1D5", 100000},
     {"1E+5", 100000},
     {"2.5D1", 25},
-    {"5.E2", 500},   // the exponent may follow the point directly
+    {"5.E2", 500},  // the exponent may follow the point directly
     {"12E-1", 1.2L},
     {"1E0005", 100000},  // leading zeros in the exponent do no harm
     {"1E-0000000000000000000002", 0.01L},
@@ -110,7 +110,7 @@ TEST(ConvertNumber, EighteenDigitsAreReadNineteenGiveZero) {
 
 TEST(ConvertNumber, CombinedExponentLimits) {
   expect_readings({{"1E306", 1e306L},
-                   {"10E306", 1e307L},   // the limit is on the combined exponent...
+                   {"10E306", 1e307L},  // the limit is on the combined exponent...
                    {"1.5E306", 1.5e306L},
                    {"1E307", 0},
                    {"0.000001E311", 1e305L},  // ...which an exponent above 306 may still meet
@@ -120,8 +120,8 @@ TEST(ConvertNumber, CombinedExponentLimits) {
                    {"1E-307", 0},
                    {"5E-307", 0},
                    {"-1E307", 0},
-                   {"1E324", 0},   // the exponent is allowed, the combined one is not
-                   {"1E325", 0},   // the exponent itself is too large
+                   {"1E324", 0},  // the exponent is allowed, the combined one is not
+                   {"1E325", 0},  // the exponent itself is too large
                    {"0.0000000000000001E325", 0}},
                   convert_number);
 }
@@ -156,7 +156,7 @@ TEST(ConvertNumber, RadixForm) {
                    {"&H7FFF", 32767},
                    {"&H0000FFFF", -1},  // leading zeros do not count toward the 16 bits
                    {"&H10000", 0},
-                   {"&H1G", 1},   // G ends the digits
+                   {"&H1G", 1},  // G ends the digits
                    {"&H", 0},
                    {"&HG", 0},
                    {"&O17", 15},

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "rt/site.h"
 #include "rt/byte_budget.h"
+#include "rt/site.h"
 
 namespace accredate::rt {
 

@@ -17,31 +17,31 @@
 namespace accredate::rt {
 
 enum class Site : std::uint16_t {
-  none = 0,                      // outside the utility's logic (start-up, tests)
-  open_entry_file = 10,          // opening or creating ACCAUTO.DAT
-  bind_entry_fields = 20,        // binding the seven fields of the entry record
-  open_master_file = 30,         // opening ACCMST.DAT
-  read_master_values = 40,       // reading the 25 master values
-  read_master_values_end = 41,   // the end of that statement (a value that did not fit)
-  close_master_file = 50,        // closing ACCMST.DAT
-  read_today = 60,               // taking today's date and cutting it into parts
-  start_pass = 70,               // kept: setting up the pass over the entries
-  pass_test_before = 80,         // kept: the pass's test, before its comparison
-  pass_test_after = 81,          // kept: the pass's test, after its comparison
-  read_entry = 90,               // reading an entry's record
-  read_entry_end = 91,           // kept: the end of that statement
-  cut_entry_day = 100,           // kept: taking the entry's day out of its record
-  choose_period = 110,           // kept: choosing the entry's month and year
-  previous_year = 120,           // the year before, for a January entry not yet due
-  previous_year_end = 121,       // the end of that statement
-  join_entry_date = 130,         // building the new MM-DD-YYYY date
-  join_entry_date_text = 140,    // building the new DD MON YY date
-  store_entry_date = 150,        // kept: storing the new date into the record
-  store_entry_date_text = 160,   // kept: storing the new date text into the record
-  write_entry = 170,             // writing the entry's record back
-  write_entry_end = 171,         // kept: the end of that statement
-  close_entry_file = 180,        // closing every channel after the pass
-  print_output = 190,            // printing on the standard output (a preview, --help)
+  none = 0,                     // outside the utility's logic (start-up, tests)
+  open_entry_file = 10,         // opening or creating ACCAUTO.DAT
+  bind_entry_fields = 20,       // binding the seven fields of the entry record
+  open_master_file = 30,        // opening ACCMST.DAT
+  read_master_values = 40,      // reading the 25 master values
+  read_master_values_end = 41,  // the end of that statement (a value that did not fit)
+  close_master_file = 50,       // closing ACCMST.DAT
+  read_today = 60,              // taking today's date and cutting it into parts
+  start_pass = 70,              // kept: setting up the pass over the entries
+  pass_test_before = 80,        // kept: the pass's test, before its comparison
+  pass_test_after = 81,         // kept: the pass's test, after its comparison
+  read_entry = 90,              // reading an entry's record
+  read_entry_end = 91,          // kept: the end of that statement
+  cut_entry_day = 100,          // kept: taking the entry's day out of its record
+  choose_period = 110,          // kept: choosing the entry's month and year
+  previous_year = 120,          // the year before, for a January entry not yet due
+  previous_year_end = 121,      // the end of that statement
+  join_entry_date = 130,        // building the new MM-DD-YYYY date
+  join_entry_date_text = 140,   // building the new DD MON YY date
+  store_entry_date = 150,       // kept: storing the new date into the record
+  store_entry_date_text = 160,  // kept: storing the new date text into the record
+  write_entry = 170,            // writing the entry's record back
+  write_entry_end = 171,        // kept: the end of that statement
+  close_entry_file = 180,       // closing every channel after the pass
+  print_output = 190,           // printing on the standard output (a preview, --help)
 };
 
 constexpr int site_number(Site site) { return static_cast<int>(site); }

@@ -110,10 +110,10 @@ TEST(TextOps, NoRoomRaisesError14AndLeavesTheStoreAsItWas) {
   FakePlatform fake;
   Runtime runtime(fake, 4);
   const Text held = left_part(runtime, "ABC", 3);
-  for (const auto& make : std::vector<std::function<Text()>>{
-           [&] { return left_part(runtime, "03-07-2026", 2); },
-           [&] { return right_part(runtime, "03-07-2026", 4); },
-           [&] { return join(runtime, "1", "2"); }}) {
+  for (const auto& make :
+       std::vector<std::function<Text()>>{[&] { return left_part(runtime, "03-07-2026", 2); },
+                                          [&] { return right_part(runtime, "03-07-2026", 4); },
+                                          [&] { return join(runtime, "1", "2"); }}) {
     const auto error = run_error_of(make);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, error::budget_exhausted);

@@ -28,7 +28,8 @@ std::string date_text(const platform::Date& date) {
 
 Text today_text(Runtime& runtime) {
   const platform::Date today = runtime.platform().today();
-  if (today.year < kFirstYear || today.year > kLastYear) raise_run_error(runtime, error::does_not_fit);
+  if (today.year < kFirstYear || today.year > kLastYear)
+    raise_run_error(runtime, error::does_not_fit);
   return make_text(runtime, date_text(today));
 }
 

@@ -24,7 +24,8 @@ float read_auto_entry_count(rt::Runtime& runtime, files::ChannelRegistry& channe
   runtime.at(Site::open_master_file);
   files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
   runtime.at(Site::read_master_values);
-  const float count = files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
+  const float count =
+      files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
   rt::check_faults(runtime, Site::read_master_values_end);
   runtime.at(Site::close_master_file);
   files::close_channel(runtime, channels, MasterFile::kChannel);

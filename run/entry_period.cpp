@@ -17,9 +17,8 @@ using Record = files::AutoEntryRecord;
 
 constexpr std::size_t kDayWidth = Record::kEntryDay.width;
 
-constexpr std::array<std::string_view, 12> kMonthNumbers = {
-    "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
-
+constexpr std::array<std::string_view, 12> kMonthNumbers = {"01", "02", "03", "04", "05", "06",
+                                                            "07", "08", "09", "10", "11", "12"};
 
 // The position of today's month among the twelve (0 for January).
 std::size_t month_index(std::string_view month_number) {
@@ -102,7 +101,8 @@ EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
 }  // namespace
 
 TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of) {
-  const rt::Text date = as_of ? rt::make_text(runtime, rt::date_text(*as_of)) : rt::today_text(runtime);
+  const rt::Text date =
+      as_of ? rt::make_text(runtime, rt::date_text(*as_of)) : rt::today_text(runtime);
   TodayParts parts;
   parts.today_year = rt::right_part(runtime, date.bytes(), 4);
   parts.today_month = rt::left_part(runtime, date.bytes(), 2);

@@ -31,9 +31,9 @@ inline constexpr std::array<std::string_view, 12> kMonthNames = {
 
 // The month and year chosen for one entry.
 struct EntryPeriod {
-  rt::Text period_month_number;       // "01" to "12"
+  rt::Text period_month_number;        // "01" to "12"
   std::string_view period_month_name;  // one of kMonthNames
-  rt::Text period_year;               // its last four bytes are the year's digits
+  rt::Text period_year;                // its last four bytes are the year's digits
 };
 
 // The two new date texts of an entry, MM-DD-YYYY and DD MON YY, as fixed-width bytes.

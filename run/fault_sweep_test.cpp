@@ -30,8 +30,8 @@ using fixtures::every_failure_kind;
 using fixtures::master_file;
 using fixtures::means_not_found;
 using fixtures::record_for_day;
-using platform::FakePlatform;
 using platform::Failure;
+using platform::FakePlatform;
 using Call = FakePlatform::Call;
 using Persistence = FakePlatform::Persistence;
 
@@ -84,7 +84,9 @@ Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::ru
       prepare(runtime);
       inner.run(runtime);
     }
-    void close_everything(rt::Runtime& runtime) noexcept override { inner.close_everything(runtime); }
+    void close_everything(rt::Runtime& runtime) noexcept override {
+      inner.close_everything(runtime);
+    }
     rt::Program& inner;
     Prepare& prepare;
   } program(inner, prepare);
@@ -92,8 +94,14 @@ Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::ru
   const int status = rt::start_run(fake, program);
   std::optional<std::string> entries;
   if (fake.files.contains("ACCAUTO.DAT")) entries = fake.files["ACCAUTO.DAT"];
-  return {status,         fake.console, fake.output, entries, fake.files["ACCMST.DAT"],
-          fake.open_handles(), fake.calls, fake.file_calls()};
+  return {status,
+          fake.console,
+          fake.output,
+          entries,
+          fake.files["ACCMST.DAT"],
+          fake.open_handles(),
+          fake.calls,
+          fake.file_calls()};
 }
 
 struct NoFault {
@@ -104,7 +112,8 @@ struct NoFault {
 // The records of a file, 60 bytes each (the last one possibly short).
 std::vector<std::string> records_of(const std::string& bytes) {
   std::vector<std::string> records;
-  for (std::size_t at = 0; at < bytes.size(); at += kRecord) records.push_back(bytes.substr(at, kRecord));
+  for (std::size_t at = 0; at < bytes.size(); at += kRecord)
+    records.push_back(bytes.substr(at, kRecord));
   return records;
 }
 
@@ -124,12 +133,18 @@ rt::Site site_of(const FakePlatform::CallRecord& call, bool first_block) {
   const bool master = call.name == "ACCMST.DAT";
   switch (call.call) {
     case Call::open_existing:
-    case Call::create_new: return master ? rt::Site::open_master_file : rt::Site::open_entry_file;
-    case Call::read_next: return first_block ? rt::Site::open_master_file : rt::Site::read_master_values;
-    case Call::read_at: return rt::Site::read_entry;
-    case Call::write_at: return rt::Site::write_entry;
-    case Call::write_output: return rt::Site::print_output;
-    default: return master ? rt::Site::close_master_file : rt::Site::close_entry_file;
+    case Call::create_new:
+      return master ? rt::Site::open_master_file : rt::Site::open_entry_file;
+    case Call::read_next:
+      return first_block ? rt::Site::open_master_file : rt::Site::read_master_values;
+    case Call::read_at:
+      return rt::Site::read_entry;
+    case Call::write_at:
+      return rt::Site::write_entry;
+    case Call::write_output:
+      return rt::Site::print_output;
+    default:
+      return master ? rt::Site::close_master_file : rt::Site::close_entry_file;
   }
 }
 
@@ -155,8 +170,8 @@ Hit find_hit(const Trial& trial, const Inject& inject) {
   for (const auto& call : trial.calls) {
     if (!FakePlatform::is_file_service(call.call)) continue;
     ++index;
-    const bool failed = index == inject.n ||
-                        (index > inject.n && inject.persistence == Persistence::from_then_on);
+    const bool failed =
+        index == inject.n || (index > inject.n && inject.persistence == Persistence::from_then_on);
     if (call.call == Call::create_new && !failed) hit.created = true;
     if (index <= inject.n && call.call == Call::read_next) ++reads_of_blocks;
     if (index == inject.n) hit.call = &call;

@@ -14,8 +14,8 @@ namespace {
 
 namespace error = rt::error;
 
-using platform::FakePlatform;
 using platform::Failure;
+using platform::FakePlatform;
 
 // The text is printed whole, or the run ends with the error of the failed printing; no
 // file is touched either way.
@@ -32,7 +32,8 @@ TEST(InfoTextProgram, PrintsItsTextOrFailsAsPrintingFails) {
   const Case cases[] = {
       {"Printed", std::nullopt, std::nullopt, 0, "accredate 1\n", ""},
       {"FullMedium", 4, std::nullopt, error::medium_full, "accr", "\nError 61  at pgm-ctr: 190 "},
-      {"ClosedStream", std::nullopt, closed, error::system_failure, "", "\nError 51  at pgm-ctr: 190 "},
+      {"ClosedStream", std::nullopt, closed, error::system_failure, "",
+       "\nError 51  at pgm-ctr: 190 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,8 +88,7 @@ std::vector<Piece> cut_at_sector(const Piece& write) {
   const std::uint64_t boundary = (write.offset / kSector + 1) * kSector;
   if (boundary >= write.offset + write.bytes.size()) return {};
   const std::size_t before = boundary - write.offset;
-  return {{write.offset, write.bytes.substr(0, before)},
-          {boundary, write.bytes.substr(before)}};
+  return {{write.offset, write.bytes.substr(0, before)}, {boundary, write.bytes.substr(before)}};
 }
 
 struct Scenario {
@@ -138,8 +137,8 @@ TEST_P(Interruption, ASecondRunLeavesTheBytesOfOneCleanRun) {
   }
 
   for (const Date second_day : {first_day, Date{2026, 1, 25}, Date{2026, 3, 4}}) {
-    SCOPED_TRACE(std::to_string(second_day.year) + "-" + std::to_string(second_day.month) +
-                 "-" + std::to_string(second_day.day));
+    SCOPED_TRACE(std::to_string(second_day.year) + "-" + std::to_string(second_day.month) + "-" +
+                 std::to_string(second_day.day));
     const RunResult clean = run_on(second_day, s.count, s.entries);
     ASSERT_EQ(clean.status, 0);
     for (std::size_t i = 0; i < interrupted.size(); ++i) {
@@ -157,14 +156,15 @@ TEST_P(Interruption, ASecondRunLeavesTheBytesOfOneCleanRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, Interruption,
-    ::testing::Values(
-        // Record 9 spans the first sector boundary, record 18 the second.
-        Scenario{"EveryRecordInTheFile", entries(20), 20},
-        Scenario{"FileGrowsBeyondItsEnd", entries(7), 20},
-        Scenario{"NoFileBeforeTheRun", std::nullopt, 20}),
-    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, Interruption,
+                         ::testing::Values(
+                             // Record 9 spans the first sector boundary, record 18 the second.
+                             Scenario{"EveryRecordInTheFile", entries(20), 20},
+                             Scenario{"FileGrowsBeyondItsEnd", entries(7), 20},
+                             Scenario{"NoFileBeforeTheRun", std::nullopt, 20}),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace accredate::run

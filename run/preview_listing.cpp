@@ -66,9 +66,14 @@ std::string record_line(const StampedEntry& entry) {
 void PreviewTally::count(const StampedEntry& entry) {
   ++records_;
   switch (change_of(entry)) {
-    case EntryChange::unchanged: break;
-    case EntryChange::changed: ++changed_; break;
-    case EntryChange::added: ++added_; break;
+    case EntryChange::unchanged:
+      break;
+    case EntryChange::changed:
+      ++changed_;
+      break;
+    case EntryChange::added:
+      ++added_;
+      break;
   }
   if (!names_a_day_of_its_month(entry.after.date())) ++days_not_in_month_;
 }
@@ -78,8 +83,9 @@ std::string PreviewTally::summary_line() const {
          ", would change: " + std::to_string(changed_) +
          ", would be added: " + std::to_string(added_) +
          ", days not in their month: " + std::to_string(days_not_in_month_) +
-         (file_missing_ ? ", " + std::string(files::AutoEntryRecord::kFileName) + " would be created"
-                        : "") +
+         (file_missing_
+              ? ", " + std::string(files::AutoEntryRecord::kFileName) + " would be created"
+              : "") +
          "\n";
 }
 

@@ -4,7 +4,8 @@
 // A record line names the record, shows both date fields as the file holds them and as a
 // run would write them, and says what a run would do to the record:
 //
-//   record 1: entry_date "02-05-2025" -> "04-05-2026", entry_date_text "05 FEB 25" -> "05 APR 26", would change
+//   record 1: entry_date "02-05-2025" -> "04-05-2026", entry_date_text "05 FEB 25" -> "05 APR 26",
+//   would change
 //
 // "unchanged" when the file holds the record whole and a run would write the same bytes,
 // "would change" when it would write other bytes, "would be added" when the file does not
@@ -19,7 +20,8 @@
 // would create ACCAUTO.DAT:
 //
 //   records in the pass: 4, would change: 2, would be added: 1, days not in their month: 1
-//   records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0, ACCAUTO.DAT would be created
+//   records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0,
+//   ACCAUTO.DAT would be created
 #ifndef ACCREDATE_RUN_PREVIEW_LISTING_H_
 #define ACCREDATE_RUN_PREVIEW_LISTING_H_
 
@@ -54,9 +56,7 @@ class PreviewTally {
   void count_missing_file() { file_missing_ = true; }
 
   // Whether a run would create the file, or change or add any record counted so far.
-  bool run_would_change_something() const {
-    return file_missing_ || changed_ > 0 || added_ > 0;
-  }
+  bool run_would_change_something() const { return file_missing_ || changed_ > 0 || added_ > 0; }
 
   // The summary line, with its line break.
   std::string summary_line() const;

@@ -36,14 +36,27 @@ TEST(PreviewListingTest, BytesAreShownQuotedWithEveryUnprintableByteEscaped) {
 
 TEST(PreviewListingTest, TheNewDateMustNameADayOfItsMonth) {
   const std::pair<std::string, bool> cases[] = {
-      {"01-01-2026", true},  {"01-31-2026", true},  {"04-30-2026", true},
-      {"04-31-2026", false}, {"11-31-2026", false}, {"12-31-2025", true},
-      {"02-28-2026", true},  {"02-29-2026", false}, {"02-29-2024", true},
-      {"02-29-2000", true},  {"02-29-2100", false}, {"02-30-2024", false},
-      {"04-00-2026", false}, {"04-\0\0-2026"s, false}, {"04- 5-2026", false},
-      {"04-5 -2026", false}, {"04-AB-2026", false}, {"04-99-2026", false},
+      {"01-01-2026", true},
+      {"01-31-2026", true},
+      {"04-30-2026", true},
+      {"04-31-2026", false},
+      {"11-31-2026", false},
+      {"12-31-2025", true},
+      {"02-28-2026", true},
+      {"02-29-2026", false},
+      {"02-29-2024", true},
+      {"02-29-2000", true},
+      {"02-29-2100", false},
+      {"02-30-2024", false},
+      {"04-00-2026", false},
+      {"04-\0\0-2026"s, false},
+      {"04- 5-2026", false},
+      {"04-5 -2026", false},
+      {"04-AB-2026", false},
+      {"04-99-2026", false},
       // A year that is not four digits (a clock far from today) counts as a common year.
-      {"02-29-   0", false}, {"02-28-   0", true},
+      {"02-29-   0", false},
+      {"02-28-   0", true},
   };
   for (const auto& [date, names_a_day] : cases) {
     SCOPED_TRACE(shown_bytes(date));
@@ -79,8 +92,9 @@ TEST(PreviewListingTest, ARecordLineShowsBothFieldsBeforeAndAfterAndWhatARunWoul
 
 TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
   PreviewTally tally;
-  EXPECT_EQ(tally.summary_line(),
-            "records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0\n");
+  EXPECT_EQ(
+      tally.summary_line(),
+      "records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0\n");
   EXPECT_FALSE(tally.run_would_change_something());
 
   const EntryDateBytes april_5 = dates("04-05-2026", "05 APR 26");
@@ -92,8 +106,9 @@ TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
   tally.count(stamped_entry(4, 0, april_5, april_5));
   tally.count(stamped_entry(5, 0, april_31, april_31));
   EXPECT_TRUE(tally.run_would_change_something());
-  EXPECT_EQ(tally.summary_line(),
-            "records in the pass: 5, would change: 1, would be added: 2, days not in their month: 3\n");
+  EXPECT_EQ(
+      tally.summary_line(),
+      "records in the pass: 5, would change: 1, would be added: 2, days not in their month: 3\n");
 
   PreviewTally only_added;
   only_added.count(stamped_entry(1, 30, april_5, april_5));

@@ -21,8 +21,8 @@ using fixtures::master_file;
 using fixtures::record;
 using platform::Date;
 using platform::DeviceFailure;
-using platform::FakePlatform;
 using platform::Failure;
+using platform::FakePlatform;
 using Call = FakePlatform::Call;
 using namespace std::string_literals;
 
@@ -56,12 +56,12 @@ struct Fixture {
 };
 
 std::vector<Fixture> fixtures() {
-  const std::string april = record("04-05-2026", "05 APR 26", 'a') +   // already right
-                            record("02-15-2025", "15 FEB 25", 'b') +   // not yet due: March
-                            record("01-31-2026", "31 JAN 26", 'c') +   // not yet due: 03-31
+  const std::string april = record("04-05-2026", "05 APR 26", 'a') +  // already right
+                            record("02-15-2025", "15 FEB 25", 'b') +  // not yet due: March
+                            record("01-31-2026", "31 JAN 26", 'c') +  // not yet due: 03-31
                             record("02-10-2025", "10 FEB 25", 'd').substr(0, 30);
-  const std::string may = record("01-31-2026", "31 JAN 26", 'a') +     // 04-31
-                          record("05-10-2026", "10 MAY 26", 'b') +     // already right
+  const std::string may = record("01-31-2026", "31 JAN 26", 'a') +  // 04-31
+                          record("05-10-2026", "10 MAY 26", 'b') +  // already right
                           record("x\"\\\0\x1A\xFF-026"s, "\0\0 MAY 26"s, 'c');
   const std::string january = record("11-20-2025", "20 NOV 25", 'a') +  // December 2025
                               record("01-03-2026", "03 JAN 26", 'b');
@@ -125,8 +125,10 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
       const std::string& line = lines[n - 1];
       EXPECT_TRUE(line.starts_with("record " + std::to_string(n) + ": ")) << line;
       // The new bytes that the line shows are the bytes the run wrote.
-      EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date)) + ","), std::string::npos);
-      EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date_text)) + ","), std::string::npos);
+      EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date)) + ","),
+                std::string::npos);
+      EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date_text)) + ","),
+                std::string::npos);
       const bool grows = n * kRecord > f.entries.size();
       const bool same = !grows && after.substr((n - 1) * kRecord, kRecord) ==
                                       f.entries.substr((n - 1) * kRecord, kRecord);
@@ -163,8 +165,9 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
 
 TEST(Preview, TheMonthAndYearOfTheDatesAndTheirMarks) {
   FakePlatform fake = fake_for(fixtures()[1]);
-  EXPECT_EQ(preview(fake, PreviewMode::dry_run).output,
-            R"(record 1: entry_date "01-31-2026" -> "04-31-2026", entry_date_text "31 JAN 26" -> "31 APR 26", would change, no such day
+  EXPECT_EQ(
+      preview(fake, PreviewMode::dry_run).output,
+      R"(record 1: entry_date "01-31-2026" -> "04-31-2026", entry_date_text "31 JAN 26" -> "31 APR 26", would change, no such day
 record 2: entry_date "05-10-2026" -> "05-10-2026", entry_date_text "10 MAY 26" -> "10 MAY 26", unchanged
 record 3: entry_date "x\"\\\x00\x1a\xff-026" -> "05-\x00\x00-2026", entry_date_text "\x00\x00 MAY 26" -> "\x00\x00 MAY 26", would change, no such day
 records in the pass: 3, would change: 2, would be added: 0, days not in their month: 2
@@ -175,8 +178,9 @@ TEST(Preview, AGivenDateTakesThePlaceOfTheClock) {
   FakePlatform fake = fake_for(fixtures()[2]);  // the clock says January 5th, 2026
   const Outcome outcome = preview(fake, PreviewMode::dry_run, Date{2027, 1, 25});
   EXPECT_EQ(fake.count(Call::today), 0u);
-  EXPECT_EQ(outcome.output,
-            R"(record 1: entry_date "11-20-2025" -> "01-20-2027", entry_date_text "20 NOV 25" -> "20 JAN 27", would change
+  EXPECT_EQ(
+      outcome.output,
+      R"(record 1: entry_date "11-20-2025" -> "01-20-2027", entry_date_text "20 NOV 25" -> "20 JAN 27", would change
 record 2: entry_date "01-03-2026" -> "01-03-2027", entry_date_text "03 JAN 26" -> "03 JAN 27", would change
 records in the pass: 2, would change: 2, would be added: 0, days not in their month: 0
 )");
@@ -188,7 +192,8 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     fake.files.erase("ACCMST.DAT");
     const Outcome outcome = preview(fake, PreviewMode::dry_run);
     EXPECT_EQ(outcome.status, error::file_not_found);
-    EXPECT_EQ(outcome.console, rt::run_error_report(error::file_not_found, rt::Site::open_master_file));
+    EXPECT_EQ(outcome.console,
+              rt::run_error_report(error::file_not_found, rt::Site::open_master_file));
     EXPECT_EQ(outcome.output, "");
   }
   {
@@ -238,8 +243,9 @@ TEST(Preview, AReadOnlyEntryFileIsPreviewed) {
   fake.read_only.insert("ACCAUTO.DAT");
   const Outcome outcome = preview(fake, PreviewMode::check);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.output,
-            "records in the pass: 2, would change: 1, would be added: 0, days not in their month: 0\n");
+  EXPECT_EQ(
+      outcome.output,
+      "records in the pass: 2, would change: 1, would be added: 0, days not in their month: 0\n");
 }
 
 }  // namespace

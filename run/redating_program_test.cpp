@@ -100,19 +100,19 @@ TEST_P(RedatingProgramCount, ProcessesRecordsOneToTheLimit) {
     } else {
       // Beyond the old end: zero bytes, the day two zero bytes, stamped all the same.
       std::string zeros(60, '\0');
-      EXPECT_EQ(got, stamped(zeros, std::string("04-\0\0-2026", 10),
-                             std::string("\0\0 APR 26", 9)));
+      EXPECT_EQ(got,
+                stamped(zeros, std::string("04-\0\0-2026", 10), std::string("\0\0 APR 26", 9)));
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, RedatingProgramCount,
-                         testing::Values(CountCase{"0", 3, 0, 180},       //
-                                         CountCase{"-1", 3, 0, 180},      //
-                                         CountCase{"0.4", 3, 0, 180},     //
-                                         CountCase{"2.5", 3, 2, 180},     //
-                                         CountCase{"3", 3, 3, 180},       //
-                                         CountCase{"5", 2, 5, 300},       //
+                         testing::Values(CountCase{"0", 3, 0, 180},    //
+                                         CountCase{"-1", 3, 0, 180},   //
+                                         CountCase{"0.4", 3, 0, 180},  //
+                                         CountCase{"2.5", 3, 2, 180},  //
+                                         CountCase{"3", 3, 3, 180},    //
+                                         CountCase{"5", 2, 5, 300},    //
                                          CountCase{"2", 0, 2, 120}));
 
 TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {

@@ -28,8 +28,8 @@ struct NewDates {
 
 struct StampCase {
   const char* name;
-  const char* today;             // YYYY-MM-DD
-  const char* count;             // the count of automatic entries, as ACCMST.DAT writes it
+  const char* today;              // YYYY-MM-DD
+  const char* count;              // the count of automatic entries, as ACCMST.DAT writes it
   std::vector<std::string> days;  // the entries of ACCAUTO.DAT, in order, by their day
   std::vector<NewDates> stamped;  // the new dates of the first entries; the rest stay
 };
@@ -59,38 +59,66 @@ TEST_P(Stamping, RewritesTheTwoDatesOfEachEntryWithinTheCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, Stamping,
-    ::testing::Values(
-        StampCase{"AprilDayReachedGivesAprilAndNotYetReachedGivesMarch", "2026-04-10", "3",
-                  {"05", "10", "15"},
-                  {{"04-05-2026", "05 APR 26"},
-                   {"04-10-2026", "10 APR 26"},
-                   {"03-15-2026", "15 MAR 26"}}},
-        StampCase{"JanuaryEntryNotYetDueGoesToDecemberOfTheYearBefore", "2026-01-05", "2",
-                  {"20", "03"},
-                  {{"12-20-2025", "20 DEC 25"}, {"01-03-2026", "03 JAN 26"}}},
-        StampCase{"JanuaryEntryDueStaysInJanuary", "2026-01-25", "1", {"20"},
-                  {{"01-20-2026", "20 JAN 26"}}},
-        StampCase{"DecemberOfTheYearBeforeAcrossACentury", "2000-01-05", "1", {"20"},
-                  {{"12-20-1999", "20 DEC 99"}}},
-        StampCase{"PreviousMonthKeepsItsLeadingZero", "2026-10-09", "1", {"10"},
-                  {{"09-10-2026", "10 SEP 26"}}},
-        StampCase{"NoCalendarCheckThe31stOfApril", "2026-05-10", "1", {"31"},
-                  {{"04-31-2026", "31 APR 26"}}},
-        StampCase{"NoCalendarCheckThe30thOfFebruary", "2026-03-05", "1", {"30"},
-                  {{"02-30-2026", "30 FEB 26"}}},
-        StampCase{"LastDayOfTheYear", "2026-12-31", "2", {"31", "01"},
-                  {{"12-31-2026", "31 DEC 26"}, {"12-01-2026", "01 DEC 26"}}},
-        StampCase{"DayWithALeadingBlankSortsFirst", "2026-04-10", "1", {" 5"},
-                  {{"04- 5-2026", " 5 APR 26"}}},
-        StampCase{"FractionalCountStopsAtTheWholeNumberBelow", "2026-04-10", "2.5",
-                  {"05", "15", "20"},
-                  {{"04-05-2026", "05 APR 26"}, {"03-15-2026", "15 MAR 26"}}},
-        StampCase{"CountSmallerThanTheFileLeavesTheRestAlone", "2026-04-10", "4",
-                  {"01", "05", "15", "28", "31", "20"},
-                  {{"04-01-2026", "01 APR 26"},
-                   {"04-05-2026", "05 APR 26"},
-                   {"03-15-2026", "15 MAR 26"},
-                   {"03-28-2026", "28 MAR 26"}}}),
+    ::testing::Values(StampCase{"AprilDayReachedGivesAprilAndNotYetReachedGivesMarch",
+                                "2026-04-10",
+                                "3",
+                                {"05", "10", "15"},
+                                {{"04-05-2026", "05 APR 26"},
+                                 {"04-10-2026", "10 APR 26"},
+                                 {"03-15-2026", "15 MAR 26"}}},
+                      StampCase{"JanuaryEntryNotYetDueGoesToDecemberOfTheYearBefore",
+                                "2026-01-05",
+                                "2",
+                                {"20", "03"},
+                                {{"12-20-2025", "20 DEC 25"}, {"01-03-2026", "03 JAN 26"}}},
+                      StampCase{"JanuaryEntryDueStaysInJanuary",
+                                "2026-01-25",
+                                "1",
+                                {"20"},
+                                {{"01-20-2026", "20 JAN 26"}}},
+                      StampCase{"DecemberOfTheYearBeforeAcrossACentury",
+                                "2000-01-05",
+                                "1",
+                                {"20"},
+                                {{"12-20-1999", "20 DEC 99"}}},
+                      StampCase{"PreviousMonthKeepsItsLeadingZero",
+                                "2026-10-09",
+                                "1",
+                                {"10"},
+                                {{"09-10-2026", "10 SEP 26"}}},
+                      StampCase{"NoCalendarCheckThe31stOfApril",
+                                "2026-05-10",
+                                "1",
+                                {"31"},
+                                {{"04-31-2026", "31 APR 26"}}},
+                      StampCase{"NoCalendarCheckThe30thOfFebruary",
+                                "2026-03-05",
+                                "1",
+                                {"30"},
+                                {{"02-30-2026", "30 FEB 26"}}},
+                      StampCase{"LastDayOfTheYear",
+                                "2026-12-31",
+                                "2",
+                                {"31", "01"},
+                                {{"12-31-2026", "31 DEC 26"}, {"12-01-2026", "01 DEC 26"}}},
+                      StampCase{"DayWithALeadingBlankSortsFirst",
+                                "2026-04-10",
+                                "1",
+                                {" 5"},
+                                {{"04- 5-2026", " 5 APR 26"}}},
+                      StampCase{"FractionalCountStopsAtTheWholeNumberBelow",
+                                "2026-04-10",
+                                "2.5",
+                                {"05", "15", "20"},
+                                {{"04-05-2026", "05 APR 26"}, {"03-15-2026", "15 MAR 26"}}},
+                      StampCase{"CountSmallerThanTheFileLeavesTheRestAlone",
+                                "2026-04-10",
+                                "4",
+                                {"01", "05", "15", "28", "31", "20"},
+                                {{"04-01-2026", "01 APR 26"},
+                                 {"04-05-2026", "05 APR 26"},
+                                 {"03-15-2026", "15 MAR 26"},
+                                 {"03-28-2026", "28 MAR 26"}}}),
     [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 // A count below 1 processes no record, yet both files are opened: a missing ACCAUTO.DAT is
@@ -132,10 +160,9 @@ TEST_F(EndToEnd, CountLargerThanTheFileExtendsIt) {
   write("ACCAUTO.DAT", first + second);
 
   expect_normal_end(run());
-  EXPECT_EQ(read("ACCAUTO.DAT"), stamped(first, "04-05-2026", "05 APR 26") +
-                                     stamped(second, "03-15-2026", "15 MAR 26") +
-                                     zero_record_stamped_in_april() +
-                                     zero_record_stamped_in_april());
+  EXPECT_EQ(read("ACCAUTO.DAT"),
+            stamped(first, "04-05-2026", "05 APR 26") + stamped(second, "03-15-2026", "15 MAR 26") +
+                zero_record_stamped_in_april() + zero_record_stamped_in_april());
 }
 
 TEST_F(EndToEnd, ShortLastRecordIsCompletedWithZeroBytes) {
@@ -166,8 +193,7 @@ struct MasterFailure {
 
 void PrintTo(const MasterFailure& c, std::ostream* os) { *os << c.name; }
 
-class MasterFileFailure : public EndToEnd,
-                          public ::testing::WithParamInterface<MasterFailure> {};
+class MasterFileFailure : public EndToEnd, public ::testing::WithParamInterface<MasterFailure> {};
 
 // ACCAUTO.DAT is opened first, so it has been created, and is left empty, whatever
 // happens to the master file.
@@ -201,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "3,2026,1,12,0,0,5\r\n0,12500.75,0,1,48210.4,1\r\n"
                       "0,0,0,0,0,0,0,0,0,0\r\n\"HARBOUR LANE JOINERY\",MARCH 2026",
                       62, "\nError 62  at pgm-ctr: 40 "},
-        MasterFailure{"IntegerValueOverflows", "ACCMST.DAT", master_file("2", "40000"),
-                      6, "\nError 6  at pgm-ctr: 41 "},
+        MasterFailure{"IntegerValueOverflows", "ACCMST.DAT", master_file("2", "40000"), 6,
+                      "\nError 6  at pgm-ctr: 41 "},
         MasterFailure{"SingleValueOverflows", "ACCMST.DAT",
                       "3,1E39,1,12,0,0,2\r\n0,12500.75,0,1,48210.4,1\r\n"
                       "0,0,0,0,0,0,0,0,0,0\r\n\"HARBOUR LANE JOINERY\",\"MARCH 2026\"\r\n",

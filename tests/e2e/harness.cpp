@@ -62,8 +62,7 @@ void remove_clock_state(pid_t pid) {
   for (auto rest = static_cast<unsigned long>(pid); digits == 0 || rest != 0; rest /= 10) {
     id[digits++] = static_cast<char>('0' + rest % 10);
   }
-  for (const std::string_view prefix :
-       {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+  for (const std::string_view prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
     char path[64];
     std::size_t end = prefix.copy(path, sizeof path - sizeof id - 1);
     for (std::size_t i = digits; i > 0; --i) path[end++] = id[i - 1];
@@ -136,11 +135,11 @@ std::string master_file(std::string_view count, std::string_view first_value) {
 
 std::string entry(std::string_view day, std::string_view description) {
   std::string record = "02-" + std::string(day) + "-2025";  // entry_date
-  record += "0042";                                          // field_2
-  record += std::string(day) + " FEB 25";                    // entry_date_text
-  record += "DR";                                            // field_4
-  record += "410";                                           // field_5
-  record += description;                                     // field_6
+  record += "0042";                                         // field_2
+  record += std::string(day) + " FEB 25";                   // entry_date_text
+  record += "DR";                                           // field_4
+  record += "410";                                          // field_5
+  record += description;                                    // field_6
   record.resize(52, ' ');
   record += "  850.00";  // field_7
   return record;
@@ -240,21 +239,20 @@ std::string EndToEnd::copy_for_the_unprivileged_user() {
     ADD_FAILURE() << *why;
     return {};
   }
-  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec;
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
   const fs::path copy = scratch_ / "bin" / "accredate";
   std::error_code error;
-  fs::permissions(scratch_, fs::perms::owner_all | fs::perms::group_exec |
-                                fs::perms::others_exec, error);
+  fs::permissions(scratch_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                  error);
   if (!error) fs::create_directories(copy.parent_path(), error);
   if (!error) fs::permissions(copy.parent_path(), readable, error);
   if (!error) fs::copy_file(kUtility, copy, fs::copy_options::overwrite_existing, error);
   if (!error) fs::permissions(copy, readable, error);
   if (!error) fs::permissions(work(), fs::perms::all, error);
   if (error) {
-    ADD_FAILURE() << "copying the utility where user " << kNobody << " can run it: "
-                  << error.message();
+    ADD_FAILURE() << "copying the utility where user " << kNobody
+                  << " can run it: " << error.message();
     return {};
   }
   return copy.string();
@@ -272,8 +270,8 @@ Outcome EndToEnd::run(const RunSettings& settings) {
 pid_t EndToEnd::start(const RunSettings& settings) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (!starts_with_any(*e, {"LD_PRELOAD=", "FAKETIME", "TZ=", "ASAN_OPTIONS=", "87=",
-                              "CGASNOWCHK="})) {
+    if (!starts_with_any(
+            *e, {"LD_PRELOAD=", "FAKETIME", "TZ=", "ASAN_OPTIONS=", "87=", "CGASNOWCHK="})) {
       env.emplace_back(*e);
     }
   }
@@ -317,8 +315,12 @@ pid_t EndToEnd::start(const RunSettings& settings) {
       return -1;
     }
     const fs::path traced = fs::weakly_canonical(work() / settings.injection->file);
-    args = {program, "-f", "-o", "/dev/null", "-P", traced.string(),
-            "-e", "inject=" + settings.injection->rule, "-E", preload, "--", utility};
+    args = {program, "-f",
+            "-o",    "/dev/null",
+            "-P",    traced.string(),
+            "-e",    "inject=" + settings.injection->rule,
+            "-E",    preload,
+            "--",    utility};
   } else {
     if (!settings.real_clock) env.push_back(preload);
     args = {settings.invoked_as.value_or(program)};
@@ -375,8 +377,8 @@ pid_t EndToEnd::start(const RunSettings& settings) {
       const rlimit limit{*settings.address_space_limit, *settings.address_space_limit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
-    if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                 ::setuid(kNobody) != 0)) {
+    if (drop &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(126);
     }
     if (!traced_) remove_clock_state(::getpid());

@@ -46,7 +46,6 @@ inline constexpr bool kSanitizedBuild = false;
 inline constexpr bool kSanitizedBuild = false;
 #endif
 
-
 // ---------------------------------------------------------------------------------------
 // The data files
 // ---------------------------------------------------------------------------------------
@@ -103,14 +102,14 @@ struct Injection {
 };
 
 struct RunSettings {
-  std::string today = "2026-04-10";        // the clock's date, YYYY-MM-DD
-  std::vector<std::string> arguments;      // the command line after the utility's name
-  std::vector<std::string> environment;    // NAME=value, added to the utility's environment
-  std::optional<rlim_t> file_size_limit;   // the size no file may grow beyond
-  std::optional<rlim_t> open_file_limit;   // one more than the highest descriptor allowed
-  bool without_privileges = false;         // run as a user that file permissions bind
-  bool remove_working_folder = false;      // the folder is removed once the run is in it
-  bool console_unread = false;             // standard error is a pipe that nobody reads
+  std::string today = "2026-04-10";       // the clock's date, YYYY-MM-DD
+  std::vector<std::string> arguments;     // the command line after the utility's name
+  std::vector<std::string> environment;   // NAME=value, added to the utility's environment
+  std::optional<rlim_t> file_size_limit;  // the size no file may grow beyond
+  std::optional<rlim_t> open_file_limit;  // one more than the highest descriptor allowed
+  bool without_privileges = false;        // run as a user that file permissions bind
+  bool remove_working_folder = false;     // the folder is removed once the run is in it
+  bool console_unread = false;            // standard error is a pipe that nobody reads
   // A file the standard output is written to in place of the file beside `work/` (for
   // example /dev/full); Outcome::output is then empty.
   std::optional<std::string> output_device;
@@ -173,8 +172,8 @@ class EndToEnd : public ::testing::Test {
 
  private:
   // Of the process started last:
-  bool traced_ = false;  // it is strace, with the utility under it
-  std::string command_;  // its command line, for the report of a hang
+  bool traced_ = false;                             // it is strace, with the utility under it
+  std::string command_;                             // its command line, for the report of a hang
   std::chrono::seconds allowed_{};                  // how long it may run
   std::chrono::steady_clock::time_point deadline_;  // when it counts as hung
 

@@ -259,87 +259,83 @@ INSTANTIATE_TEST_SUITE_P(
             .today = "2020-06-15",
             .as_of = "2026-03-10",
             .example_data = true,
-            .lines =
-                {R"(record 1: entry_date "03-01-2026" -> "03-01-2026")"
-                 R"(, entry_date_text "01 MAR 26" -> "01 MAR 26", unchanged)",
-                 R"(record 2: entry_date "03-05-2026" -> "03-05-2026")"
-                 R"(, entry_date_text "05 MAR 26" -> "05 MAR 26", unchanged)",
-                 R"(record 3: entry_date "02-15-2026" -> "02-15-2026")"
-                 R"(, entry_date_text "15 FEB 26" -> "15 FEB 26", unchanged)",
-                 R"(record 4: entry_date "02-28-2026" -> "02-28-2026")"
-                 R"(, entry_date_text "28 FEB 26" -> "28 FEB 26", unchanged)",
-                 R"(record 5: entry_date "01-31-2026" -> "02-31-2026")"
-                 R"(, entry_date_text "31 JAN 26" -> "31 FEB 26", would change, no such day)"},
+            .lines = {R"(record 1: entry_date "03-01-2026" -> "03-01-2026")"
+                      R"(, entry_date_text "01 MAR 26" -> "01 MAR 26", unchanged)",
+                      R"(record 2: entry_date "03-05-2026" -> "03-05-2026")"
+                      R"(, entry_date_text "05 MAR 26" -> "05 MAR 26", unchanged)",
+                      R"(record 3: entry_date "02-15-2026" -> "02-15-2026")"
+                      R"(, entry_date_text "15 FEB 26" -> "15 FEB 26", unchanged)",
+                      R"(record 4: entry_date "02-28-2026" -> "02-28-2026")"
+                      R"(, entry_date_text "28 FEB 26" -> "28 FEB 26", unchanged)",
+                      R"(record 5: entry_date "01-31-2026" -> "02-31-2026")"
+                      R"(, entry_date_text "31 JAN 26" -> "31 FEB 26", would change, no such day)"},
             .summary = "records in the pass: 5, would change: 1, would be added: 0, "
                        "days not in their month: 1",
             .check_status = 1},
-        ListingCase{
-            .name = "ExampleDataInApril",
-            .today = "2026-04-10",
-            .example_data = true,
-            .lines =
-                {R"(record 1: entry_date "03-01-2026" -> "04-01-2026")"
-                 R"(, entry_date_text "01 MAR 26" -> "01 APR 26", would change)",
-                 R"(record 2: entry_date "03-05-2026" -> "04-05-2026")"
-                 R"(, entry_date_text "05 MAR 26" -> "05 APR 26", would change)",
-                 R"(record 3: entry_date "02-15-2026" -> "03-15-2026")"
-                 R"(, entry_date_text "15 FEB 26" -> "15 MAR 26", would change)",
-                 R"(record 4: entry_date "02-28-2026" -> "03-28-2026")"
-                 R"(, entry_date_text "28 FEB 26" -> "28 MAR 26", would change)",
-                 R"(record 5: entry_date "01-31-2026" -> "03-31-2026")"
-                 R"(, entry_date_text "31 JAN 26" -> "31 MAR 26", would change)"},
-            .summary = "records in the pass: 5, would change: 5, would be added: 0, "
-                       "days not in their month: 0",
-            .check_status = 1},
-        ListingCase{
-            .name = "RecordsBeyondTheEndOfTheFile",
-            .today = "2026-04-10",
-            .master = master_file("3"),
-            .entries = days({"05"}),
-            .lines =
-                {R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
-                 R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)",
-                 zero_record_in_april(2), zero_record_in_april(3)},
-            .summary = "records in the pass: 3, would change: 1, would be added: 2, "
-                       "days not in their month: 2",
-            .check_status = 1},
+        ListingCase{.name = "ExampleDataInApril",
+                    .today = "2026-04-10",
+                    .example_data = true,
+                    .lines = {R"(record 1: entry_date "03-01-2026" -> "04-01-2026")"
+                              R"(, entry_date_text "01 MAR 26" -> "01 APR 26", would change)",
+                              R"(record 2: entry_date "03-05-2026" -> "04-05-2026")"
+                              R"(, entry_date_text "05 MAR 26" -> "05 APR 26", would change)",
+                              R"(record 3: entry_date "02-15-2026" -> "03-15-2026")"
+                              R"(, entry_date_text "15 FEB 26" -> "15 MAR 26", would change)",
+                              R"(record 4: entry_date "02-28-2026" -> "03-28-2026")"
+                              R"(, entry_date_text "28 FEB 26" -> "28 MAR 26", would change)",
+                              R"(record 5: entry_date "01-31-2026" -> "03-31-2026")"
+                              R"(, entry_date_text "31 JAN 26" -> "31 MAR 26", would change)"},
+                    .summary = "records in the pass: 5, would change: 5, would be added: 0, "
+                               "days not in their month: 0",
+                    .check_status = 1},
+        ListingCase{.name = "RecordsBeyondTheEndOfTheFile",
+                    .today = "2026-04-10",
+                    .master = master_file("3"),
+                    .entries = days({"05"}),
+                    .lines = {R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
+                              R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)",
+                              zero_record_in_april(2), zero_record_in_april(3)},
+                    .summary = "records in the pass: 3, would change: 1, would be added: 2, "
+                               "days not in their month: 2",
+                    .check_status = 1},
         // The file ends 30 bytes into record 2, past both date fields, which already hold
         // what a run writes: the run still adds the missing bytes.
         ListingCase{
             .name = "PartialLastRecordIsAdded",
             .today = "2026-04-10",
             .master = master_file("2"),
-            .entries = entry("05", "ENTRY 1") +
-                       entry_with("03-15-2026", "15 MAR 26").substr(0, 30),
-            .lines =
-                {R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
-                 R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)",
-                 R"(record 2: entry_date "03-15-2026" -> "03-15-2026")"
-                 R"(, entry_date_text "15 MAR 26" -> "15 MAR 26", would be added)"},
+            .entries = entry("05", "ENTRY 1") + entry_with("03-15-2026", "15 MAR 26").substr(0, 30),
+            .lines = {R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
+                      R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)",
+                      R"(record 2: entry_date "03-15-2026" -> "03-15-2026")"
+                      R"(, entry_date_text "15 MAR 26" -> "15 MAR 26", would be added)"},
             .summary = "records in the pass: 2, would change: 1, would be added: 1, "
                        "days not in their month: 0",
             .check_status = 1},
         // Days are compared as unsigned bytes: above 127 sorts after every digit (the
         // month before), a zero byte before them (this month).
-        ListingCase{
-            .name = "ZeroBytesAndBytesAbove127",
-            .today = "2026-04-10",
-            .master = master_file("3"),
-            .entries = entry_with("\xff\xfe-05-2025", "05 F\x80" "B 25") +
-                       entry_with("02-\xc3\xa9-2025", "\xc3\xa9 FEB 25") +
-                       entry_with(std::string(10, '\0'), "\0" "7 FEB 25"s),
-            .lines =
-                {R"(record 1: entry_date "\xff\xfe-05-2025" -> "04-05-2026")"
-                 R"(, entry_date_text "05 F\x80B 25" -> "05 APR 26", would change)",
-                 R"(record 2: entry_date "02-\xc3\xa9-2025" -> "03-\xc3\xa9-2026")"
-                 R"(, entry_date_text "\xc3\xa9 FEB 25" -> "\xc3\xa9 MAR 26")"
-                 R"(, would change, no such day)",
-                 "record 3: entry_date " + kZeroDate + R"( -> "04-\x007-2026")"
-                 R"(, entry_date_text "\x007 FEB 25" -> "\x007 APR 26")"
-                 R"(, would change, no such day)"},
-            .summary = "records in the pass: 3, would change: 3, would be added: 0, "
-                       "days not in their month: 2",
-            .check_status = 1},
+        ListingCase{.name = "ZeroBytesAndBytesAbove127",
+                    .today = "2026-04-10",
+                    .master = master_file("3"),
+                    .entries = entry_with("\xff\xfe-05-2025",
+                                          "05 F\x80"
+                                          "B 25") +
+                               entry_with("02-\xc3\xa9-2025", "\xc3\xa9 FEB 25") +
+                               entry_with(std::string(10, '\0'),
+                                          "\0"
+                                          "7 FEB 25"s),
+                    .lines = {R"(record 1: entry_date "\xff\xfe-05-2025" -> "04-05-2026")"
+                              R"(, entry_date_text "05 F\x80B 25" -> "05 APR 26", would change)",
+                              R"(record 2: entry_date "02-\xc3\xa9-2025" -> "03-\xc3\xa9-2026")"
+                              R"(, entry_date_text "\xc3\xa9 FEB 25" -> "\xc3\xa9 MAR 26")"
+                              R"(, would change, no such day)",
+                              "record 3: entry_date " + kZeroDate +
+                                  R"( -> "04-\x007-2026")"
+                                  R"(, entry_date_text "\x007 FEB 25" -> "\x007 APR 26")"
+                                  R"(, would change, no such day)"},
+                    .summary = "records in the pass: 3, would change: 3, would be added: 0, "
+                               "days not in their month: 2",
+                    .check_status = 1},
         ListingCase{
             .name = "QuotesAndBackslashesInTheFields",
             .today = "2026-04-10",
@@ -356,13 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
             .today = "2026-05-10",
             .master = master_file("3"),
             .entries = days({"31", "30", "10"}),
-            .lines =
-                {R"(record 1: entry_date "02-31-2025" -> "04-31-2026")"
-                 R"(, entry_date_text "31 FEB 25" -> "31 APR 26", would change, no such day)",
-                 R"(record 2: entry_date "02-30-2025" -> "04-30-2026")"
-                 R"(, entry_date_text "30 FEB 25" -> "30 APR 26", would change)",
-                 R"(record 3: entry_date "02-10-2025" -> "05-10-2026")"
-                 R"(, entry_date_text "10 FEB 25" -> "10 MAY 26", would change)"},
+            .lines = {R"(record 1: entry_date "02-31-2025" -> "04-31-2026")"
+                      R"(, entry_date_text "31 FEB 25" -> "31 APR 26", would change, no such day)",
+                      R"(record 2: entry_date "02-30-2025" -> "04-30-2026")"
+                      R"(, entry_date_text "30 FEB 25" -> "30 APR 26", would change)",
+                      R"(record 3: entry_date "02-10-2025" -> "05-10-2026")"
+                      R"(, entry_date_text "10 FEB 25" -> "10 MAY 26", would change)"},
             .summary = "records in the pass: 3, would change: 3, would be added: 0, "
                        "days not in their month: 1",
             .check_status = 1},
@@ -371,72 +366,61 @@ INSTANTIATE_TEST_SUITE_P(
             .today = "2026-03-05",
             .master = master_file("1"),
             .entries = days({"29"}),
-            .lines =
-                {R"(record 1: entry_date "02-29-2025" -> "02-29-2026")"
-                 R"(, entry_date_text "29 FEB 25" -> "29 FEB 26", would change, no such day)"},
+            .lines = {R"(record 1: entry_date "02-29-2025" -> "02-29-2026")"
+                      R"(, entry_date_text "29 FEB 25" -> "29 FEB 26", would change, no such day)"},
             .summary = "records in the pass: 1, would change: 1, would be added: 0, "
                        "days not in their month: 1",
             .check_status = 1},
-        ListingCase{
-            .name = "TheTwentyNinthOfFebruaryInALeapYear",
-            .today = "2026-04-10",
-            .as_of = "2028-03-05",
-            .master = master_file("1"),
-            .entries = days({"29"}),
-            .lines =
-                {R"(record 1: entry_date "02-29-2025" -> "02-29-2028")"
-                 R"(, entry_date_text "29 FEB 25" -> "29 FEB 28", would change)"},
-            .summary = "records in the pass: 1, would change: 1, would be added: 0, "
-                       "days not in their month: 0",
-            .check_status = 1},
-        ListingCase{
-            .name = "JanuaryEntryNotYetDueGoesToDecemberOfTheYearBefore",
-            .today = "2026-01-05",
-            .master = master_file("2"),
-            .entries = days({"20", "03"}),
-            .lines =
-                {R"(record 1: entry_date "02-20-2025" -> "12-20-2025")"
-                 R"(, entry_date_text "20 FEB 25" -> "20 DEC 25", would change)",
-                 R"(record 2: entry_date "02-03-2025" -> "01-03-2026")"
-                 R"(, entry_date_text "03 FEB 25" -> "03 JAN 26", would change)"},
-            .summary = "records in the pass: 2, would change: 2, would be added: 0, "
-                       "days not in their month: 0",
-            .check_status = 1},
+        ListingCase{.name = "TheTwentyNinthOfFebruaryInALeapYear",
+                    .today = "2026-04-10",
+                    .as_of = "2028-03-05",
+                    .master = master_file("1"),
+                    .entries = days({"29"}),
+                    .lines = {R"(record 1: entry_date "02-29-2025" -> "02-29-2028")"
+                              R"(, entry_date_text "29 FEB 25" -> "29 FEB 28", would change)"},
+                    .summary = "records in the pass: 1, would change: 1, would be added: 0, "
+                               "days not in their month: 0",
+                    .check_status = 1},
+        ListingCase{.name = "JanuaryEntryNotYetDueGoesToDecemberOfTheYearBefore",
+                    .today = "2026-01-05",
+                    .master = master_file("2"),
+                    .entries = days({"20", "03"}),
+                    .lines = {R"(record 1: entry_date "02-20-2025" -> "12-20-2025")"
+                              R"(, entry_date_text "20 FEB 25" -> "20 DEC 25", would change)",
+                              R"(record 2: entry_date "02-03-2025" -> "01-03-2026")"
+                              R"(, entry_date_text "03 FEB 25" -> "03 JAN 26", would change)"},
+                    .summary = "records in the pass: 2, would change: 2, would be added: 0, "
+                               "days not in their month: 0",
+                    .check_status = 1},
         // The clock says April 2026; --as-of moves the previews to January 2027.
-        ListingCase{
-            .name = "AsOfTakesThePlaceOfTheClock",
-            .today = "2026-04-10",
-            .as_of = "2027-01-05",
-            .master = master_file("2"),
-            .entries = days({"20", "03"}),
-            .lines =
-                {R"(record 1: entry_date "02-20-2025" -> "12-20-2026")"
-                 R"(, entry_date_text "20 FEB 25" -> "20 DEC 26", would change)",
-                 R"(record 2: entry_date "02-03-2025" -> "01-03-2027")"
-                 R"(, entry_date_text "03 FEB 25" -> "03 JAN 27", would change)"},
-            .summary = "records in the pass: 2, would change: 2, would be added: 0, "
-                       "days not in their month: 0",
-            .check_status = 1},
+        ListingCase{.name = "AsOfTakesThePlaceOfTheClock",
+                    .today = "2026-04-10",
+                    .as_of = "2027-01-05",
+                    .master = master_file("2"),
+                    .entries = days({"20", "03"}),
+                    .lines = {R"(record 1: entry_date "02-20-2025" -> "12-20-2026")"
+                              R"(, entry_date_text "20 FEB 25" -> "20 DEC 26", would change)",
+                              R"(record 2: entry_date "02-03-2025" -> "01-03-2027")"
+                              R"(, entry_date_text "03 FEB 25" -> "03 JAN 27", would change)"},
+                    .summary = "records in the pass: 2, would change: 2, would be added: 0, "
+                               "days not in their month: 0",
+                    .check_status = 1},
         // A missing ACCAUTO.DAT reads as an empty file, and is not created; a run would
         // create it, even with nothing to write into it.
-        ListingCase{
-            .name = "MissingEntryFile",
-            .today = "2026-04-10",
-            .master = master_file("2"),
-            .lines = {zero_record_in_april(1), zero_record_in_april(2)},
-            .summary = "records in the pass: 2, would change: 0, would be added: 2, "
-                       "days not in their month: 2, ACCAUTO.DAT would be created",
-            .check_status = 1},
-        ListingCase{
-            .name = "CountOfZeroWithoutAnEntryFile",
-            .today = "2026-04-10",
-            .master = master_file("0"),
-            .summary = "records in the pass: 0, would change: 0, would be added: 0, "
-                       "days not in their month: 0, ACCAUTO.DAT would be created",
-            .check_status = 1}),
-    [](const ::testing::TestParamInfo<ListingCase>& info) {
-      return std::string(info.param.name);
-    });
+        ListingCase{.name = "MissingEntryFile",
+                    .today = "2026-04-10",
+                    .master = master_file("2"),
+                    .lines = {zero_record_in_april(1), zero_record_in_april(2)},
+                    .summary = "records in the pass: 2, would change: 0, would be added: 2, "
+                               "days not in their month: 2, ACCAUTO.DAT would be created",
+                    .check_status = 1},
+        ListingCase{.name = "CountOfZeroWithoutAnEntryFile",
+                    .today = "2026-04-10",
+                    .master = master_file("0"),
+                    .summary = "records in the pass: 0, would change: 0, would be added: 0, "
+                               "days not in their month: 0, ACCAUTO.DAT would be created",
+                    .check_status = 1}),
+    [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
 // A run is refused an ACCAUTO.DAT it may not write; a preview only reads it.
@@ -444,8 +428,8 @@ TEST_F(Preview, ReadOnlyEntryFileIsPreviewedAsAnyOther) {
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", days({"05", "15"}));
-  fs::permissions(work() / "ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read |
-                                              fs::perms::others_read);
+  fs::permissions(work() / "ACCAUTO.DAT",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(work(), fs::perms::all);  // as the unprivileged user needs it
   const Snapshot before = aged_snapshot();
 
@@ -482,8 +466,7 @@ struct CommandLineCase {
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
-class PreviewCommandLine : public Preview,
-                           public ::testing::WithParamInterface<CommandLineCase> {};
+class PreviewCommandLine : public Preview, public ::testing::WithParamInterface<CommandLineCase> {};
 
 // ACCAUTO.DAT holds one entry for the 20th that a run on the clock's date would change,
 // so a refused command line that ran anyway would show in the folder.
@@ -513,41 +496,74 @@ INSTANTIATE_TEST_SUITE_P(
     EndToEnd, PreviewCommandLine,
     ::testing::Values(
         CommandLineCase{"AsOfJoinedWithEqualsBeforeTheMode",
-                        {"--as-of=2027-01-05", "--check"}, 1, kOneChangeInJanuary2027, ""},
+                        {"--as-of=2027-01-05", "--check"},
+                        1,
+                        kOneChangeInJanuary2027,
+                        ""},
         CommandLineCase{"OtherArgumentsAreIgnored",
                         {"ACCMST.DAT", "--dry-run", "-", "--", "--as-of", "2027-01-05"},
                         0,
                         R"(record 1: entry_date "02-20-2025" -> "12-20-2026")"
                         R"(, entry_date_text "20 FEB 25" -> "20 DEC 26", would change)"
-                        "\n" + kOneChangeInJanuary2027,
+                        "\n" +
+                            kOneChangeInJanuary2027,
                         ""},
-        CommandLineCase{"MistypedDryRun", {"--dryrun"}, 2, "",
-                        refused("unknown option '--dryrun'")},
-        CommandLineCase{"MistypedCheck", {"--check-only"}, 2, "",
-                        refused("unknown option '--check-only'")},
-        CommandLineCase{"UnknownOptionBesideAMode", {"--dry-run", "--verbose"}, 2, "",
+        CommandLineCase{
+            "MistypedDryRun", {"--dryrun"}, 2, "", refused("unknown option '--dryrun'")},
+        CommandLineCase{
+            "MistypedCheck", {"--check-only"}, 2, "", refused("unknown option '--check-only'")},
+        CommandLineCase{"UnknownOptionBesideAMode",
+                        {"--dry-run", "--verbose"},
+                        2,
+                        "",
                         refused("unknown option '--verbose'")},
-        CommandLineCase{"UnknownShortOption", {"--check", "-n"}, 2, "",
-                        refused("unknown option '-n'")},
-        CommandLineCase{"AsOfWithoutAMode", {"--as-of", "2026-04-10"}, 2, "",
+        CommandLineCase{
+            "UnknownShortOption", {"--check", "-n"}, 2, "", refused("unknown option '-n'")},
+        CommandLineCase{"AsOfWithoutAMode",
+                        {"--as-of", "2026-04-10"},
+                        2,
+                        "",
                         refused("--as-of needs --dry-run or --check: a run always takes "
                                 "today's date")},
-        CommandLineCase{"AsOfWithoutADate", {"--dry-run", "--as-of"}, 2, "",
+        CommandLineCase{"AsOfWithoutADate",
+                        {"--dry-run", "--as-of"},
+                        2,
+                        "",
                         refused("--as-of needs a date, written YYYY-MM-DD")},
         CommandLineCase{"AsOfTwice",
-                        {"--check", "--as-of", "2027-01-05", "--as-of=2027-01-06"}, 2, "",
+                        {"--check", "--as-of", "2027-01-05", "--as-of=2027-01-06"},
+                        2,
+                        "",
                         refused("--as-of is given more than once")},
-        CommandLineCase{"BothModes", {"--dry-run", "--check"}, 2, "",
+        CommandLineCase{"BothModes",
+                        {"--dry-run", "--check"},
+                        2,
+                        "",
                         refused("--dry-run and --check cannot be used together")},
-        CommandLineCase{"DayThatItsMonthDoesNotHave", {"--check", "--as-of", "2026-02-29"}, 2,
-                        "", refused("--as-of takes a date written YYYY-MM-DD, not '2026-02-29'")},
-        CommandLineCase{"MonthThirteen", {"--dry-run", "--as-of=2026-13-01"}, 2, "",
+        CommandLineCase{"DayThatItsMonthDoesNotHave",
+                        {"--check", "--as-of", "2026-02-29"},
+                        2,
+                        "",
+                        refused("--as-of takes a date written YYYY-MM-DD, not '2026-02-29'")},
+        CommandLineCase{"MonthThirteen",
+                        {"--dry-run", "--as-of=2026-13-01"},
+                        2,
+                        "",
                         refused("--as-of takes a date written YYYY-MM-DD, not '2026-13-01'")},
-        CommandLineCase{"DigitsMissing", {"--dry-run", "--as-of", "2026-4-10"}, 2, "",
+        CommandLineCase{"DigitsMissing",
+                        {"--dry-run", "--as-of", "2026-4-10"},
+                        2,
+                        "",
                         refused("--as-of takes a date written YYYY-MM-DD, not '2026-4-10'")},
-        CommandLineCase{"YearZero", {"--check", "--as-of", "0000-01-01"}, 2, "",
+        CommandLineCase{"YearZero",
+                        {"--check", "--as-of", "0000-01-01"},
+                        2,
+                        "",
                         refused("--as-of takes a date written YYYY-MM-DD, not '0000-01-01'")},
-        CommandLineCase{"AsOfFollowedByAnOption", {"--dry-run", "--as-of", "--check"}, 2, "",
+        CommandLineCase{"AsOfFollowedByAnOption",
+                        {"--dry-run", "--as-of", "--check"},
+                        2,
+                        "",
                         refused("--as-of needs a date, written YYYY-MM-DD")}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) {
       return std::string(info.param.name);
@@ -566,7 +582,7 @@ struct FailureCase {
   RunSettings settings = on("2026-04-10");
   int number;
   int site;
-  std::string listed = "";   // what the dry run prints before the error
+  std::string listed = "";  // what the dry run prints before the error
   bool a_run_fails_alike = true;
 };
 
@@ -612,32 +628,35 @@ RunSettings third_record_read_fails() {
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, PreviewFailure,
     ::testing::Values(
-        FailureCase{.name = "MissingMasterFile", .master = std::nullopt, .number = 53,
+        FailureCase{.name = "MissingMasterFile", .master = std::nullopt, .number = 53, .site = 30},
+        FailureCase{.name = "MissingMasterFileAndEntryFile",
+                    .entries = EntryFile::missing,
+                    .master = std::nullopt,
+                    .number = 53,
                     .site = 30},
-        FailureCase{.name = "MissingMasterFileAndEntryFile", .entries = EntryFile::missing,
-                    .master = std::nullopt, .number = 53, .site = 30},
-        FailureCase{.name = "MasterFileEndsEarly", .master = "3,2026,1,12,0,0,3\r\n",
-                    .number = 62, .site = 40},
-        FailureCase{.name = "EntryFileIsAFolder", .entries = EntryFile::folder, .number = 75,
-                    .site = 10},
-        // A run prints nothing, so only a preview meets a full standard output.
-        FailureCase{.name = "StandardOutputFull", .settings = output_on_dev_full(),
-                    .number = 61, .site = 190, .a_run_fails_alike = false},
+        FailureCase{.name = "MasterFileEndsEarly",
+                    .master = "3,2026,1,12,0,0,3\r\n",
+                    .number = 62,
+                    .site = 40},
         FailureCase{
-            .name = "ThirdRecordReadFails",
-            .settings = third_record_read_fails(),
-            .number = 57,
-            .site = 90,
-            .listed =
-                R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
-                R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
-                "\n"
-                R"(record 2: entry_date "02-15-2025" -> "03-15-2026")"
-                R"(, entry_date_text "15 FEB 25" -> "15 MAR 26", would change)"
-                "\n"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) {
-      return std::string(info.param.name);
-    });
+            .name = "EntryFileIsAFolder", .entries = EntryFile::folder, .number = 75, .site = 10},
+        // A run prints nothing, so only a preview meets a full standard output.
+        FailureCase{.name = "StandardOutputFull",
+                    .settings = output_on_dev_full(),
+                    .number = 61,
+                    .site = 190,
+                    .a_run_fails_alike = false},
+        FailureCase{.name = "ThirdRecordReadFails",
+                    .settings = third_record_read_fails(),
+                    .number = 57,
+                    .site = 90,
+                    .listed = R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
+                              R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
+                              "\n"
+                              R"(record 2: entry_date "02-15-2025" -> "03-15-2026")"
+                              R"(, entry_date_text "15 FEB 25" -> "15 MAR 26", would change)"
+                              "\n"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace accredate::e2e

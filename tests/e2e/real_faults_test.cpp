@@ -6,12 +6,12 @@
 // stay written, the record that failed is unchanged or, after a short write, holds what
 // was stored of it, and the records after it are untouched.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,7 +94,8 @@ void expect_same_records(const std::optional<std::string>& actual, const std::st
 // Why small file systems cannot be mounted and made read-only here; none when they can.
 const std::optional<std::string>& mount_refusal() {
   static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
-    if (::geteuid() != 0) return "mounting a file system needs root, and the tests do not run as root";
+    if (::geteuid() != 0)
+      return "mounting a file system needs root, and the tests do not run as root";
     std::string dir = (fs::temp_directory_path() / "accredate-mount-XXXXXX").string();
     if (::mkdtemp(dir.data()) == nullptr) return "mkdtemp: "s + std::strerror(errno);
     std::optional<std::string> why;
@@ -111,7 +112,6 @@ const std::optional<std::string>& mount_refusal() {
   }();
   return refusal;
 }
-
 
 // ---------------------------------------------------------------------------------------
 // The table of real faults
@@ -154,7 +154,7 @@ struct RealFault {
   std::size_t records = 2;
   bool read_only_entries = false;  // ACCAUTO.DAT without permission to write
   Master master = Master::file;
-  int count = 2;                   // the count of automatic entries in ACCMST.DAT
+  int count = 2;  // the count of automatic entries in ACCMST.DAT
   Medium medium = Medium::disk;
   RunSettings settings = {};
   // A limit on open files that leaves this many descriptors beyond those the utility
@@ -208,82 +208,174 @@ constexpr std::size_t kPageSize = 4096;
 const RealFault kRealFaults[] = {
     // Refused when a file is opened: nothing is read or written.
     {.name = "EntryFileIsAFolder", .entries = Entries::folder, .number = 75, .site = 10},
-    {.name = "EntryFileIsAFolderAndMasterFileMissing", .entries = Entries::folder,
-     .master = Master::missing, .number = 75, .site = 10},
-    {.name = "MasterFileIsAFolder", .entries = Entries::missing, .master = Master::folder,
-     .number = 75, .site = 30, .left = Left::created_empty},
-    {.name = "EntryFileReadOnlyForTheUser", .read_only_entries = true,
-     .settings = unprivileged(), .number = 75, .site = 10},
-    {.name = "MasterFileUnreadableForTheUser", .entries = Entries::missing,
-     .master = Master::unreadable, .settings = unprivileged(), .number = 75, .site = 30,
+    {.name = "EntryFileIsAFolderAndMasterFileMissing",
+     .entries = Entries::folder,
+     .master = Master::missing,
+     .number = 75,
+     .site = 10},
+    {.name = "MasterFileIsAFolder",
+     .entries = Entries::missing,
+     .master = Master::folder,
+     .number = 75,
+     .site = 30,
+     .left = Left::created_empty},
+    {.name = "EntryFileReadOnlyForTheUser",
+     .read_only_entries = true,
+     .settings = unprivileged(),
+     .number = 75,
+     .site = 10},
+    {.name = "MasterFileUnreadableForTheUser",
+     .entries = Entries::missing,
+     .master = Master::unreadable,
+     .settings = unprivileged(),
+     .number = 75,
+     .site = 30,
      .left = Left::created_empty},
     // ACCAUTO.DAT is the first file the run opens, ACCMST.DAT the second.
-    {.name = "TooManyOpenFilesForTheEntryFile", .entries = Entries::missing,
-     .spare_descriptors = 0, .number = 67, .site = 10, .left = Left::not_created},
-    {.name = "TooManyOpenFilesForTheMasterFile", .entries = Entries::missing,
-     .spare_descriptors = 1, .number = 67, .site = 30, .left = Left::created_empty},
-    {.name = "ReadOnlyFileSystem", .medium = Medium::read_only_tmpfs, .number = 70,
-     .site = 10},
-    {.name = "ReadOnlyFileSystemWithoutAnEntryFile", .entries = Entries::missing,
-     .medium = Medium::read_only_tmpfs, .number = 70, .site = 10, .left = Left::not_created},
+    {.name = "TooManyOpenFilesForTheEntryFile",
+     .entries = Entries::missing,
+     .spare_descriptors = 0,
+     .number = 67,
+     .site = 10,
+     .left = Left::not_created},
+    {.name = "TooManyOpenFilesForTheMasterFile",
+     .entries = Entries::missing,
+     .spare_descriptors = 1,
+     .number = 67,
+     .site = 30,
+     .left = Left::created_empty},
+    {.name = "ReadOnlyFileSystem", .medium = Medium::read_only_tmpfs, .number = 70, .site = 10},
+    {.name = "ReadOnlyFileSystemWithoutAnEntryFile",
+     .entries = Entries::missing,
+     .medium = Medium::read_only_tmpfs,
+     .number = 70,
+     .site = 10,
+     .left = Left::not_created},
     // A socket's name opens with ENXIO, which the table sorts as a drive not ready.
     {.name = "EntryFileIsASocket", .entries = Entries::socket, .number = 71, .site = 10},
     // ELOOP, and a name that is taken by a link to nothing (so the file cannot be
     // created), are failures that the table sorts into no other number.
-    {.name = "EntryFileIsALinkToItself", .entries = Entries::link_to_itself, .number = 51,
+    {.name = "EntryFileIsALinkToItself",
+     .entries = Entries::link_to_itself,
+     .number = 51,
      .site = 10},
-    {.name = "EntryFileIsALinkToNothing", .entries = Entries::link_to_nowhere, .number = 51,
+    {.name = "EntryFileIsALinkToNothing",
+     .entries = Entries::link_to_nowhere,
+     .number = 51,
      .site = 10},
-    {.name = "WorkingFolderRemoved", .entries = Entries::missing, .master = Master::missing,
-     .settings = working_folder_removed(), .number = 53, .site = 10,
+    {.name = "WorkingFolderRemoved",
+     .entries = Entries::missing,
+     .master = Master::missing,
+     .settings = working_folder_removed(),
+     .number = 53,
+     .site = 10,
      .left = Left::not_created},
     // While the master file is read and closed.
-    {.name = "MasterFileFirstBlockFailsWithEIO", .entries = Entries::missing,
-     .settings = injected("read:error=EIO", "ACCMST.DAT"), .number = 57, .site = 30,
+    {.name = "MasterFileFirstBlockFailsWithEIO",
+     .entries = Entries::missing,
+     .settings = injected("read:error=EIO", "ACCMST.DAT"),
+     .number = 57,
+     .site = 30,
      .left = Left::created_empty},
-    {.name = "MasterFileCloseFailsWithEIO", .entries = Entries::missing,
-     .settings = injected("close:error=EIO", "ACCMST.DAT"), .number = 57, .site = 50,
+    {.name = "MasterFileCloseFailsWithEIO",
+     .entries = Entries::missing,
+     .settings = injected("close:error=EIO", "ACCMST.DAT"),
+     .number = 57,
+     .site = 50,
      .left = Left::created_empty},
     // During the pass.
     // A pipe cannot be read at an offset (ESPIPE, a seek error).
     {.name = "EntryFileIsAFifo", .entries = Entries::fifo, .number = 72, .site = 90},
     // /dev/full reads as zero bytes and has no room for any write (ENOSPC).
-    {.name = "EntryFileIsALinkToDevFull", .entries = Entries::link_to_dev_full,
-     .number = 61, .site = 170},
+    {.name = "EntryFileIsALinkToDevFull",
+     .entries = Entries::link_to_dev_full,
+     .number = 61,
+     .site = 170},
     // The limit falls 40 bytes into record 2; the utility ignores the signal (SIGXFSZ)
     // and sees a short write.
-    {.name = "FileSizeLimitCutsARecordShort", .records = 1, .count = 3,
-     .settings = file_size_limit(100), .number = 61, .site = 170, .left = Left::stamped,
-     .stamped = 1, .partial = 40},
-    {.name = "FullFileSystemCutsARecordShort", .records = 3, .count = 69,
-     .medium = Medium::full_tmpfs, .number = 61, .site = 170, .left = Left::stamped,
-     .stamped = 68, .partial = kPageSize - 68 * kRecordLength},
-    {.name = "ThirdRecordReadFailsWithEIO", .records = 4, .count = 4,
-     .settings = injected("pread64:error=EIO:when=3"), .number = 57, .site = 90,
-     .left = Left::stamped, .stamped = 2},
-    {.name = "ThirdRecordWriteFailsWithEIO", .records = 4, .count = 4,
-     .settings = injected("pwrite64:error=EIO:when=3"), .number = 57, .site = 170,
-     .left = Left::stamped, .stamped = 2},
-    {.name = "ThirdRecordWriteFailsWithEROFS", .records = 4, .count = 4,
-     .settings = injected("pwrite64:error=EROFS:when=3"), .number = 70, .site = 170,
-     .left = Left::stamped, .stamped = 2},
+    {.name = "FileSizeLimitCutsARecordShort",
+     .records = 1,
+     .count = 3,
+     .settings = file_size_limit(100),
+     .number = 61,
+     .site = 170,
+     .left = Left::stamped,
+     .stamped = 1,
+     .partial = 40},
+    {.name = "FullFileSystemCutsARecordShort",
+     .records = 3,
+     .count = 69,
+     .medium = Medium::full_tmpfs,
+     .number = 61,
+     .site = 170,
+     .left = Left::stamped,
+     .stamped = 68,
+     .partial = kPageSize - 68 * kRecordLength},
+    {.name = "ThirdRecordReadFailsWithEIO",
+     .records = 4,
+     .count = 4,
+     .settings = injected("pread64:error=EIO:when=3"),
+     .number = 57,
+     .site = 90,
+     .left = Left::stamped,
+     .stamped = 2},
+    {.name = "ThirdRecordWriteFailsWithEIO",
+     .records = 4,
+     .count = 4,
+     .settings = injected("pwrite64:error=EIO:when=3"),
+     .number = 57,
+     .site = 170,
+     .left = Left::stamped,
+     .stamped = 2},
+    {.name = "ThirdRecordWriteFailsWithEROFS",
+     .records = 4,
+     .count = 4,
+     .settings = injected("pwrite64:error=EROFS:when=3"),
+     .number = 70,
+     .site = 170,
+     .left = Left::stamped,
+     .stamped = 2},
     // ENOSPC on a write is a write that stored nothing.
-    {.name = "ThirdRecordWriteFailsWithENOSPC", .records = 4, .count = 4,
-     .settings = injected("pwrite64:error=ENOSPC:when=3"), .number = 61, .site = 170,
-     .left = Left::stamped, .stamped = 2},
+    {.name = "ThirdRecordWriteFailsWithENOSPC",
+     .records = 4,
+     .count = 4,
+     .settings = injected("pwrite64:error=ENOSPC:when=3"),
+     .number = 61,
+     .site = 170,
+     .left = Left::stamped,
+     .stamped = 2},
     // When the entry file is closed after the pass, every record is written.
-    {.name = "FlushFailsWithEIO", .records = 4, .count = 4,
-     .settings = injected("fdatasync:error=EIO"), .number = 57, .site = 180,
-     .left = Left::stamped, .stamped = 4},
-    {.name = "FlushFailsWithENOSPC", .records = 4, .count = 4,
-     .settings = injected("fdatasync:error=ENOSPC"), .number = 72, .site = 180,
-     .left = Left::stamped, .stamped = 4},
+    {.name = "FlushFailsWithEIO",
+     .records = 4,
+     .count = 4,
+     .settings = injected("fdatasync:error=EIO"),
+     .number = 57,
+     .site = 180,
+     .left = Left::stamped,
+     .stamped = 4},
+    {.name = "FlushFailsWithENOSPC",
+     .records = 4,
+     .count = 4,
+     .settings = injected("fdatasync:error=ENOSPC"),
+     .number = 72,
+     .site = 180,
+     .left = Left::stamped,
+     .stamped = 4},
     // EROFS from a flush means a file with no medium to flush to: nothing is lost.
-    {.name = "FlushRefusedWithEROFS", .records = 4, .count = 4,
-     .settings = injected("fdatasync:error=EROFS"), .left = Left::stamped, .stamped = 4},
-    {.name = "CloseFailsWithEIO", .records = 4, .count = 4,
-     .settings = injected("close:error=EIO"), .number = 57, .site = 180,
-     .left = Left::stamped, .stamped = 4},
+    {.name = "FlushRefusedWithEROFS",
+     .records = 4,
+     .count = 4,
+     .settings = injected("fdatasync:error=EROFS"),
+     .left = Left::stamped,
+     .stamped = 4},
+    {.name = "CloseFailsWithEIO",
+     .records = 4,
+     .count = 4,
+     .settings = injected("close:error=EIO"),
+     .number = 57,
+     .site = 180,
+     .left = Left::stamped,
+     .stamped = 4},
 };
 
 class RealFaults : public EndToEnd, public ::testing::WithParamInterface<RealFault> {
@@ -384,9 +476,14 @@ TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
   const fs::path auto_path = work() / "ACCAUTO.DAT";
   const fs::path master_path = work() / "ACCMST.DAT";
   switch (c.master) {
-    case Master::file: write("ACCMST.DAT", master_file(std::to_string(c.count))); break;
-    case Master::missing: break;
-    case Master::folder: fs::create_directory(master_path); break;
+    case Master::file:
+      write("ACCMST.DAT", master_file(std::to_string(c.count)));
+      break;
+    case Master::missing:
+      break;
+    case Master::folder:
+      fs::create_directory(master_path);
+      break;
     case Master::unreadable:
       write("ACCMST.DAT", master_file(std::to_string(c.count)));
       fs::permissions(master_path, fs::perms::none);
@@ -394,14 +491,29 @@ TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
   }
   const std::string before = entries(c.records);
   switch (c.entries) {
-    case Entries::records: write("ACCAUTO.DAT", before); break;
-    case Entries::missing: break;
-    case Entries::folder: fs::create_directory(auto_path); break;
-    case Entries::fifo: ASSERT_EQ(::mkfifo(auto_path.c_str(), 0666), 0); break;
-    case Entries::socket: make_socket(auto_path); break;
-    case Entries::link_to_dev_full: fs::create_symlink("/dev/full", auto_path); break;
-    case Entries::link_to_nowhere: fs::create_symlink("NOWHERE.DAT", auto_path); break;
-    case Entries::link_to_itself: fs::create_symlink("ACCAUTO.DAT", auto_path); break;
+    case Entries::records:
+      write("ACCAUTO.DAT", before);
+      break;
+    case Entries::missing:
+      break;
+    case Entries::folder:
+      fs::create_directory(auto_path);
+      break;
+    case Entries::fifo:
+      ASSERT_EQ(::mkfifo(auto_path.c_str(), 0666), 0);
+      break;
+    case Entries::socket:
+      make_socket(auto_path);
+      break;
+    case Entries::link_to_dev_full:
+      fs::create_symlink("/dev/full", auto_path);
+      break;
+    case Entries::link_to_nowhere:
+      fs::create_symlink("NOWHERE.DAT", auto_path);
+      break;
+    case Entries::link_to_itself:
+      fs::create_symlink("ACCAUTO.DAT", auto_path);
+      break;
   }
   if (c.read_only_entries) {
     fs::permissions(auto_path,
@@ -424,18 +536,32 @@ TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
   }
   const auto status = fs::symlink_status(auto_path);
   switch (c.left) {
-    case Left::created_empty: EXPECT_EQ(read("ACCAUTO.DAT"), ""); break;
-    case Left::not_created: EXPECT_FALSE(fs::exists(status)); break;
+    case Left::created_empty:
+      EXPECT_EQ(read("ACCAUTO.DAT"), "");
+      break;
+    case Left::not_created:
+      EXPECT_FALSE(fs::exists(status));
+      break;
     case Left::stamped:
       expect_same_records(read("ACCAUTO.DAT"), stamped_up_to(before, c.stamped, c.partial));
       break;
     case Left::as_it_was:
       switch (c.entries) {
-        case Entries::records: expect_same_records(read("ACCAUTO.DAT"), before); break;
-        case Entries::missing: EXPECT_FALSE(fs::exists(status)); break;
-        case Entries::folder: EXPECT_TRUE(fs::is_empty(auto_path)); break;
-        case Entries::fifo: EXPECT_TRUE(fs::is_fifo(status)); break;
-        case Entries::socket: EXPECT_TRUE(fs::is_socket(status)); break;
+        case Entries::records:
+          expect_same_records(read("ACCAUTO.DAT"), before);
+          break;
+        case Entries::missing:
+          EXPECT_FALSE(fs::exists(status));
+          break;
+        case Entries::folder:
+          EXPECT_TRUE(fs::is_empty(auto_path));
+          break;
+        case Entries::fifo:
+          EXPECT_TRUE(fs::is_fifo(status));
+          break;
+        case Entries::socket:
+          EXPECT_TRUE(fs::is_socket(status));
+          break;
         case Entries::link_to_dev_full:
           EXPECT_EQ(fs::read_symlink(auto_path), "/dev/full");
           break;

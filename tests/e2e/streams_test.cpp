@@ -58,12 +58,12 @@ const std::string kSecondStamped = stamped(kSecond, "03-15-2026", "15 MAR 26");
 
 struct ClosedCase {
   const char* name;
-  bool master = true;                // ACCMST.DAT is there
-  bool entries = true;               // ACCAUTO.DAT holds the first entry
+  bool master = true;                              // ACCMST.DAT is there
+  bool entries = true;                             // ACCAUTO.DAT holds the first entry
   std::optional<rlim_t> file_size = std::nullopt;  // a limit that cuts the second record short
   int status;
   int site;
-  std::size_t left_bytes;            // how much of a clean run's ACCAUTO.DAT is left
+  std::size_t left_bytes;  // how much of a clean run's ACCAUTO.DAT is left
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
@@ -106,16 +106,23 @@ TEST_P(ClosedStream, NoDataFileTakesItsNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, ClosedStream,
-    ::testing::Combine(
-        ::testing::Values(0, 1, 2),
-        ::testing::Values(
-            ClosedCase{.name = "NormalRun", .status = 0, .site = 0, .left_bytes = 120},
-            // An empty folder: the created file stays empty.
-            ClosedCase{.name = "ErrorBeforeThePass", .master = false, .entries = false,
-                       .status = 53, .site = 30, .left_bytes = 0},
-            // The limit falls 40 bytes into record 2.
-            ClosedCase{.name = "ErrorDuringThePass", .file_size = 100, .status = 61,
-                       .site = 170, .left_bytes = 100})),
+    ::testing::Combine(::testing::Values(0, 1, 2),
+                       ::testing::Values(
+                           ClosedCase{
+                               .name = "NormalRun", .status = 0, .site = 0, .left_bytes = 120},
+                           // An empty folder: the created file stays empty.
+                           ClosedCase{.name = "ErrorBeforeThePass",
+                                      .master = false,
+                                      .entries = false,
+                                      .status = 53,
+                                      .site = 30,
+                                      .left_bytes = 0},
+                           // The limit falls 40 bytes into record 2.
+                           ClosedCase{.name = "ErrorDuringThePass",
+                                      .file_size = 100,
+                                      .status = 61,
+                                      .site = 170,
+                                      .left_bytes = 100})),
     closed_case_name);
 
 // A preview onto a standard output that was closed fails to print, as it did before the
@@ -147,13 +154,13 @@ TEST_F(EndToEnd, ListingLinesComeBeforeTheReportOnASharedStream) {
   }
   const Outcome outcome = run(settings);
   EXPECT_EQ(outcome.status, 57);
-  EXPECT_EQ(outcome.report,
-            R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
-            R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
-            "\n"
-            R"(record 2: entry_date "02-15-2025" -> "03-15-2026")"
-            R"(, entry_date_text "15 FEB 25" -> "15 MAR 26", would change)"
-            "\n" + report(57, 90));
+  EXPECT_EQ(outcome.report, R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
+                            R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
+                            "\n"
+                            R"(record 2: entry_date "02-15-2025" -> "03-15-2026")"
+                            R"(, entry_date_text "15 FEB 25" -> "15 MAR 26", would change)"
+                            "\n" +
+                                report(57, 90));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -189,8 +196,9 @@ TEST_F(EndToEnd, NonBlockingOutputIsWaitedForWhileItsReaderIsSlow) {
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.report, "");
-  EXPECT_TRUE(listing.ends_with("records in the pass: 3000, would change: 3000, would be "
-                                "added: 0, days not in their month: 0\n"))
+  EXPECT_TRUE(
+      listing.ends_with("records in the pass: 3000, would change: 3000, would be "
+                        "added: 0, days not in their month: 0\n"))
       << listing.substr(listing.size() > 200 ? listing.size() - 200 : 0);
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), kRecords + 1);
 }
