@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "rt/number_bits.h"
-#include "rt/number_store.h"
 
 namespace accredate::rt {
 namespace {
