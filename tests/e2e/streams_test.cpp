@@ -182,10 +182,17 @@ TEST_F(EndToEnd, NonBlockingOutputIsWaitedForWhileItsReaderIsSlow) {
   const pid_t pid = start(settings);
   ::close(ends[1]);
 
+  // The reader waits for the listing no longer than the run may take; finish() then ends
+  // a run that is still going.
   std::string listing;
   char chunk[4096];
+  const auto give_up = std::chrono::steady_clock::now() + settings.deadline;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pollfd readable{ends[0], POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) break;
     const ssize_t n = ::read(ends[0], chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -216,10 +223,14 @@ TEST_F(EndToEnd, MasterFileThroughAPipeIsReadToItsEnd) {
   ASSERT_GE(writer, 0) << std::strerror(errno);
   write("ACCAUTO.DAT", kFirst + kSecond);
 
+  // The writer is closed and the run finished whatever happens, so that no run is left
+  // waiting for the rest of its master file.
   const pid_t pid = start();
   for (const std::string& piece : {master.substr(0, 9), master.substr(9, 40), master.substr(49)}) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(::write(writer, piece.data(), piece.size()), ssize_t(piece.size()));
+    const ssize_t written = ::write(writer, piece.data(), piece.size());
+    EXPECT_EQ(written, ssize_t(piece.size()));
+    if (written != ssize_t(piece.size())) break;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ::close(writer);
