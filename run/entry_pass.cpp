@@ -68,6 +68,12 @@ EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels
   return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text]};
 }
 
+// The channel refuses a record whose end passes 2^32 (63) when the pass reads it. For
+// records of this length that record comes long before the highest whole number of the
+// counter, so the counter never overflows, whatever the limit.
+static_assert((std::uint64_t{1} << 32) / AutoEntryRecord::kRecordLength <
+              std::numeric_limits<std::int32_t>::max());
+
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
 // run) or handed on (a preview).
 void stamp_entries(rt::Runtime& runtime, files::ChannelRegistry& channels, const EntryFile& file,
