@@ -112,8 +112,10 @@ Transfer store_all(int fd, std::size_t size, Call call) {
 // Makes descriptor `fd` open, on the null device, when it is closed; whether it was.
 bool open_when_closed(int fd) {
   if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return false;
-  // The lowest free descriptor is `fd` itself: those below it are open by now.
-  const int null = ::open("/dev/null", O_RDWR);
+  // The lowest free descriptor is `fd` itself: those below it are open by now. Without a
+  // null device the root folder holds the number: nothing can be written into it.
+  int null = ::open("/dev/null", O_RDWR);
+  if (null < 0) null = ::open("/", O_RDONLY | O_DIRECTORY);
   if (null >= 0 && null != fd) {
     ::dup2(null, fd);
     ::close(null);

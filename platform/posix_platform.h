@@ -16,10 +16,10 @@
 // SIGPIPE, so that a closed console or output fails a write instead (EPIPE, a code no row names).
 //
 // Making the platform is the first thing the process does: it opens each of the standard
-// streams 0, 1 and 2 that was closed on /dev/null, so that no data file can take its
-// number. What the console shows on a closed standard error is lost; a standard output
-// that was closed fails every write (EBADF, a code no row names). A file the platform
-// creates gets mode 0666 less the umask, and always its owner's read and write
+// streams 0, 1 and 2 that was closed on /dev/null (or, where there is none, on the root
+// folder), so that no data file can take its number. What the console shows on a closed standard
+// error is lost; a standard output that was closed fails every write (EBADF, a code no row names).
+// A file the platform creates gets mode 0666 less the umask, and always its owner's read and write
 // permission, so that the next run can open it.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
