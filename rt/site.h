@@ -32,10 +32,10 @@ enum class Site : std::uint16_t {
   read_entry_end = 91,          // kept: the end of that statement
   cut_entry_day = 100,          // kept: taking the entry's day out of its record
   choose_period = 110,          // kept: choosing the entry's month and year
-  previous_year = 120,          // the year before, for a January entry not yet due
+  previous_year = 120,          // the year before, in January: once, before the pass
   previous_year_end = 121,      // the end of that statement
-  join_entry_date = 130,        // building the new MM-DD-YYYY date
-  join_entry_date_text = 140,   // building the new DD MON YY date
+  join_entry_date = 130,        // building the new MM-DD-YYYY dates, before the pass
+  join_entry_date_text = 140,   // building the new DD MON YY dates, before the pass
   store_entry_date = 150,       // kept: storing the new date into the record
   store_entry_date_text = 160,  // kept: storing the new date text into the record
   write_entry = 170,            // writing the entry's record back

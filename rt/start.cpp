@@ -26,8 +26,7 @@ std::string run_error_report(int number, Site site) {
 }
 
 bool check_memory(platform::Platform& platform, std::size_t budget_capacity) {
-  // The version check has no counterpart on this host, and no choice of floating-point
-  // unit or display depends on the environment: only the memory check can fail.
+  // The memory is the one thing that start-up checks.
   if (platform.grant_memory(budget_capacity)) return true;
   platform.write_console(kTooBigMessage);
   return false;

@@ -26,8 +26,8 @@
 //     report anything and are gone; their sites are kept in rt/site.h for the README's
 //     table. A site is still marked before the two steps of a record that can fail, the
 //     read (90) and the write (170).
-// The pass finds the channel of ACCAUTO.DAT once, when it opens it, instead of looking
-// it up for every read, store and write.
+// The pass finds the channel of ACCAUTO.DAT once, when it opens it, and reads, stores and
+// writes through it without a look-up.
 #ifndef ACCREDATE_RUN_ENTRY_PASS_H_
 #define ACCREDATE_RUN_ENTRY_PASS_H_
 

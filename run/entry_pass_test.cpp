@@ -51,8 +51,8 @@ TEST(LastRecordOfPass, IsTheLastNumberThatTheTestAdmits) {
     SCOPED_TRACE(c.name);
     const std::int32_t last = last_record_of_pass(c.limit);
     EXPECT_EQ(last, c.last);
-    // The pass's test, made on the numbers of the run as it always was: the limit is not
-    // less than the last record, and is less than the one after it.
+    // The pass's test as it is defined, on numbers of the run: the limit is not less than
+    // the last record, and is less than the one after it.
     const rt::Number limit = c.limit;
     const auto record = static_cast<rt::Number>(last);
     if (last > 0) {
