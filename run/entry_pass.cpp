@@ -76,9 +76,8 @@ static_assert((std::uint64_t{1} << 32) / AutoEntryRecord::kRecordLength <
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
 // run) or handed on (a preview).
-void stamp_entries(rt::Runtime& runtime, files::ChannelRegistry& channels, const EntryFile& file,
-                   const PassStamps& stamps, std::int32_t last_record,
-                   const PassSettings& settings) {
+void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps& stamps,
+                   std::int32_t last_record, const PassSettings& settings) {
   const bool write_back = settings.opening == files::RecordOpening::update;
   EntryHandler* const handler = settings.handler;
   StampedEntry entry{};  // what a handler is shown
@@ -103,7 +102,7 @@ void stamp_entries(rt::Runtime& runtime, files::ChannelRegistry& channels, const
       entry.record_number = record_number;
       entry.bytes_in_file = bytes_in_file;
       entry.after = dates_in(file);
-      handler->receive(runtime, channels, entry);
+      handler->receive(runtime, entry);
     }
   }
 }
@@ -119,7 +118,7 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
   const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
   runtime.at(Site::read_today);
   const PassStamps stamps(runtime, read_today_parts(runtime, settings.as_of));
-  stamp_entries(runtime, channels, file, stamps, last_record, settings);
+  stamp_entries(runtime, file, stamps, last_record, settings);
   runtime.at(Site::close_entry_file);
   files::close_all_channels(runtime, channels);
 }

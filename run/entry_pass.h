@@ -56,10 +56,9 @@ struct StampedEntry {
 class EntryHandler {
  public:
   virtual ~EntryHandler() = default;
-  // Called for every record of the pass, in order, while its stamped bytes are in the
-  // buffer of the entry file's channel.
-  virtual void receive(rt::Runtime& runtime, files::ChannelRegistry& channels,
-                       const StampedEntry& entry) = 0;
+  // Called for every record of the pass, in order, with the record's date fields as read
+  // and as stamped.
+  virtual void receive(rt::Runtime& runtime, const StampedEntry& entry) = 0;
   // Called once, before any record, when ACCAUTO.DAT opened only for reading was not
   // there: the pass reads it as an empty file, and a run would create it.
   virtual void note_missing_file() = 0;

@@ -12,7 +12,7 @@ class PreviewHandler final : public EntryHandler {
   PreviewHandler(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
       : mode_(mode), tally_(tally), output_(output) {}
 
-  void receive(rt::Runtime& runtime, files::ChannelRegistry&, const StampedEntry& entry) override {
+  void receive(rt::Runtime& runtime, const StampedEntry& entry) override {
     tally_.count(entry);
     if (mode_ == PreviewMode::dry_run) {
       runtime.at(rt::Site::print_output);
