@@ -1,8 +1,8 @@
 // The two tables that turn a failure of the operating system or of a medium or device
 // into a run-time error number: the system table (`platform::SystemFailure`) and the
 // medium table (`platform::DeviceFailure`). They are written out once, in
-// failure_table.cpp; the README lists the host's failures behind each number for the
-// user. A code that no row of its table names is error 51.
+// failure_table.cpp; doc/errors.md and doc/windows.md list the host's failures behind
+// each number for the user. A code that no row of its table names is error 51.
 #ifndef ACCREDATE_FILES_FAILURE_TABLE_H_
 #define ACCREDATE_FILES_FAILURE_TABLE_H_
 

@@ -2,7 +2,7 @@
 //
 // Host failures (errno values) are sorted into the kinds of `Failure` by one table,
 // `sort_errno` in posix_platform.cpp; files/failure_table.cpp gives each kind its
-// run-time error, and the README lists, for the user, the errno values behind each error
+// run-time error, and doc/errors.md lists, for the user, the errno values behind each error
 // number. ENOENT is a missing path rather than a missing file when a folder of the name
 // is missing. A folder where a file is expected, and a file without any write permission
 // opened for writing, count as access denied, whoever runs the utility. Any errno that

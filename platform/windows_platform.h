@@ -16,7 +16,7 @@
 //
 // Failures (GetLastError) are sorted into the kinds of `Failure` by one table,
 // `sort_win32_error` in windows_platform.cpp; files/failure_table.cpp gives each kind its
-// run-time error, and the README lists, for the user, the Windows codes behind each error
+// run-time error, and doc/windows.md lists, for the user, the Windows codes behind each error
 // number. Windows numbers its errors as the failure tables do: codes 1 to 18 are the
 // system table's own codes, and codes 19 (write-protected) to 31 (general failure) are
 // the device table's codes 0 to 12, plus 19. Where a code does not map straight across:

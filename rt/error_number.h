@@ -1,6 +1,6 @@
 // The list of run-time error numbers: every number that the utility can report, with
 // what each one means. A new number is added here, to kErrorNumbers below, and to the
-// README's and the manual page's tables of error numbers. Which failures of the host give
+// error tables of doc/errors.md and of the manual page. Which failures of the host give
 // which number is files/failure_table.cpp's table.
 #ifndef ACCREDATE_RT_ERROR_NUMBER_H_
 #define ACCREDATE_RT_ERROR_NUMBER_H_

@@ -1,13 +1,14 @@
 // Site numbers: the places in the utility's logic at which an operation is called or a
 // statement ends. A run-time error report names the site at which the run ended (the
-// number after "at pgm-ctr:"), so that a report can be looked up in the README's table.
+// number after "at pgm-ctr:"), so that a report can be looked up in the site table of
+// doc/errors.md.
 // The numbers are part of the utility's interface: never renumber a site.
 //
 // A site is marked where something can fail. The sites listed as "kept" are steps at
 // which nothing can fail (setting up the pass, its test, the ends of its read and write,
 // taking the entry's day, the two stores), or that are done once before the pass under
 // the site of reading today (choosing the period): no report names them and nothing marks
-// them, and they keep their numbers so that the README's table still reads as the whole
+// them, and they keep their numbers so that the site table still reads as the whole
 // logic.
 #ifndef ACCREDATE_RT_SITE_H_
 #define ACCREDATE_RT_SITE_H_

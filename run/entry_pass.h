@@ -23,7 +23,7 @@
 //   - A limit that is not a number compares equal to every record number and never ends
 //     the pass; like a limit of 2^31 or more, it runs the pass into that error 63.
 //   - The checks of pending faults around the test, the read and the write could never
-//     report anything and are gone; their sites are kept in rt/site.h for the README's
+//     report anything and are gone; their sites are kept in rt/site.h for the site
 //     table. A site is still marked before the two steps of a record that can fail, the
 //     read (90) and the write (170).
 // The pass finds the channel of ACCAUTO.DAT once, when it opens it, and reads, stores and

@@ -1,6 +1,6 @@
 // The utility under the odd conditions its starter can leave it in: standard streams
 // closed, shared or non-blocking, a master file that arrives through a pipe, a restrictive
-// umask and a tight limit on memory. Each must end as the README says, and leave both
+// umask and a tight limit on memory. Each must end as doc/errors.md says, and leave both
 // files exactly as a run under ordinary conditions would.
 
 #include <fcntl.h>
