@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: accredate\n"
-    "       accredate --dry-run [--as-of YYYY-MM-DD]\n"
-    "       accredate --check [--as-of YYYY-MM-DD]\n"
+    "       accredate --dry-run [--as-of YYYY-MM-DD] [--format text|json]\n"
+    "       accredate --check [--as-of YYYY-MM-DD] [--format text|json]\n"
     "       accredate --help | --version\n"
     "\n"
     "Brings the dates of the automatic entries in ACCAUTO.DAT up to date: each entry\n"
@@ -37,6 +37,9 @@ constexpr std::string_view kHelp =
     "              would change nothing\n"
     "  --as-of YYYY-MM-DD\n"
     "              takes that date in place of today's (previews only)\n"
+    "  --format text|json\n"
+    "              text (the default) or one JSON document of every record and\n"
+    "              the summary, in either preview (previews only)\n"
     "\n"
     "See accredate(1) for the preview's lines, every error number and site.\n";
 
@@ -44,6 +47,20 @@ constexpr std::string_view kSeeHelp = "See 'accredate --help'.\n";
 
 Refusal refusal(std::string_view why) {
   return {"accredate: " + std::string(why) + "\n" + std::string(kSeeHelp)};
+}
+
+// Whether `arg` is option `name`, alone or joined to its value by "=".
+bool names_option(std::string_view arg, std::string_view name) {
+  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+// The value of option `name` at args[i], moving i past it: after "=", or the next argument
+// unless that is another option. None when it is missing.
+std::optional<std::string_view> option_value(std::span<const std::string_view> args, std::size_t& i,
+                                             std::string_view name) {
+  if (args[i] != name) return args[i].substr(name.size() + 1);
+  if (i + 1 < args.size() && !args[i + 1].starts_with("--")) return args[++i];
+  return std::nullopt;
 }
 
 // The date that `text` writes as YYYY-MM-DD (years 0001 to 9999), when it is one.
@@ -64,23 +81,22 @@ Command read_command_line(std::span<const std::string_view> args) {
   }
 
   bool dry_run = false, check = false;
-  std::optional<std::string_view> as_of;
-  constexpr std::string_view kAsOf = "--as-of";
+  std::optional<std::string_view> as_of, format;
+  constexpr std::string_view kAsOf = "--as-of", kFormat = "--format";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--dry-run") {
       dry_run = true;
     } else if (arg == "--check") {
       check = true;
-    } else if (arg == kAsOf || arg.starts_with("--as-of=")) {
+    } else if (names_option(arg, kAsOf)) {
       if (as_of) return refusal("--as-of is given more than once");
-      if (arg != kAsOf) {
-        as_of = arg.substr(kAsOf.size() + 1);
-      } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-        as_of = args[++i];
-      } else {
-        return refusal("--as-of needs a date, written YYYY-MM-DD");
-      }
+      as_of = option_value(args, i, kAsOf);
+      if (!as_of) return refusal("--as-of needs a date, written YYYY-MM-DD");
+    } else if (names_option(arg, kFormat)) {
+      if (format) return refusal("--format is given more than once");
+      format = option_value(args, i, kFormat);
+      if (!format) return refusal("--format needs text or json");
     } else if (arg.starts_with('-') && arg != "-" && arg != "--") {
       return refusal("unknown option '" + std::string(arg) + "'");
     }
@@ -97,8 +113,19 @@ Command read_command_line(std::span<const std::string_view> args) {
       return refusal("--as-of takes a date written YYYY-MM-DD, not '" + std::string(*as_of) + "'");
     }
   }
+  PreviewFormat preview_format = PreviewFormat::text;
+  if (format) {
+    if (!dry_run && !check) {
+      return refusal("--format needs --dry-run or --check: a run prints nothing");
+    }
+    if (*format == "json") {
+      preview_format = PreviewFormat::json;
+    } else if (*format != "text") {
+      return refusal("--format takes text or json, not '" + std::string(*format) + "'");
+    }
+  }
   if (!dry_run && !check) return PlainRun{};
-  return PreviewRequest{dry_run ? PreviewMode::dry_run : PreviewMode::check, date};
+  return PreviewRequest{dry_run ? PreviewMode::dry_run : PreviewMode::check, date, preview_format};
 }
 
 }  // namespace accredate::run

@@ -8,6 +8,8 @@
 //   --dry-run, --check    a preview (preview.h) instead of a run;
 //   --as-of YYYY-MM-DD    (or --as-of=YYYY-MM-DD) the date a preview takes in place of
 //                         today's; a run always takes the system clock's;
+//   --format text|json    (or --format=text|json) how a preview prints: text (the
+//                         default) or one JSON document; refused without a preview;
 //   any other argument that begins with "-" (except "-" and "--" themselves) is refused,
 //   so that a mistyped preview option cannot start a run.
 // A refused command line is a one-line message on the console and exit status 2.

@@ -29,7 +29,7 @@ TEST(CommandLine, ArgumentsThatAreNotOptionsAreIgnoredByARun) {
   }
 }
 
-TEST(CommandLine, PreviewsAndTheirDates) {
+TEST(CommandLine, PreviewsTheirDatesAndFormats) {
   struct Case {
     std::vector<std::string_view> args;
     PreviewRequest expected;
@@ -43,6 +43,11 @@ TEST(CommandLine, PreviewsAndTheirDates) {
       {{"--as-of", "2000-02-29", "--dry-run"}, {PreviewMode::dry_run, platform::Date{2000, 2, 29}}},
       {{"--check", "--as-of", "0001-12-31"}, {PreviewMode::check, platform::Date{1, 12, 31}}},
       {{"--check", "--as-of", "9999-12-31"}, {PreviewMode::check, platform::Date{9999, 12, 31}}},
+      {{"--dry-run", "--format=json"}, {PreviewMode::dry_run, std::nullopt, PreviewFormat::json}},
+      {{"--format", "json", "--check"}, {PreviewMode::check, std::nullopt, PreviewFormat::json}},
+      {{"--check", "--format=text"}, {PreviewMode::check, std::nullopt, PreviewFormat::text}},
+      {{"--format", "json", "--as-of=2027-01-01", "--dry-run"},
+       {PreviewMode::dry_run, platform::Date{2027, 1, 1}, PreviewFormat::json}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -74,6 +79,17 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
        "accredate: --as-of takes a date written YYYY-MM-DD, not '2026-02-29'\n"},
       {{"--check", "--as-of=1900-02-29"},
        "accredate: --as-of takes a date written YYYY-MM-DD, not '1900-02-29'\n"},
+      {{"--format=json"}, "accredate: --format needs --dry-run or --check: a run prints nothing\n"},
+      {{"--format", "text"},
+       "accredate: --format needs --dry-run or --check: a run prints nothing\n"},
+      {{"--dry-run", "--format=xml"}, "accredate: --format takes text or json, not 'xml'\n"},
+      {{"--dry-run", "--format=JSON"}, "accredate: --format takes text or json, not 'JSON'\n"},
+      {{"--dry-run", "--format="}, "accredate: --format takes text or json, not ''\n"},
+      {{"--check", "--format"}, "accredate: --format needs text or json\n"},
+      {{"--check", "--format", "--dry-run"}, "accredate: --format needs text or json\n"},
+      {{"--check", "--format=json", "--format", "text"},
+       "accredate: --format is given more than once\n"},
+      {{"--check", "--formats=json"}, "accredate: unknown option '--formats=json'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

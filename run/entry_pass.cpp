@@ -38,11 +38,14 @@ static_assert(sizeof(EntryDateBytes::entry_date) ==
 static_assert(sizeof(EntryDateBytes::entry_date_text) ==
               AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text]);
 
-// ACCAUTO.DAT as the pass uses it: its channel and the two fields that it rewrites.
+// ACCAUTO.DAT as the pass uses it: its channel, the two fields that it rewrites, and the
+// two that a handler is shown as they are.
 struct EntryFile {
   files::RecordChannel channel;
   files::BoundField entry_date;
   files::BoundField entry_date_text;
+  files::BoundField description;
+  files::BoundField amount;
 };
 
 // The two date fields as the record buffer holds them now.
@@ -65,7 +68,8 @@ EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels
   runtime.at(Site::bind_entry_fields);
   const std::vector<files::BoundField> fields = files::bind_record_fields(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
-  return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text]};
+  return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text],
+          fields[AutoEntryRecord::field_6], fields[AutoEntryRecord::field_7]};
 }
 
 // The channel refuses a record whose end passes 2^32 (63) when the pass reads it. For
@@ -102,6 +106,8 @@ void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps
       entry.record_number = record_number;
       entry.bytes_in_file = bytes_in_file;
       entry.after = dates_in(file);
+      entry.description = files::field_bytes(file.channel, file.description);
+      entry.amount = files::field_bytes(file.channel, file.amount);
       handler->receive(runtime, entry);
     }
   }

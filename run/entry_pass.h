@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "files/channel_registry.h"
 #include "files/record_channel.h"
@@ -50,6 +51,10 @@ struct StampedEntry {
   std::size_t bytes_in_file;  // how many of the record's bytes the file held
   EntryDateBytes before;      // the two date fields as they were read (with a handler)
   EntryDateBytes after;       // the two date fields as stamped
+  // field_6 (the description) and field_7 (the amount) as read: whole fields, in the
+  // record buffer, valid while the handler is shown the record.
+  std::string_view description;
+  std::string_view amount;
 };
 
 // What the pass does with each stamped record.

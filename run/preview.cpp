@@ -6,41 +6,48 @@
 namespace accredate::run {
 namespace {
 
-// Counts each stamped record and, in a dry run, prints its line.
+// Counts each stamped record and, in a dry run or as JSON, prints it.
 class PreviewHandler final : public EntryHandler {
  public:
-  PreviewHandler(PreviewMode mode, PreviewTally& tally, files::StandardOutput& output)
-      : mode_(mode), tally_(tally), output_(output) {}
+  PreviewHandler(const PreviewRequest& request, PreviewTally& tally, JsonListing& json,
+                 files::StandardOutput& output)
+      : request_(request), tally_(tally), json_(json), output_(output) {}
 
   void receive(rt::Runtime& runtime, const StampedEntry& entry) override {
-    tally_.count(entry);
-    if (mode_ == PreviewMode::dry_run) {
+    const EntryVerdict verdict = verdict_of(entry);
+    tally_.count(verdict);
+    if (request_.format == PreviewFormat::json) {
       runtime.at(rt::Site::print_output);
-      output_.print(runtime, record_line(entry));
+      output_.print(runtime, json_.record(entry, verdict));
+    } else if (request_.mode == PreviewMode::dry_run) {
+      runtime.at(rt::Site::print_output);
+      output_.print(runtime, record_line(entry, verdict));
     }
   }
   void note_missing_file() override { tally_.count_missing_file(); }
 
  private:
-  PreviewMode mode_;
+  const PreviewRequest& request_;
   PreviewTally& tally_;
+  JsonListing& json_;
   files::StandardOutput& output_;
 };
 
 }  // namespace
 
 void PreviewProgram::run(rt::Runtime& runtime) {
-  PreviewHandler handler(request_.mode, tally_, output_);
+  PreviewHandler handler(request_, tally_, json_, output_);
   try {
     pass_over_entries(runtime, channels_,
                       {files::RecordOpening::read_only, request_.as_of, &handler});
   } catch (...) {
-    // The lines made before the error come before its report.
+    // What was made before the error comes before its report.
     output_.flush_ignoring_failures(runtime);
     throw;
   }
   runtime.at(rt::Site::print_output);
-  output_.print(runtime, tally_.summary_line());
+  output_.print(runtime, request_.format == PreviewFormat::json ? json_.end(tally_.counts())
+                                                                : tally_.summary_line());
   output_.flush(runtime);
 }
 

@@ -3,15 +3,19 @@
 // A preview makes the pass of a run (entry_pass.h) with the same reading of both files,
 // the same count of entries and the same stamping of every record, but opens ACCAUTO.DAT
 // only for reading: it creates nothing (a missing ACCAUTO.DAT reads as an empty file) and
-// writes no file. Instead it prints on the standard output (preview_listing.h):
+// writes no file. Instead it prints on the standard output, as text (preview_listing.h):
 //   - dry run: a line for every record of the pass, then the summary line;
-//   - check: the summary line alone, and its exit status says whether a run would change
-//     anything: 0 when every record of the pass holds what a run would write, 1 when a run
-//     would create ACCAUTO.DAT or change or add a record.
+//   - check: the summary line alone;
+// or, in either mode, as one JSON document of every record and the summary
+// (preview_json.h). A check's exit status says whether a run would change anything: 0
+// when every record of the pass holds what a run would write, 1 when a run would create
+// ACCAUTO.DAT or change or add a record; warnings do not count.
 // A preview can take a date in place of today's. It fails as a run fails, with the same
 // report and status, except where only writing could fail; printing that fails is a
-// run-time error at site 190. After a failure the lines made so far are written out
-// before the report.
+// run-time error at site 190. After a failure what was made so far is written out before
+// the report, and the summary is not: a text listing then ends after its last whole line
+// (or where a full medium cut it), a JSON document before its end, which no JSON parser
+// accepts.
 #ifndef ACCREDATE_RUN_PREVIEW_H_
 #define ACCREDATE_RUN_PREVIEW_H_
 
@@ -23,15 +27,18 @@
 #include "platform/platform.h"
 #include "rt/runtime.h"
 #include "rt/start.h"
+#include "run/preview_json.h"
 #include "run/preview_listing.h"
 
 namespace accredate::run {
 
 enum class PreviewMode : std::uint8_t { dry_run, check };
+enum class PreviewFormat : std::uint8_t { text, json };
 
 struct PreviewRequest {
   PreviewMode mode = PreviewMode::dry_run;
   std::optional<platform::Date> as_of;  // the date to take in place of today's
+  PreviewFormat format = PreviewFormat::text;
   friend bool operator==(const PreviewRequest&, const PreviewRequest&) = default;
 };
 
@@ -51,6 +58,7 @@ class PreviewProgram final : public rt::Program {
   files::ChannelRegistry channels_;
   files::StandardOutput output_;
   PreviewTally tally_;
+  JsonListing json_;
 };
 
 }  // namespace accredate::run

@@ -167,10 +167,10 @@ TEST(Preview, TheMonthAndYearOfTheDatesAndTheirMarks) {
   FakePlatform fake = fake_for(fixtures()[1]);
   EXPECT_EQ(
       preview(fake, PreviewMode::dry_run).output,
-      R"(record 1: entry_date "01-31-2026" -> "04-31-2026", entry_date_text "31 JAN 26" -> "31 APR 26", would change, no such day
-record 2: entry_date "05-10-2026" -> "05-10-2026", entry_date_text "10 MAY 26" -> "10 MAY 26", unchanged
-record 3: entry_date "x\"\\\x00\x1a\xff-026" -> "05-\x00\x00-2026", entry_date_text "\x00\x00 MAY 26" -> "\x00\x00 MAY 26", would change, no such day
-records in the pass: 3, would change: 2, would be added: 0, days not in their month: 2
+      R"(record 1: entry_date "01-31-2026" -> "04-31-2026", entry_date_text "31 JAN 26" -> "31 APR 26", would change, no such day, 2 months skipped, description "aaaaaaaaaaaaaaaaaaaaaaaa"
+record 2: entry_date "05-10-2026" -> "05-10-2026", entry_date_text "10 MAY 26" -> "10 MAY 26", unchanged, description "bbbbbbbbbbbbbbbbbbbbbbbb"
+record 3: entry_date "x\"\\\x00\x1a\xff-026" -> "05-\x00\x00-2026", entry_date_text "\x00\x00 MAY 26" -> "\x00\x00 MAY 26", would change, no such day, description "cccccccccccccccccccccccc"
+records in the pass: 3, would change: 2, would be added: 0, days not in their month: 2, earlier than held: 0, skipping months: 1
 )");
 }
 
@@ -180,9 +180,17 @@ TEST(Preview, AGivenDateTakesThePlaceOfTheClock) {
   EXPECT_EQ(fake.count(Call::today), 0u);
   EXPECT_EQ(
       outcome.output,
-      R"(record 1: entry_date "11-20-2025" -> "01-20-2027", entry_date_text "20 NOV 25" -> "20 JAN 27", would change
-record 2: entry_date "01-03-2026" -> "01-03-2027", entry_date_text "03 JAN 26" -> "03 JAN 27", would change
-records in the pass: 2, would change: 2, would be added: 0, days not in their month: 0
+      R"(record 1: entry_date "11-20-2025" -> "01-20-2027", entry_date_text "20 NOV 25" -> "20 JAN 27", would change, 13 months skipped, description "aaaaaaaaaaaaaaaaaaaaaaaa"
+record 2: entry_date "01-03-2026" -> "01-03-2027", entry_date_text "03 JAN 26" -> "03 JAN 27", would change, 11 months skipped, description "bbbbbbbbbbbbbbbbbbbbbbbb"
+records in the pass: 2, would change: 2, would be added: 0, days not in their month: 0, earlier than held: 0, skipping months: 2
+)");
+  // A date before the one a record holds is a warning; the run would still write it.
+  FakePlatform earlier = fake_for(fixtures()[2]);
+  EXPECT_EQ(
+      preview(earlier, PreviewMode::dry_run, Date{2025, 12, 2}).output,
+      R"(record 1: entry_date "11-20-2025" -> "11-20-2025", entry_date_text "20 NOV 25" -> "20 NOV 25", unchanged, description "aaaaaaaaaaaaaaaaaaaaaaaa"
+record 2: entry_date "01-03-2026" -> "11-03-2025", entry_date_text "03 JAN 26" -> "03 NOV 25", would change, earlier than held, description "bbbbbbbbbbbbbbbbbbbbbbbb"
+records in the pass: 2, would change: 1, would be added: 0, days not in their month: 0, earlier than held: 1, skipping months: 0
 )");
 }
 
@@ -245,7 +253,8 @@ TEST(Preview, AReadOnlyEntryFileIsPreviewed) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(
       outcome.output,
-      "records in the pass: 2, would change: 1, would be added: 0, days not in their month: 0\n");
+      "records in the pass: 2, would change: 1, would be added: 0, days not in their month: 0, "
+      "earlier than held: 0, skipping months: 0\n");
 }
 
 }  // namespace
