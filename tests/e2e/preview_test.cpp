@@ -95,6 +95,14 @@ std::string shown(std::string_view bytes) {
   return s + "\"";
 }
 
+// A record's description as a preview shows it: field_6 without its trailing blanks.
+std::string description_of(std::string_view record) {
+  using R = files::AutoEntryRecord;
+  std::string_view field = record.substr(R::kOffsets[R::field_6], R::kWidths[R::field_6]);
+  while (field.ends_with(' ')) field.remove_suffix(1);
+  return std::string(field);
+}
+
 std::vector<std::string> lines_of(const std::string& output) {
   std::vector<std::string> lines;
   std::istringstream in(output);
@@ -206,11 +214,15 @@ TEST_P(PreviewListing, ShowsWhatARunWritesAndChangesNothing) {
                                      shown(date_text_of(old_record)) + " -> " +
                                      shown(date_text_of(new_record)) + ", "))
         << lines[i] << "\nbut the run wrote " << ::testing::PrintToString(new_record);
-    const bool no_such_day = lines[i].ends_with(", no such day");
+    EXPECT_TRUE(lines[i].ends_with(", description " + shown(description_of(old_record))))
+        << lines[i];
+    // Once the run has written them, the dates are those held: no warning but the day's.
+    const bool no_such_day = lines[i].find(", no such day, ") != std::string::npos;
     unchanged.push_back(head + shown(date_of(new_record)) + " -> " + shown(date_of(new_record)) +
                         ", entry_date_text " + shown(date_text_of(new_record)) + " -> " +
                         shown(date_text_of(new_record)) + ", unchanged" +
-                        (no_such_day ? ", no such day" : ""));
+                        (no_such_day ? ", no such day" : "") + ", description " +
+                        shown(description_of(new_record)));
   }
 
   // After the run, nothing is left for a run to do.
@@ -230,14 +242,23 @@ std::string entry_with(std::string_view entry_date, std::string_view entry_date_
   return stamped(entry("01", "ENTRY"), entry_date, entry_date_text);
 }
 
-const std::string kZeroDate = R"("\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00")";
-const std::string kZeroText = R"("\x00\x00\x00\x00\x00\x00\x00\x00\x00")";
+// `n` zero bytes as a listing shows them, without the quotes.
+std::string zero_bytes_shown(std::size_t n) {
+  std::string shown;
+  for (std::size_t i = 0; i < n; ++i) shown += R"(\x00)";
+  return shown;
+}
 
-// A record beyond the end of the file, as a preview on a day of April 2026 shows it.
+const std::string kZeroDate = "\"" + zero_bytes_shown(10) + "\"";
+const std::string kZeroText = "\"" + zero_bytes_shown(9) + "\"";
+
+// A record beyond the end of the file, as a preview on a day of April 2026 shows it: its
+// date held cannot be read, so there is no warning but the day's.
 std::string zero_record_in_april(int number) {
   return "record " + std::to_string(number) + ": entry_date " + kZeroDate +
          R"( -> "04-\x00\x00-2026", entry_date_text )" + kZeroText +
-         R"( -> "\x00\x00 APR 26", would be added, no such day)";
+         R"( -> "\x00\x00 APR 26", would be added, no such day, description ")" +
+         zero_bytes_shown(24) + "\"";
 }
 
 std::string days(std::initializer_list<const char*> list) {
@@ -260,43 +281,56 @@ INSTANTIATE_TEST_SUITE_P(
             .as_of = "2026-03-10",
             .example_data = true,
             .lines = {R"(record 1: entry_date "03-01-2026" -> "03-01-2026")"
-                      R"(, entry_date_text "01 MAR 26" -> "01 MAR 26", unchanged)",
+                      R"(, entry_date_text "01 MAR 26" -> "01 MAR 26", unchanged)"
+                      R"(, description "WORKSHOP RENT")",
                       R"(record 2: entry_date "03-05-2026" -> "03-05-2026")"
-                      R"(, entry_date_text "05 MAR 26" -> "05 MAR 26", unchanged)",
+                      R"(, entry_date_text "05 MAR 26" -> "05 MAR 26", unchanged)"
+                      R"(, description "VAN LEASE")",
                       R"(record 3: entry_date "02-15-2026" -> "02-15-2026")"
-                      R"(, entry_date_text "15 FEB 26" -> "15 FEB 26", unchanged)",
+                      R"(, entry_date_text "15 FEB 26" -> "15 FEB 26", unchanged)"
+                      R"(, description "INSURANCE PREMIUM")",
                       R"(record 4: entry_date "02-28-2026" -> "02-28-2026")"
-                      R"(, entry_date_text "28 FEB 26" -> "28 FEB 26", unchanged)",
+                      R"(, entry_date_text "28 FEB 26" -> "28 FEB 26", unchanged)"
+                      R"(, description "LOAN INTEREST")",
                       R"(record 5: entry_date "01-31-2026" -> "02-31-2026")"
-                      R"(, entry_date_text "31 JAN 26" -> "31 FEB 26", would change, no such day)"},
+                      R"(, entry_date_text "31 JAN 26" -> "31 FEB 26", would change, no such day)"
+                      R"(, description "WEBSITE HOSTING")"},
             .summary = "records in the pass: 5, would change: 1, would be added: 0, "
-                       "days not in their month: 1",
+                       "days not in their month: 1, earlier than held: 0, skipping months: 0",
             .check_status = 1},
         ListingCase{.name = "ExampleDataInApril",
                     .today = "2026-04-10",
                     .example_data = true,
                     .lines = {R"(record 1: entry_date "03-01-2026" -> "04-01-2026")"
-                              R"(, entry_date_text "01 MAR 26" -> "01 APR 26", would change)",
+                              R"(, entry_date_text "01 MAR 26" -> "01 APR 26", would change)"
+                              R"(, description "WORKSHOP RENT")",
                               R"(record 2: entry_date "03-05-2026" -> "04-05-2026")"
-                              R"(, entry_date_text "05 MAR 26" -> "05 APR 26", would change)",
+                              R"(, entry_date_text "05 MAR 26" -> "05 APR 26", would change)"
+                              R"(, description "VAN LEASE")",
                               R"(record 3: entry_date "02-15-2026" -> "03-15-2026")"
-                              R"(, entry_date_text "15 FEB 26" -> "15 MAR 26", would change)",
+                              R"(, entry_date_text "15 FEB 26" -> "15 MAR 26", would change)"
+                              R"(, description "INSURANCE PREMIUM")",
                               R"(record 4: entry_date "02-28-2026" -> "03-28-2026")"
-                              R"(, entry_date_text "28 FEB 26" -> "28 MAR 26", would change)",
+                              R"(, entry_date_text "28 FEB 26" -> "28 MAR 26", would change)"
+                              R"(, description "LOAN INTEREST")",
                               R"(record 5: entry_date "01-31-2026" -> "03-31-2026")"
-                              R"(, entry_date_text "31 JAN 26" -> "31 MAR 26", would change)"},
+                              R"(, entry_date_text "31 JAN 26" -> "31 MAR 26", would change)"
+                              R"(, 1 month skipped, description "WEBSITE HOSTING")"},
                     .summary = "records in the pass: 5, would change: 5, would be added: 0, "
-                               "days not in their month: 0",
+                               "days not in their month: 0, earlier than held: 0, "
+                               "skipping months: 1",
                     .check_status = 1},
         ListingCase{.name = "RecordsBeyondTheEndOfTheFile",
                     .today = "2026-04-10",
                     .master = master_file("3"),
                     .entries = days({"05"}),
                     .lines = {R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
-                              R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)",
+                              R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
+                              R"(, 13 months skipped, description "ENTRY 1")",
                               zero_record_in_april(2), zero_record_in_april(3)},
                     .summary = "records in the pass: 3, would change: 1, would be added: 2, "
-                               "days not in their month: 2",
+                               "days not in their month: 2, earlier than held: 0, "
+                               "skipping months: 1",
                     .check_status = 1},
         // The file ends 30 bytes into record 2, past both date fields, which already hold
         // what a run writes: the run still adds the missing bytes.
@@ -306,11 +340,15 @@ INSTANTIATE_TEST_SUITE_P(
             .master = master_file("2"),
             .entries = entry("05", "ENTRY 1") + entry_with("03-15-2026", "15 MAR 26").substr(0, 30),
             .lines = {R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
-                      R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)",
+                      R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
+                      R"(, 13 months skipped, description "ENTRY 1")",
+                      // The description is cut short after two bytes.
                       R"(record 2: entry_date "03-15-2026" -> "03-15-2026")"
-                      R"(, entry_date_text "15 MAR 26" -> "15 MAR 26", would be added)"},
+                      R"(, entry_date_text "15 MAR 26" -> "15 MAR 26", would be added)"
+                      R"(, description "EN)" +
+                          zero_bytes_shown(22) + "\""},
             .summary = "records in the pass: 2, would change: 1, would be added: 1, "
-                       "days not in their month: 0",
+                       "days not in their month: 0, earlier than held: 0, skipping months: 1",
             .check_status = 1},
         // Days are compared as unsigned bytes: above 127 sorts after every digit (the
         // month before), a zero byte before them (this month).
@@ -324,17 +362,20 @@ INSTANTIATE_TEST_SUITE_P(
                                entry_with(std::string(10, '\0'),
                                           "\0"
                                           "7 FEB 25"s),
+                    // No date held can be read, so none warns.
                     .lines = {R"(record 1: entry_date "\xff\xfe-05-2025" -> "04-05-2026")"
-                              R"(, entry_date_text "05 F\x80B 25" -> "05 APR 26", would change)",
+                              R"(, entry_date_text "05 F\x80B 25" -> "05 APR 26", would change)"
+                              R"(, description "ENTRY")",
                               R"(record 2: entry_date "02-\xc3\xa9-2025" -> "03-\xc3\xa9-2026")"
                               R"(, entry_date_text "\xc3\xa9 FEB 25" -> "\xc3\xa9 MAR 26")"
-                              R"(, would change, no such day)",
+                              R"(, would change, no such day, description "ENTRY")",
                               "record 3: entry_date " + kZeroDate +
                                   R"( -> "04-\x007-2026")"
                                   R"(, entry_date_text "\x007 FEB 25" -> "\x007 APR 26")"
-                                  R"(, would change, no such day)"},
+                                  R"(, would change, no such day, description "ENTRY")"},
                     .summary = "records in the pass: 3, would change: 3, would be added: 0, "
-                               "days not in their month: 2",
+                               "days not in their month: 2, earlier than held: 0, "
+                               "skipping months: 0",
                     .check_status = 1},
         ListingCase{
             .name = "QuotesAndBackslashesInTheFields",
@@ -343,9 +384,10 @@ INSTANTIATE_TEST_SUITE_P(
             .entries = entry_with("0\"-05-\\025", "\"\\ FEB 25"),
             .lines =
                 {R"(record 1: entry_date "0\"-05-\\025" -> "04-\"\\-2026")"
-                 R"(, entry_date_text "\"\\ FEB 25" -> "\"\\ APR 26", would change, no such day)"},
+                 R"(, entry_date_text "\"\\ FEB 25" -> "\"\\ APR 26", would change, no such day)"
+                 R"(, description "ENTRY")"},
             .summary = "records in the pass: 1, would change: 1, would be added: 0, "
-                       "days not in their month: 1",
+                       "days not in their month: 1, earlier than held: 0, skipping months: 0",
             .check_status = 1},
         ListingCase{
             .name = "TheThirtyFirstOfApril",
@@ -353,13 +395,16 @@ INSTANTIATE_TEST_SUITE_P(
             .master = master_file("3"),
             .entries = days({"31", "30", "10"}),
             .lines = {R"(record 1: entry_date "02-31-2025" -> "04-31-2026")"
-                      R"(, entry_date_text "31 FEB 25" -> "31 APR 26", would change, no such day)",
+                      R"(, entry_date_text "31 FEB 25" -> "31 APR 26", would change, no such day)"
+                      R"(, 13 months skipped, description "ENTRY 1")",
                       R"(record 2: entry_date "02-30-2025" -> "04-30-2026")"
-                      R"(, entry_date_text "30 FEB 25" -> "30 APR 26", would change)",
+                      R"(, entry_date_text "30 FEB 25" -> "30 APR 26", would change)"
+                      R"(, 13 months skipped, description "ENTRY 2")",
                       R"(record 3: entry_date "02-10-2025" -> "05-10-2026")"
-                      R"(, entry_date_text "10 FEB 25" -> "10 MAY 26", would change)"},
+                      R"(, entry_date_text "10 FEB 25" -> "10 MAY 26", would change)"
+                      R"(, 14 months skipped, description "ENTRY 3")"},
             .summary = "records in the pass: 3, would change: 3, would be added: 0, "
-                       "days not in their month: 1",
+                       "days not in their month: 1, earlier than held: 0, skipping months: 3",
             .check_status = 1},
         ListingCase{
             .name = "TheTwentyNinthOfFebruaryInACommonYear",
@@ -367,9 +412,10 @@ INSTANTIATE_TEST_SUITE_P(
             .master = master_file("1"),
             .entries = days({"29"}),
             .lines = {R"(record 1: entry_date "02-29-2025" -> "02-29-2026")"
-                      R"(, entry_date_text "29 FEB 25" -> "29 FEB 26", would change, no such day)"},
+                      R"(, entry_date_text "29 FEB 25" -> "29 FEB 26", would change, no such day)"
+                      R"(, 11 months skipped, description "ENTRY 1")"},
             .summary = "records in the pass: 1, would change: 1, would be added: 0, "
-                       "days not in their month: 1",
+                       "days not in their month: 1, earlier than held: 0, skipping months: 1",
             .check_status = 1},
         ListingCase{.name = "TheTwentyNinthOfFebruaryInALeapYear",
                     .today = "2026-04-10",
@@ -377,20 +423,25 @@ INSTANTIATE_TEST_SUITE_P(
                     .master = master_file("1"),
                     .entries = days({"29"}),
                     .lines = {R"(record 1: entry_date "02-29-2025" -> "02-29-2028")"
-                              R"(, entry_date_text "29 FEB 25" -> "29 FEB 28", would change)"},
+                              R"(, entry_date_text "29 FEB 25" -> "29 FEB 28", would change)"
+                              R"(, 35 months skipped, description "ENTRY 1")"},
                     .summary = "records in the pass: 1, would change: 1, would be added: 0, "
-                               "days not in their month: 0",
+                               "days not in their month: 0, earlier than held: 0, "
+                               "skipping months: 1",
                     .check_status = 1},
         ListingCase{.name = "JanuaryEntryNotYetDueGoesToDecemberOfTheYearBefore",
                     .today = "2026-01-05",
                     .master = master_file("2"),
                     .entries = days({"20", "03"}),
                     .lines = {R"(record 1: entry_date "02-20-2025" -> "12-20-2025")"
-                              R"(, entry_date_text "20 FEB 25" -> "20 DEC 25", would change)",
+                              R"(, entry_date_text "20 FEB 25" -> "20 DEC 25", would change)"
+                              R"(, 9 months skipped, description "ENTRY 1")",
                               R"(record 2: entry_date "02-03-2025" -> "01-03-2026")"
-                              R"(, entry_date_text "03 FEB 25" -> "03 JAN 26", would change)"},
+                              R"(, entry_date_text "03 FEB 25" -> "03 JAN 26", would change)"
+                              R"(, 10 months skipped, description "ENTRY 2")"},
                     .summary = "records in the pass: 2, would change: 2, would be added: 0, "
-                               "days not in their month: 0",
+                               "days not in their month: 0, earlier than held: 0, "
+                               "skipping months: 2",
                     .check_status = 1},
         // The clock says April 2026; --as-of moves the previews to January 2027.
         ListingCase{.name = "AsOfTakesThePlaceOfTheClock",
@@ -399,11 +450,34 @@ INSTANTIATE_TEST_SUITE_P(
                     .master = master_file("2"),
                     .entries = days({"20", "03"}),
                     .lines = {R"(record 1: entry_date "02-20-2025" -> "12-20-2026")"
-                              R"(, entry_date_text "20 FEB 25" -> "20 DEC 26", would change)",
+                              R"(, entry_date_text "20 FEB 25" -> "20 DEC 26", would change)"
+                              R"(, 21 months skipped, description "ENTRY 1")",
                               R"(record 2: entry_date "02-03-2025" -> "01-03-2027")"
-                              R"(, entry_date_text "03 FEB 25" -> "03 JAN 27", would change)"},
+                              R"(, entry_date_text "03 FEB 25" -> "03 JAN 27", would change)"
+                              R"(, 22 months skipped, description "ENTRY 2")"},
                     .summary = "records in the pass: 2, would change: 2, would be added: 0, "
-                               "days not in their month: 0",
+                               "days not in their month: 0, earlier than held: 0, "
+                               "skipping months: 2",
+                    .check_status = 1},
+        // A date before the ones the records hold (a clock that was wrong at the last run,
+        // or is wrong now) is a warning; a run still writes it.
+        ListingCase{.name = "DatesEarlierThanHeld",
+                    .today = "2026-04-10",
+                    .as_of = "2024-06-15",
+                    .master = master_file("3"),
+                    .entries = days({"20", "03", "15"}),
+                    .lines = {R"(record 1: entry_date "02-20-2025" -> "05-20-2024")"
+                              R"(, entry_date_text "20 FEB 25" -> "20 MAY 24", would change)"
+                              R"(, earlier than held, description "ENTRY 1")",
+                              R"(record 2: entry_date "02-03-2025" -> "06-03-2024")"
+                              R"(, entry_date_text "03 FEB 25" -> "03 JUN 24", would change)"
+                              R"(, earlier than held, description "ENTRY 2")",
+                              R"(record 3: entry_date "02-15-2025" -> "06-15-2024")"
+                              R"(, entry_date_text "15 FEB 25" -> "15 JUN 24", would change)"
+                              R"(, earlier than held, description "ENTRY 3")"},
+                    .summary = "records in the pass: 3, would change: 3, would be added: 0, "
+                               "days not in their month: 0, earlier than held: 3, "
+                               "skipping months: 0",
                     .check_status = 1},
         // A missing ACCAUTO.DAT reads as an empty file, and is not created; a run would
         // create it, even with nothing to write into it.
@@ -412,13 +486,15 @@ INSTANTIATE_TEST_SUITE_P(
                     .master = master_file("2"),
                     .lines = {zero_record_in_april(1), zero_record_in_april(2)},
                     .summary = "records in the pass: 2, would change: 0, would be added: 2, "
-                               "days not in their month: 2, ACCAUTO.DAT would be created",
+                               "days not in their month: 2, ACCAUTO.DAT would be created, "
+                               "earlier than held: 0, skipping months: 0",
                     .check_status = 1},
         ListingCase{.name = "CountOfZeroWithoutAnEntryFile",
                     .today = "2026-04-10",
                     .master = master_file("0"),
                     .summary = "records in the pass: 0, would change: 0, would be added: 0, "
-                               "days not in their month: 0, ACCAUTO.DAT would be created",
+                               "days not in their month: 0, ACCAUTO.DAT would be created, "
+                               "earlier than held: 0, skipping months: 0",
                     .check_status = 1}),
     [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
 // NOLINTEND(bugprone-suspicious-missing-comma)
@@ -434,7 +510,8 @@ TEST_F(Preview, ReadOnlyEntryFileIsPreviewedAsAnyOther) {
   const Snapshot before = aged_snapshot();
 
   const std::string summary =
-      "records in the pass: 2, would change: 2, would be added: 0, days not in their month: 0\n";
+      "records in the pass: 2, would change: 2, would be added: 0, days not in their month: 0, "
+      "earlier than held: 0, skipping months: 2\n";
   for (const char* mode : {"--dry-run", "--check"}) {
     SCOPED_TRACE(mode);
     RunSettings settings = preview(mode, "2026-04-10");
@@ -490,7 +567,8 @@ std::string refused(const std::string& why) {
 }
 
 const std::string kOneChangeInJanuary2027 =
-    "records in the pass: 1, would change: 1, would be added: 0, days not in their month: 0\n";
+    "records in the pass: 1, would change: 1, would be added: 0, days not in their month: 0, "
+    "earlier than held: 0, skipping months: 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, PreviewCommandLine,
@@ -505,6 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         R"(record 1: entry_date "02-20-2025" -> "12-20-2026")"
                         R"(, entry_date_text "20 FEB 25" -> "20 DEC 26", would change)"
+                        R"(, 21 months skipped, description "ENTRY 1")"
                         "\n" +
                             kOneChangeInJanuary2027,
                         ""},
@@ -560,6 +639,21 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "",
                         refused("--as-of takes a date written YYYY-MM-DD, not '0000-01-01'")},
+        CommandLineCase{"FormatWithoutAPreview",
+                        {"--format=json"},
+                        2,
+                        "",
+                        refused("--format needs --dry-run or --check: a run prints nothing")},
+        CommandLineCase{"FormatThatIsNotKnown",
+                        {"--check", "--format", "csv"},
+                        2,
+                        "",
+                        refused("--format takes text or json, not 'csv'")},
+        CommandLineCase{"FormatTextIsTheListing",
+                        {"--check", "--format", "text", "--as-of=2027-01-05"},
+                        1,
+                        kOneChangeInJanuary2027,
+                        ""},
         CommandLineCase{"AsOfFollowedByAnOption",
                         {"--dry-run", "--as-of", "--check"},
                         2,
@@ -652,9 +746,11 @@ INSTANTIATE_TEST_SUITE_P(
                     .site = 90,
                     .listed = R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
                               R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
+                              R"(, 13 months skipped, description "ENTRY 1")"
                               "\n"
                               R"(record 2: entry_date "02-15-2025" -> "03-15-2026")"
                               R"(, entry_date_text "15 FEB 25" -> "15 MAR 26", would change)"
+                              R"(, 12 months skipped, description "ENTRY 2")"
                               "\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 

@@ -156,9 +156,11 @@ TEST_F(EndToEnd, ListingLinesComeBeforeTheReportOnASharedStream) {
   EXPECT_EQ(outcome.status, 57);
   EXPECT_EQ(outcome.report, R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
                             R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
+                            R"(, 13 months skipped, description "ENTRY 1")"
                             "\n"
                             R"(record 2: entry_date "02-15-2025" -> "03-15-2026")"
                             R"(, entry_date_text "15 FEB 25" -> "15 MAR 26", would change)"
+                            R"(, 12 months skipped, description "ENTRY 2")"
                             "\n" +
                                 report(57, 90));
 }
@@ -205,7 +207,8 @@ TEST_F(EndToEnd, NonBlockingOutputIsWaitedForWhileItsReaderIsSlow) {
   EXPECT_EQ(outcome.report, "");
   EXPECT_TRUE(
       listing.ends_with("records in the pass: 3000, would change: 3000, would be "
-                        "added: 0, days not in their month: 0\n"))
+                        "added: 0, days not in their month: 0, earlier than held: 0, "
+                        "skipping months: 3000\n"))
       << listing.substr(listing.size() > 200 ? listing.size() - 200 : 0);
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), kRecords + 1);
 }
