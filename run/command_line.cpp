@@ -51,7 +51,8 @@ Refusal refusal(std::string_view why) {
 
 // Whether `arg` is option `name`, alone or joined to its value by "=".
 bool names_option(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+  return arg == name ||
+         (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
 }
 
 // The value of option `name` at args[i], moving i past it: after "=", or the next argument

@@ -4,7 +4,8 @@
 // with the one report its failure calls for, every file closed, and ACCAUTO.DAT holding
 // exactly what the run had finished: the records before the failing one stamped, the
 // others as they were. A preview, swept the same way, must end with the same reports,
-// change no file and print only whole lines of its listing.
+// change no file and print only whole lines of its listing; as JSON, the document's first
+// bytes and never its summary.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,8 +66,8 @@ struct Trial {
   std::size_t file_calls;
 };
 
-// What is swept: a run, or a dry run.
-enum class Swept { run, dry_run };
+// What is swept: a run, or a dry run listed as text or as JSON.
+enum class Swept { run, dry_run, json_dry_run };
 
 template <typename Prepare>
 Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::run) {
@@ -75,7 +76,9 @@ Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::ru
   fake.files["ACCMST.DAT"] = fixture.master;
   if (fixture.entries) fake.files["ACCAUTO.DAT"] = *fixture.entries;
   RedatingProgram redating;
-  PreviewProgram dry_run({PreviewMode::dry_run, std::nullopt});
+  PreviewProgram dry_run(
+      {PreviewMode::dry_run, std::nullopt,
+       swept == Swept::json_dry_run ? PreviewFormat::json : PreviewFormat::text});
   rt::Program& inner = swept == Swept::run ? static_cast<rt::Program&>(redating) : dry_run;
   // A program that lets the trial reach the run's byte budget before the logic starts.
   struct Wrapped final : rt::Program {
@@ -267,49 +270,55 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
 }
 
 TEST(FaultSweep, EveryFailingPlatformCallEndsAPreviewCleanlyAndChangesNothing) {
-  std::set<std::string> failed_sites;
-  const std::size_t trials = sweep(Swept::dry_run, [&](const Fixture& fixture, const Trial& trial,
-                                                       const Inject& inject, const Hit& hit) {
-    const std::string listing = run_trial(fixture, NoFault{}, Swept::dry_run).output;
-    EXPECT_EQ(trial.entries, fixture.entries) << "nothing is created, written or removed";
-    EXPECT_EQ(trial.master, fixture.master);
-    for (const auto& call : trial.calls) {
-      EXPECT_TRUE(call.call != Call::create_new && call.call != Call::write_at);
-    }
+  for (const Swept swept : {Swept::dry_run, Swept::json_dry_run}) {
+    SCOPED_TRACE(swept == Swept::dry_run ? "text" : "json");
+    std::set<std::string> failed_sites;
+    const std::size_t trials = sweep(swept, [&](const Fixture& fixture, const Trial& trial,
+                                                const Inject& inject, const Hit& hit) {
+      const std::string listing = run_trial(fixture, NoFault{}, swept).output;
+      EXPECT_EQ(trial.entries, fixture.entries) << "nothing is created, written or removed";
+      EXPECT_EQ(trial.master, fixture.master);
+      for (const auto& call : trial.calls) {
+        EXPECT_TRUE(call.call != Call::create_new && call.call != Call::write_at);
+      }
 
-    // A "not found" answer to opening ACCAUTO.DAT is no failure: it previews as empty,
-    // unless opening the master file fails next.
-    const bool opening_entries =
-        hit.call->call == Call::open_existing && hit.call->name == "ACCAUTO.DAT";
-    const bool entries_not_found = opening_entries && means_not_found(inject.failure);
-    if (entries_not_found && inject.persistence == Persistence::once) {
-      Fixture without_entries = fixture;
-      without_entries.entries.reset();
-      EXPECT_EQ(trial.status, 0);
-      EXPECT_EQ(trial.output, run_trial(without_entries, NoFault{}, Swept::dry_run).output);
-      return;
-    }
+      // A "not found" answer to opening ACCAUTO.DAT is no failure: it previews as empty,
+      // unless opening the master file fails next.
+      const bool opening_entries =
+          hit.call->call == Call::open_existing && hit.call->name == "ACCAUTO.DAT";
+      const bool entries_not_found = opening_entries && means_not_found(inject.failure);
+      if (entries_not_found && inject.persistence == Persistence::once) {
+        Fixture without_entries = fixture;
+        without_entries.entries.reset();
+        EXPECT_EQ(trial.status, 0);
+        EXPECT_EQ(trial.output, run_trial(without_entries, NoFault{}, swept).output);
+        return;
+      }
 
-    const int expected = files::error_number_for(inject.failure);
-    const rt::Site site =
-        entries_not_found ? rt::Site::open_master_file : site_of(*hit.call, hit.first_block);
-    failed_sites.insert(std::to_string(rt::site_number(site)));
-    EXPECT_EQ(trial.status, expected);
-    EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
-    // Whole lines of the listing, and never its summary, which comes last.
-    EXPECT_TRUE(listing.starts_with(trial.output));
-    EXPECT_TRUE(trial.output.empty() || trial.output.back() == '\n');
-    EXPECT_LT(trial.output.size(), listing.size());
-  });
-  std::printf("preview fault sweep: %zu trials, sites failed:", trials);
-  for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
-  std::printf("\n");
-  EXPECT_EQ(failed_sites, (std::set<std::string>{"10", "180", "190", "30", "40", "50", "90"}));
+      const int expected = files::error_number_for(inject.failure);
+      const rt::Site site =
+          entries_not_found ? rt::Site::open_master_file : site_of(*hit.call, hit.first_block);
+      failed_sites.insert(std::to_string(rt::site_number(site)));
+      EXPECT_EQ(trial.status, expected);
+      EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
+      // The listing's first bytes, and never its summary, which comes last: as text, whole
+      // lines; as JSON, whole records.
+      EXPECT_TRUE(listing.starts_with(trial.output));
+      EXPECT_LT(trial.output.size(), listing.size());
+      const char last = swept == Swept::dry_run ? '\n' : '}';
+      EXPECT_TRUE(trial.output.empty() || trial.output.back() == last);
+    });
+    std::printf("preview fault sweep (%s): %zu trials, sites failed:",
+                swept == Swept::dry_run ? "text" : "json", trials);
+    for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
+    std::printf("\n");
+    EXPECT_EQ(failed_sites, (std::set<std::string>{"10", "180", "190", "30", "40", "50", "90"}));
+  }
 }
 
 TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
   std::size_t trials = 0;
-  for (const Swept swept : {Swept::run, Swept::dry_run}) {
+  for (const Swept swept : {Swept::run, Swept::dry_run, Swept::json_dry_run}) {
     for (const Fixture& fixture : fixtures()) {
       SCOPED_TRACE(fixture.name + (swept == Swept::run ? ", run" : ", dry run"));
       const Trial clean = run_trial(fixture, NoFault{}, swept);
@@ -330,7 +339,7 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         EXPECT_EQ(trial.status, error::budget_exhausted);
         EXPECT_TRUE(trial.console.starts_with("\nError 14  at pgm-ctr: ")) << trial.console;
         EXPECT_EQ(trial.open_handles, 0u);
-        if (swept == Swept::dry_run) {
+        if (swept != Swept::run) {
           EXPECT_EQ(trial.entries, fixture.entries);
           EXPECT_TRUE(clean.output.starts_with(trial.output));
           continue;

@@ -24,7 +24,8 @@ std::optional<ReadDate> read_date(std::string_view entry_date) {
   const int day = value_of_digits(AutoEntryRecord::kDateDay.of(entry_date));
   const int year = value_of_digits(AutoEntryRecord::kDateYear.of(entry_date));
   const std::size_t first_dash = AutoEntryRecord::kDateMonth.width;
-  const std::size_t second_dash = AutoEntryRecord::kDateDay.offset + AutoEntryRecord::kDateDay.width;
+  const std::size_t second_dash =
+      AutoEntryRecord::kDateDay.offset + AutoEntryRecord::kDateDay.width;
   if (entry_date[first_dash] != '-' || entry_date[second_dash] != '-') return std::nullopt;
   if (month < 1 || month > 12 || day < 1 || day > 31 || year < 0) return std::nullopt;
   return ReadDate{year * 12 + month - 1, day};

@@ -183,7 +183,6 @@ TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
   PreviewTally only_added;
   count(only_added, stamped_entry(1, 30, april_5, april_5));
   EXPECT_TRUE(only_added.run_would_change_something());
-
 }
 
 }  // namespace
