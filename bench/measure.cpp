@@ -1,6 +1,6 @@
 // accredate_measure: runs one command and reports what it cost.
 //
-//   accredate_measure [--fixed-layout] COMMAND [ARGS...]
+//   accredate_measure [--fixed-layout] [--output FILE] COMMAND [ARGS...]
 //
 // Starts COMMAND (looked up on PATH) with the same environment and standard streams,
 // waits for it and prints one line to standard output:
@@ -17,6 +17,10 @@
 // system allows it). Where the libraries land decides how many of their pages the first
 // touches map in, so with randomisation the peak resident size of the same run varies by
 // a few percent; without it, it is the same on every run.
+//
+// --output FILE gives the command FILE (created or emptied) as its standard output, so
+// that what it prints stays apart from this program's line.
+#include <fcntl.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -41,10 +45,22 @@ double seconds(const timespec& t) {
 
 int main(int argc, char** argv) {
   int first = 1;
-  const bool fixed_layout = argc > 1 && std::strcmp(argv[1], "--fixed-layout") == 0;
-  if (fixed_layout) ++first;
+  bool fixed_layout = false;
+  const char* output = nullptr;
+  for (;;) {
+    if (first < argc && std::strcmp(argv[first], "--fixed-layout") == 0) {
+      fixed_layout = true;
+      ++first;
+    } else if (first + 1 < argc && std::strcmp(argv[first], "--output") == 0) {
+      output = argv[first + 1];
+      first += 2;
+    } else {
+      break;
+    }
+  }
   if (argc <= first) {
-    std::fputs("usage: accredate_measure [--fixed-layout] COMMAND [ARGS...]\n", stderr);
+    std::fputs("usage: accredate_measure [--fixed-layout] [--output FILE] COMMAND [ARGS...]\n",
+               stderr);
     return 2;
   }
   timespec start{};
@@ -58,6 +74,14 @@ int main(int argc, char** argv) {
     if (fixed_layout) {
       const int persona = ::personality(0xffffffff);
       if (persona != -1) ::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE);
+    }
+    if (output != nullptr) {
+      const int fd = ::open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {
+        std::perror("accredate_measure: output");
+        ::_exit(127);
+      }
+      ::close(fd);
     }
     ::execvp(argv[first], argv + first);
     std::perror("accredate_measure: exec");
