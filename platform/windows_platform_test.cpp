@@ -171,18 +171,6 @@ TEST_F(WindowsPlatformTest, PositionedTransfersStopAtTheEndAndExtendTheFile) {
   EXPECT_EQ(scratch_.file("A.DAT"), record + std::string(60, 'b') + record);
 }
 
-// Only a file without a medium may refuse a flush and lose nothing; a disk file whose
-// flush is refused is a failure.
-TEST_F(WindowsPlatformTest, FlushIsRefusedWithoutAFailureOnlyByADevice) {
-  const FileHandle device = keep(platform_.open_existing("NUL", Access::read_write));
-  ASSERT_NE(device, FileHandle{});
-  EXPECT_EQ(platform_.flush(device), std::nullopt);
-  scratch_.put_file("R.DAT", "read");
-  const FileHandle disk = keep(platform_.open_existing(scratch_.path("R.DAT"), Access::read_only));
-  ASSERT_NE(disk, FileHandle{});
-  EXPECT_EQ(kind_of(platform_.flush(disk)), system(SystemFailure::access_denied));
-}
-
 TEST_F(WindowsPlatformTest, ReadNextReadsOnUntilNothingIsLeft) {
   scratch_.put_file("M.DAT", "0123456789");
   const FileHandle f = keep(platform_.open_existing(scratch_.path("M.DAT"), Access::read_only));

@@ -798,8 +798,8 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Links,
                                                     .leads_nowhere = true,
                                                     .number = 75,
                                                     .site = 30}),
-                         [](const ::testing::TestParamInfo<LinkCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LinkCase>& row) {
+                           return std::string(row.param.name);
                          });
 
 // Root running in a user's folder gives the file it creates to that user, whose next run
