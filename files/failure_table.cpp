@@ -29,6 +29,8 @@ int system_error_number(std::uint8_t code) {
       return error::system_out_of_memory;
     case SystemFailure::not_same_device:
       return error::across_devices;
+    case SystemFailure::file_exists:
+      break;  // named for the callers that expect it, but no row of the table
   }
   return error::system_failure;
 }

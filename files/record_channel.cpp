@@ -70,6 +70,10 @@ RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channel
       opened = {};
     } else {
       opened = platform.create_new(path);
+      // Another run may have made the file since it was not found: it is opened instead.
+      if (opened.failure && opened.failure->is(platform::SystemFailure::file_exists)) {
+        opened = platform.open_existing(path, platform::Access::read_write);
+      }
       if (opened.failure) raise_failure(runtime, *opened.failure);
     }
   }

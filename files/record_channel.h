@@ -62,9 +62,11 @@ struct RecordChannel {
 // `number` is open already; the record buffer's room from the byte budget (14). The file
 // is opened without locks, for reading and writing (`update`) or for reading only. When
 // that fails because the file is not there (a failure that maps to error 53), `update`
-// creates it and `read_only` opens the channel without a file. Any other failure, or a
-// failure to create, ends the run with its error, the buffer's room given back and
-// nothing registered. The file's contents are not read. Returns the channel opened.
+// creates it and `read_only` opens the channel without a file. A create that finds the
+// file there after all (another run made it in between) opens it instead, once. Any other
+// failure, or a failure to create, ends the run with its error, the buffer's room given
+// back and nothing registered. The file's contents are not read. Returns the channel
+// opened.
 RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
                                   std::int16_t number, std::string_view name,
                                   std::int16_t record_length,

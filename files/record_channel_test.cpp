@@ -98,6 +98,52 @@ TEST(RecordChannelOpenTest, MissingFileIsCreatedEmpty) {
   EXPECT_NE(run.channels.find(kChannel), nullptr);
 }
 
+// Two runs started together: the create of one may find the file that the other has just
+// made. That file is then opened instead, once; when it is not there after all, or the
+// second opening fails too, the run ends with that failure.
+TEST(RecordChannelOpenTest, CreateThatFindsTheFileThereOpensItInstead) {
+  using Persistence = FakePlatform::Persistence;
+  const Failure exists = Failure::system(SystemFailure::file_exists);
+  struct Row {
+    const char* what;
+    bool made_meanwhile;      // the file appears between the opening and the create
+    Persistence persistence;  // of the "exists" answer to the create, when planted
+    int error;                // 0: opened
+  };
+  const Row rows[] = {
+      {"made by another run meanwhile", true, Persistence::once, 0},
+      {"gone again before the second opening", false, Persistence::once, error::file_not_found},
+      {"every call answers that it exists", false, Persistence::from_then_on,
+       error::system_failure},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeRun run;
+    if (row.made_meanwhile) {
+      run.fake.files["ACCAUTO.DAT"] = sample_file(2);
+      run.fake.fail_next(Call::open_existing, Failure::system(SystemFailure::file_not_found));
+    } else {
+      run.fake.fail_next(Call::create_new, exists, row.persistence);
+    }
+    std::optional<RecordChannel> opened;
+    const auto error = error_of([&] {
+      opened.emplace(open_record_channel(run.runtime, run.channels, kChannel,
+                                         AutoEntryRecord::kFileName, kLength));
+    });
+    EXPECT_EQ(run.calls_of(Call::create_new).size(), 1u);
+    EXPECT_EQ(run.calls_of(Call::open_existing).size(), 2u) << "opened again once, no more";
+    EXPECT_EQ(error, row.error);
+    if (row.error != 0) {
+      EXPECT_TRUE(run.channels.empty());
+      EXPECT_EQ(run.runtime.budget().in_use(), 0u);
+      continue;
+    }
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(read_record(run.runtime, *opened, 2), kLength);
+    EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(2)) << "the other run's file is kept";
+  }
+}
+
 TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
@@ -248,18 +294,22 @@ struct FailingOperation {
 
 void PrintTo(const FailingOperation& op, std::ostream* os) { *os << op.name; }
 
-std::vector<Failure> every_failure_but_not_found() {
+// Every kind of failure but those that `skipped` names: an opening that finds no file
+// creates it, and a create that finds one opens it (tested above).
+std::vector<Failure> every_failure_but(bool (*skipped)(const Failure&)) {
   std::vector<Failure> failures;
   for (const Failure& f : fixtures::every_failure_kind()) {
-    if (!fixtures::means_not_found(f)) failures.push_back(f);
+    if (!skipped(f)) failures.push_back(f);
   }
   return failures;
 }
 
+bool means_exists(const Failure& f) { return f.is(SystemFailure::file_exists); }
+
 const FailingOperation kFailingOperations[] = {
-    {"opening", Call::open_existing, every_failure_but_not_found(), false,
+    {"opening", Call::open_existing, every_failure_but(fixtures::means_not_found), false,
      [](FakeRun& run) { run.open_entry_file(); }, true},
-    {"creating", Call::create_new, fixtures::every_failure_kind(), false,
+    {"creating", Call::create_new, every_failure_but(means_exists), false,
      [](FakeRun& run) { run.open_entry_file(); }, true},
     {"reading", Call::read_at, fixtures::every_failure_kind(), true,
      [](FakeRun& run) { read_record(run.runtime, run.channels, kChannel, 1); }, false},

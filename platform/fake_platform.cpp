@@ -63,7 +63,7 @@ Opened FakePlatform::create_new(std::string_view name) {
     return {{}, failure};
   }
   if (folders.contains(name) || files.contains(name)) {
-    return {{}, Failure::system(SystemFailure::access_denied)};
+    return {{}, Failure::system(SystemFailure::file_exists)};
   }
   files.emplace(std::string(name), std::string());
   const int handle = next_handle_++;

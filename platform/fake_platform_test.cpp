@@ -94,7 +94,8 @@ TEST(FakePlatformFilesTest, OpeningSortsMissingFoldersAndReadOnlyFiles) {
   EXPECT_EQ(fake.open_existing("DIR", Access::read_only).failure, kDenied);
   EXPECT_EQ(fake.open_existing("RO.DAT", Access::read_write).failure, kDenied);
   EXPECT_EQ(fake.open_existing("RO.DAT", Access::read_only).failure, std::nullopt);
-  EXPECT_EQ(fake.create_new("RO.DAT").failure, kDenied) << "never touches an existing file";
+  EXPECT_EQ(fake.create_new("RO.DAT").failure, Failure::system(SystemFailure::file_exists))
+      << "never touches an existing file";
   EXPECT_EQ(fake.files["RO.DAT"], "x");
 }
 

@@ -31,6 +31,7 @@ enum class SystemFailure : std::uint8_t {
   remove_current_directory = 16,
   not_same_device = 17,
   no_more_files = 18,
+  file_exists = 80,  // a code that no row of the table names
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table
@@ -72,6 +73,10 @@ struct Failure {
   static constexpr Failure unnamed(int native = 0) {
     return {Source::system, kUnnamedCode, native};
   }
+  // Whether this is the system table's failure `f`, whatever the host's own number.
+  constexpr bool is(SystemFailure f) const {
+    return source == Source::system && code == static_cast<std::uint8_t>(f);
+  }
   friend bool operator==(const Failure&, const Failure&) = default;
 };
 
@@ -110,10 +115,13 @@ class Platform {
   virtual ~Platform() = default;
 
   // Opens an existing file by name, without exclusive use and without locks.
-  // Never creates it.
+  // Never creates it. A symbolic link in the file's place is followed only when it
+  // belongs to the user the process runs as or to the superuser, and only to a file that
+  // exists: any other link is access denied, with nothing read or written through it.
   virtual Opened open_existing(std::string_view name, Access access) = 0;
-  // Creates a new, empty, ordinary file, open for reading and writing. Fails rather than
-  // touch a file that already exists.
+  // Creates a new, empty, ordinary file, open for reading and writing. Fails with
+  // `file_exists` rather than touch anything that already stands under the name (a
+  // file, a folder, or a link, even one that leads nowhere).
   virtual Opened create_new(std::string_view name) = 0;
   // Reads up to `into.size()` bytes following those read last: from an ordinary file in
   // one request; from a pipe, a terminal or another stream until `into` is full or the
@@ -125,7 +133,8 @@ class Platform {
   // Writes `from` at byte `offset`, in one request, extending the file when needed.
   virtual Transfer write_at(FileHandle file, std::uint64_t offset,
                             std::span<const std::byte> from) = 0;
-  // Makes every byte written so far reach the medium.
+  // Makes every byte written so far reach the medium. Only a file without a medium (a
+  // pipe, a terminal, a device of characters) may refuse it without a failure.
   virtual std::optional<Failure> flush(FileHandle file) = 0;
   // Closes the file. The handle is gone afterwards, even when a failure is reported.
   virtual std::optional<Failure> close(FileHandle file) = 0;

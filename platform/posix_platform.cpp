@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -64,6 +67,116 @@ void wait_for(int fd, short events) {
 bool is_stream(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+}
+
+// `name` as the folder that holds it and its last part; a bare name lies in ".".
+struct NameParts {
+  std::string folder;
+  std::string last;
+};
+NameParts split_name(std::string_view name) {
+  const auto slash = name.rfind('/');
+  if (slash == std::string_view::npos) return {".", std::string(name)};
+  return {std::string(name.substr(0, slash == 0 ? 1 : slash)), std::string(name.substr(slash + 1))};
+}
+
+// A descriptor that closes itself.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// `openat`, repeated when interrupted.
+int open_in(int folder, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(folder, name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A handle on a folder, for looking at what it holds and opening it.
+int open_folder(int folder, const std::string& name) {
+  return open_in(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether a link that belongs to `owner` may be followed: only the links of the user the
+// process runs as and those of the superuser, never one that another user has planted.
+bool trusted_owner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+// The most links followed on the way to one file.
+constexpr int kMostLinks = 40;
+
+// What a look at `name` in `folder` finds: the target of a link that may be followed, or
+// a failure; neither when it is not a link (any more).
+struct LinkLook {
+  std::optional<std::string> target;
+  std::optional<Failure> failure;
+};
+
+// Looks at the link `name` in `folder` on a handle of its own, which gives both its owner
+// and its target (a link's target never changes once made).
+LinkLook look_at_link(int folder, const std::string& name) {
+  const Descriptor link(open_in(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (link.get() < 0 || ::fstat(link.get(), &info) != 0) return {std::nullopt, sort_errno(errno)};
+  if (!S_ISLNK(info.st_mode)) return {};
+  if (!trusted_owner(info.st_uid)) {
+    return {std::nullopt, Failure::system(SystemFailure::access_denied, EACCES)};
+  }
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlinkat(link.get(), "", target.data(), target.size());
+  if (length < 0) return {std::nullopt, sort_errno(errno)};
+  if (static_cast<std::size_t>(length) >= target.size()) {
+    return {std::nullopt, sort_errno(ENAMETOOLONG)};
+  }
+  target.resize(static_cast<std::size_t>(length));
+  return {std::move(target), std::nullopt};
+}
+
+// Opens `name` with `flags` (which hold O_NOFOLLOW), following the symbolic links on its
+// way that trusted_owner allows. Each link is looked at on a handle of its own and its
+// target then opened in the folder that holds the link, so no one can swap the link
+// between the look and the opening. A link of another user is access denied, and so is a
+// link that leads to nothing: no file is ever created through a link.
+Opened open_following_trusted_links(std::string_view name, int flags) {
+  Descriptor folder(AT_FDCWD);
+  std::string next(name);  // what to open next, in `folder`
+  for (int links = 0;; ++links) {
+    const int fd = open_in(folder.get(), next.c_str(), flags);
+    if (fd >= 0) return {FileHandle{fd}, std::nullopt};
+    const int error = errno;
+    if (links > 0 && (error == ENOENT || error == ENOTDIR)) {
+      return {{}, Failure::system(SystemFailure::access_denied, error)};
+    }
+    if (error != ELOOP || links == kMostLinks) {
+      return {{}, links == 0 ? sort_errno(error, name) : sort_errno(error)};
+    }
+    // The last part of `next` is a link (or a loop of links lies on its way).
+    NameParts parts = split_name(next);
+    if (parts.folder != ".") {
+      const int held = open_folder(folder.get(), parts.folder);
+      if (held < 0) return {{}, sort_errno(errno, name)};
+      folder.reset(held);
+    }
+    LinkLook look = look_at_link(folder.get(), parts.last);
+    if (look.failure) return {{}, look.failure};
+    // No longer a link: opened as it is now.
+    next = look.target ? std::move(*look.target) : std::move(parts.last);
+  }
 }
 
 // One read request, repeated only when interrupted: fewer bytes than asked for is the end
@@ -142,6 +255,8 @@ Failure sort_errno(int error, std::string_view name) {
       return Failure::system(S::access_denied, error);
     case ENOMEM:
       return Failure::system(S::insufficient_memory, error);
+    case EEXIST:
+      return Failure::system(S::file_exists, error);
     case EXDEV:
       return Failure::system(S::not_same_device, error);
     case EROFS:
@@ -175,32 +290,37 @@ PosixPlatform::PosixPlatform() {
 }
 
 Opened PosixPlatform::open_existing(std::string_view name, Access access) {
-  const std::string path(name);
   // A pipe opened only for reading must not wait for a writer: it is opened without
   // waiting, and stays non-blocking; read_next waits for its data. Opening for reading
   // and writing never waits.
   const int flags = access == Access::read_only ? O_RDONLY | O_NONBLOCK : O_RDWR;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return refuse_unusable(opened_or_failure(fd, name), access);
+  return refuse_unusable(open_following_trusted_links(name, flags | O_NOFOLLOW | O_CLOEXEC),
+                         access);
 }
 
 Opened PosixPlatform::create_new(std::string_view name) {
-  const std::string path(name);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  // O_EXCL never follows a link: a name taken by one, even a link to nothing, is taken.
+  // The file is made in its folder held open, and the folder's owner is taken from that
+  // same handle; a bare name's folder is the current one, which needs no descriptor.
+  const NameParts parts = split_name(name);
+  const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
+  if (folder.get() < 0 && folder.get() != AT_FDCWD) return opened_or_failure(-1, name);
+  const int fd =
+      open_in(folder.get(), parts.last.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return opened_or_failure(fd, name);
+  // The superuser creating a file in another user's folder gives it to that user, so that
+  // the folder's owner can go on using it.
+  struct stat info {};
+  if (::geteuid() == 0 && ::fstatat(folder.get(), ".", &info, 0) == 0 && info.st_uid != 0) {
+    ::fchown(fd, info.st_uid, info.st_gid);
+  }
   // A file the next run can open for writing, whatever the process's umask took away:
   // its owner may always read and write it.
-  struct stat info {};
   constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
+  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
     ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
   }
-  return opened_or_failure(fd, name);
+  return {FileHandle{fd}, std::nullopt};
 }
 
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
@@ -239,9 +359,13 @@ std::optional<Failure> PosixPlatform::flush(FileHandle file) {
   do {
     rc = ::fdatasync(file.value);
   } while (rc < 0 && errno == EINTR);
-  // Some files (a pipe, a terminal) have no medium to flush to: nothing is lost.
-  if (rc < 0 && errno != EINVAL && errno != EROFS) return sort_errno(errno);
-  return std::nullopt;
+  if (rc == 0) return std::nullopt;
+  const int error = errno;
+  // A pipe, a terminal or another stream has no medium to flush to, and may refuse the
+  // flush: nothing is lost. An ordinary file whose flush fails may not hold what was
+  // written.
+  if ((error == EINVAL || error == EROFS) && is_stream(file.value)) return std::nullopt;
+  return sort_errno(error);
 }
 
 std::optional<Failure> PosixPlatform::close(FileHandle file) {

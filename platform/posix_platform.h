@@ -20,7 +20,16 @@
 // folder), so that no data file can take its number. What the console shows on a closed standard
 // error is lost; a standard output that was closed fails every write (EBADF, a code no row names).
 // A file the platform creates gets mode 0666 less the umask, and always its owner's read and write
-// permission, so that the next run can open it.
+// permission, so that the next run can open it; created by the superuser in a folder that belongs
+// to another user, it belongs to that folder's owner and group.
+//
+// A symbolic link in place of a file is followed only when it belongs to the effective user or to
+// the superuser, so that a link another user planted never makes the utility read or write the
+// file it names (up to 40 links in a row). Each link is looked at on a handle of the link itself,
+// and its target opened in the folder that holds it, with no window between the look and the
+// opening. A link that leads to nothing is access denied too: no file is created through a link.
+// A flush refused with EINVAL or EROFS is no failure only on a file without a medium (a pipe, a
+// socket, a device of characters); on an ordinary file it is a failure as any other.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 

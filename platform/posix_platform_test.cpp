@@ -74,8 +74,8 @@ TEST_F(PosixPlatformTest, SortErrnoTable) {
       {ENOSPC, "", device(DeviceFailure::write_fault)},
       {EDQUOT, "", device(DeviceFailure::write_fault)},
       {EIO, "", device(DeviceFailure::general_failure)},
+      {EEXIST, "", system(SystemFailure::file_exists)},
       {EBADF, "", no_row},
-      {EEXIST, "", no_row},
       {EINVAL, "", no_row},
   };
   for (const Row& row : rows) {
@@ -125,12 +125,13 @@ TEST_F(PosixPlatformTest, FifoOpensWithoutWaitingAndCannotBePositioned) {
   const Transfer next = platform_.read_next(opened.handle, into);
   EXPECT_EQ(next.count, 0u) << "no writer: the end of the data, at once";
   EXPECT_EQ(next.failure, std::nullopt);
+  EXPECT_EQ(platform_.flush(opened.handle), std::nullopt) << "a pipe has no medium to flush to";
 }
 
 // However restrictive the umask, the file the next run opens for writing is one its owner
 // may read and write.
 TEST_F(PosixPlatformTest, CreatedFileCanBeOpenedForWritingWhateverTheUmask) {
-  for (const mode_t mask : {mode_t{0022}, mode_t{0222}, mode_t{0777}}) {
+  for (const mode_t mask : {mode_t{0022}, mode_t{0222}, mode_t{0400}, mode_t{0444}, mode_t{0777}}) {
     SCOPED_TRACE(mask);
     const std::string name = path("NEW" + std::to_string(mask) + ".DAT");
     const mode_t before = ::umask(mask);
@@ -144,6 +145,103 @@ TEST_F(PosixPlatformTest, CreatedFileCanBeOpenedForWritingWhateverTheUmask) {
     const Opened reopened = platform_.open_existing(name, Access::read_write);
     keep(reopened);
     EXPECT_EQ(reopened.failure, std::nullopt);
+  }
+}
+
+// A symbolic link in a data file's place is followed only when it belongs to the user
+// that runs the utility or to the superuser, and only to a file that is there; a link
+// that another user planted opens nothing, and nothing is created through a link.
+TEST_F(PosixPlatformTest, LinkIsFollowedOnlyWhenItsOwnerIsTrustedAndItLeadsToAFile) {
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kOtherUser = 65534;
+  ASSERT_EQ(::mkdir(path("SUB").c_str(), 0777), 0);
+  scratch_.put_file("T.DAT", "target");
+  scratch_.put_file("SUB/T.DAT", "beside the link");
+  const auto link = [&](const std::string& name, const std::string& target,
+                        std::optional<uid_t> owner = std::nullopt) {
+    ASSERT_EQ(::symlink(target.c_str(), path(name).c_str()), 0) << name;
+    if (owner) {
+      ASSERT_EQ(::lchown(path(name).c_str(), *owner, *owner), 0) << name;
+    }
+  };
+  struct Row {
+    std::string name;
+    bool needs_root;                   // its links are given to another user
+    std::optional<std::string> reads;  // none: refused
+    Failure refusal = system(SystemFailure::access_denied);
+  };
+  const std::vector<Row> rows = {
+      {"OWN", false, "target"},
+      {"SUB/OWN", false, "beside the link"},  // a relative target lies beside its link
+      {"ABSOLUTE", false, "target"},
+      {"CHAIN", false, "target"},
+      {"ROOTS", true, "target"},
+      {"PLANTED", true, std::nullopt},
+      {"CHAIN-TO-PLANTED", true, std::nullopt},
+      {"NOWHERE", false, std::nullopt},
+      {"INTO-NO-FOLDER", false, std::nullopt},
+      {"ITSELF", false, std::nullopt, Failure::unnamed()},
+  };
+  link("OWN", "T.DAT");
+  link("SUB/OWN", "T.DAT");
+  link("ABSOLUTE", path("T.DAT"));
+  link("CHAIN", "SUB/../OWN");
+  link("NOWHERE", "MISSING.DAT");
+  link("INTO-NO-FOLDER", "NONE/T.DAT");
+  link("ITSELF", "ITSELF");
+  if (root) {
+    link("ROOTS", "T.DAT", 0);
+    link("PLANTED", "T.DAT", kOtherUser);
+    link("CHAIN-TO-PLANTED", "PLANTED");
+  }
+  for (const Row& row : rows) {
+    if (row.needs_root && !root) continue;
+    for (const Access access : {Access::read_only, Access::read_write}) {
+      SCOPED_TRACE(row.name + (access == Access::read_only ? ", read only" : ", read and write"));
+      const Opened opened = platform_.open_existing(path(row.name), access);
+      keep(opened);
+      if (!row.reads) {
+        EXPECT_EQ(kind_of(opened.failure), row.refusal);
+        continue;
+      }
+      ASSERT_EQ(opened.failure, std::nullopt);
+      std::string into(32, '?');
+      const Transfer t =
+          platform_.read_at(opened.handle, 0, std::as_writable_bytes(std::span(into)));
+      EXPECT_EQ(into.substr(0, t.count), *row.reads);
+    }
+  }
+  EXPECT_EQ(scratch_.file("T.DAT"), "target");
+  // A name that a link holds is taken, even when the link leads nowhere.
+  EXPECT_EQ(kind_of(platform_.create_new(path("NOWHERE")).failure),
+            system(SystemFailure::file_exists));
+  EXPECT_FALSE(fs::exists(path("MISSING.DAT")));
+}
+
+// The superuser creating a file in another user's folder gives the file to that user and
+// the folder's group; in a folder of its own, the file stays its own.
+TEST_F(PosixPlatformTest, FileCreatedBySuperuserInAnotherUsersFolderBelongsToThatUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make another user's folder";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kGroup = 65533;
+  ASSERT_EQ(::mkdir(path("THEIRS").c_str(), 0755), 0);
+  ASSERT_EQ(::chown(path("THEIRS").c_str(), kUser, kGroup), 0);
+  ASSERT_EQ(::mkdir(path("OURS").c_str(), 0755), 0);
+  struct Row {
+    std::string name;
+    uid_t user;
+    gid_t group;
+  };
+  for (const Row& row :
+       {Row{"THEIRS/NEW.DAT", kUser, kGroup}, Row{"OURS/NEW.DAT", 0, ::getegid()}}) {
+    SCOPED_TRACE(row.name);
+    const Opened created = platform_.create_new(path(row.name));
+    keep(created);
+    ASSERT_EQ(created.failure, std::nullopt);
+    struct stat info {};
+    ASSERT_EQ(::stat(path(row.name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, row.user);
+    EXPECT_EQ(info.st_gid, row.group);
   }
 }
 

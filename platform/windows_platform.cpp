@@ -8,6 +8,9 @@
 namespace accredate::platform {
 namespace {
 
+// kDiskQuotaExceeded, which not every set of Windows headers defines.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 // Windows keeps handle values within 32 bits, so that a handle may be cut to 32 bits and
 // sign-extended back (as 32-bit and 64-bit processes share them); INVALID_HANDLE_VALUE
 // becomes -1, the value of no handle.
@@ -64,10 +67,11 @@ Transfer read_once(FileHandle file, std::span<std::byte> into, OVERLAPPED* at) {
   return {got, sort_win32_error(error)};
 }
 
-// A full disk or the largest file size ends a write short; it is not a failure.
+// A full disk, a quota used up or the largest file size ends a write short; it is not a
+// failure.
 bool write_stops_short(DWORD error) {
   return error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_FULL ||
-         error == ERROR_FILE_TOO_LARGE;
+         error == kDiskQuotaExceeded || error == ERROR_FILE_TOO_LARGE;
 }
 
 // Writes `size` bytes with `call(done, &stored)`, one WriteFile that writes from byte
@@ -111,22 +115,33 @@ FileHandle standard_handle(DWORD which) {
 }  // namespace
 
 Failure sort_win32_error(std::uint32_t error) {
-  if (error == ERROR_OUTOFMEMORY) {
-    return Failure::system(SystemFailure::insufficient_memory, static_cast<int>(error));
+  const int native = static_cast<int>(error);
+  switch (error) {
+    case ERROR_OUTOFMEMORY:
+      return Failure::system(SystemFailure::insufficient_memory, native);
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case kDiskQuotaExceeded:
+      return Failure::device(DeviceFailure::write_fault, native);
+    case ERROR_IO_DEVICE:
+      return Failure::device(DeviceFailure::general_failure, native);
+    case ERROR_BAD_NETPATH:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NETNAME_DELETED:
+      return Failure::device(DeviceFailure::drive_not_ready, native);
+    default:
+      break;
   }
   // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31): device codes 0 to 12.
   if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
     return {Failure::Source::device, static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT),
-            static_cast<int>(error)};
-  }
-  if (error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_FULL) {
-    return Failure::device(DeviceFailure::write_fault, static_cast<int>(error));
+            native};
   }
   // Codes up to 18 are the system table's own; a larger one goes to the table as it is
   // (where no row names it), or as the unnamed code when it would not fit the table's
   // codes.
-  if (error > Failure::kUnnamedCode) return Failure::unnamed(static_cast<int>(error));
-  return {Failure::Source::system, static_cast<std::uint8_t>(error), static_cast<int>(error)};
+  if (error > Failure::kUnnamedCode) return Failure::unnamed(native);
+  return {Failure::Source::system, static_cast<std::uint8_t>(error), native};
 }
 
 WindowsPlatform::WindowsPlatform()
@@ -172,8 +187,11 @@ Transfer WindowsPlatform::write_at(FileHandle file, std::uint64_t offset,
 std::optional<Failure> WindowsPlatform::flush(FileHandle file) {
   if (FlushFileBuffers(native(file))) return std::nullopt;
   const DWORD error = GetLastError();
-  // A device with nothing to flush (the null device) loses nothing.
-  if (error == ERROR_INVALID_FUNCTION) return std::nullopt;
+  // A device with nothing to flush (the null device, a console) loses nothing; a disk
+  // file whose flush fails may not hold what was written.
+  if (error == ERROR_INVALID_FUNCTION && GetFileType(native(file)) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
   return sort_win32_error(error);
 }
 

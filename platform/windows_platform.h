@@ -23,17 +23,22 @@
 //
 //   code                                        kind
 //   14 out of memory (no code of the table)     insufficient memory
-//   39 handle disk full, 112 disk full, met
-//     when flushing                             write fault
+//   39 handle disk full, 112 disk full, 1295
+//     quota exceeded, met when flushing         write fault
+//   1117 I/O device error                       general failure
+//   53 network path not found, 59 unexpected
+//     network error, 64 network name deleted    drive not ready
+//   80 file exists                              file exists (a code no row names)
 //   any other code (32 sharing violation,
-//     33 lock violation, 80 file exists, ...)   a code no row names
+//     33 lock violation, ...)                   a code no row names
 //
 // A folder where a file is expected and a file with the read-only attribute opened for
 // writing are both refused as access denied (5); the attribute is checked on the handle
 // too, since a compatibility layer run by a superuser may open such a file. A write that meets a
-// full disk (39, 112) or the largest file size (223) is not a failure but a short transfer, as on a
-// POSIX host. A read at or beyond the end of the file (38) is a read of no bytes, and so is a read
-// from a pipe whose writer has gone (109).
+// full disk (39, 112), a quota used up (1295) or the largest file size (223) is not a failure but
+// a short transfer, as on a POSIX host. Only a file that is not a disk file may refuse a flush
+// (1, invalid function) without a failure. A read at or beyond the end of the file (38) is a read
+// of no bytes, and so is a read from a pipe whose writer has gone (109).
 #ifndef ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 #define ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 

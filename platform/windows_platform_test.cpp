@@ -103,10 +103,15 @@ TEST(SortWin32ErrorTest, CodesGoToTheTablesThatNumberThemSo) {
       {ERROR_GEN_FAILURE, device(D::general_failure)},
       {ERROR_HANDLE_DISK_FULL, device(D::write_fault)},
       {ERROR_DISK_FULL, device(D::write_fault)},
+      {1295, device(D::write_fault)},  // quota exceeded
+      {ERROR_IO_DEVICE, device(D::general_failure)},
+      {ERROR_BAD_NETPATH, device(D::drive_not_ready)},
+      {ERROR_UNEXP_NET_ERR, device(D::drive_not_ready)},
+      {ERROR_NETNAME_DELETED, device(D::drive_not_ready)},
       {ERROR_INVALID_HANDLE, unnamed(6)},
       {ERROR_SHARING_VIOLATION, unnamed(32)},
       {ERROR_LOCK_VIOLATION, unnamed(33)},
-      {ERROR_FILE_EXISTS, unnamed(80)},
+      {ERROR_FILE_EXISTS, system(S::file_exists)},
       {ERROR_ALREADY_EXISTS, unnamed(183)},
       {ERROR_NO_DATA, unnamed(232)},
       // Codes beyond the table's range must not wrap onto a code it names (258 is 2 + 256).
@@ -133,7 +138,7 @@ TEST_F(WindowsPlatformTest, CreatingMakesAnEmptyOrdinaryFileAndNeverTouchesAnExi
 
   const Opened again = platform_.create_new(scratch_.path("NEW.DAT"));
   keep(again);
-  EXPECT_EQ(kind_of(again.failure), unnamed(ERROR_FILE_EXISTS));
+  EXPECT_EQ(kind_of(again.failure), system(SystemFailure::file_exists));
   EXPECT_EQ(scratch_.file("NEW.DAT"), "kept");
 }
 

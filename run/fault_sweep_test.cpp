@@ -241,9 +241,10 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
         EXPECT_EQ(trial.status, 0);
         EXPECT_EQ(*trial.entries, finished);
       } else {
-        // The file was there after all: creating it is refused.
-        EXPECT_EQ(trial.status, error::access_denied);
-        EXPECT_EQ(*trial.entries, *fixture.entries);
+        // The file was there after all (as when another run has just made it): the create
+        // finds it, and it is opened instead.
+        EXPECT_EQ(trial.status, 0);
+        EXPECT_EQ(*trial.entries, finished);
       }
       return;
     }

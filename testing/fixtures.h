@@ -79,7 +79,7 @@ inline std::string stamped(std::string record, std::string_view entry_date,
 inline std::vector<platform::Failure> every_failure_kind() {
   using platform::Failure;
   std::vector<Failure> failures;
-  for (int code : {1, 2, 3, 4, 5, 8, 15, 16, 17, 18, 19, 99, 255}) {
+  for (int code : {1, 2, 3, 4, 5, 8, 15, 16, 17, 18, 19, 80, 99, 255}) {
     failures.push_back({Failure::Source::system, static_cast<std::uint8_t>(code), 0});
   }
   for (int code = 0; code <= 15; ++code) {

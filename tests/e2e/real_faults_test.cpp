@@ -11,15 +11,19 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -253,15 +257,15 @@ const RealFault kRealFaults[] = {
      .left = Left::not_created},
     // A socket's name opens with ENXIO, which the table sorts as a drive not ready.
     {.name = "EntryFileIsASocket", .entries = Entries::socket, .number = 71, .site = 10},
-    // ELOOP, and a name that is taken by a link to nothing (so the file cannot be
-    // created), are failures that the table sorts into no other number.
+    // ELOOP is a failure that the table sorts into no other number.
     {.name = "EntryFileIsALinkToItself",
      .entries = Entries::link_to_itself,
      .number = 51,
      .site = 10},
+    // No file is created through a link: one that leads nowhere is refused.
     {.name = "EntryFileIsALinkToNothing",
      .entries = Entries::link_to_nowhere,
-     .number = 51,
+     .number = 75,
      .site = 10},
     {.name = "WorkingFolderRemoved",
      .entries = Entries::missing,
@@ -361,11 +365,22 @@ const RealFault kRealFaults[] = {
      .site = 180,
      .left = Left::stamped,
      .stamped = 4},
-    // EROFS from a flush means a file with no medium to flush to: nothing is lost.
+    // An ordinary file whose flush is refused may not hold what was written (on a file
+    // system that has turned read-only after an error, say): a failure like any other.
     {.name = "FlushRefusedWithEROFS",
      .records = 4,
      .count = 4,
      .settings = injected("fdatasync:error=EROFS"),
+     .number = 70,
+     .site = 180,
+     .left = Left::stamped,
+     .stamped = 4},
+    {.name = "FlushRefusedWithEINVAL",
+     .records = 4,
+     .count = 4,
+     .settings = injected("fdatasync:error=EINVAL"),
+     .number = 51,
+     .site = 180,
      .left = Left::stamped,
      .stamped = 4},
     {.name = "CloseFailsWithEIO",
@@ -581,6 +596,227 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, RealFaults, ::testing::ValuesIn(kRealFaults),
                          [](const ::testing::TestParamInfo<RealFault>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------------------------------
+// A file system that fails between the last write and the flush
+// ---------------------------------------------------------------------------------------
+
+// Runs `command` through the shell, killed if it takes more than 30 s; whether it
+// succeeded.
+bool shell(const std::string& command) {
+  return std::system(("timeout -s KILL 30 " + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first process that `parent` started; -1 while there is none.
+pid_t child_of(pid_t parent) {
+  const std::string id = std::to_string(parent);
+  std::istringstream children(slurp("/proc/" + id + "/task/" + id + "/children").value_or(""));
+  pid_t child = -1;
+  if (!(children >> child)) return -1;
+  return child;
+}
+
+// Whether process `pid` is held at the entry of system call `number`, or waits in it.
+bool in_system_call(pid_t pid, long number) {
+  const std::optional<std::string> call = slurp("/proc/" + std::to_string(pid) + "/syscall");
+  return call && call->starts_with(std::to_string(number) + " ");
+}
+
+// A working folder on an ext4 file system of its own, in an image on a loop device.
+class OnExt4 : public EndToEnd {
+ protected:
+  void TearDown() override {
+    if (mounted_ && ::umount2(work().c_str(), 0) != 0) ::umount2(work().c_str(), MNT_DETACH);
+    EndToEnd::TearDown();
+  }
+
+  // Why the file system cannot be made and mounted here; none once it is mounted.
+  std::optional<std::string> mount_ext4() {
+    if (::geteuid() != 0) return "mounting a file system needs root";
+    const fs::path image = scratch_ / "ext4.img";
+    std::ofstream(image).close();
+    std::error_code error;
+    fs::resize_file(image, 16 << 20, error);
+    if (error) return "making the image: " + error.message();
+    if (!shell("mkfs.ext4 -q -F '" + image.string() + "'")) {
+      return "mkfs.ext4 cannot make an ext4 file system here";
+    }
+    if (!shell("mount -o loop '" + image.string() + "' '" + work().string() + "'")) {
+      return "mounting an image on a loop device is refused here";
+    }
+    mounted_ = true;
+    return std::nullopt;
+  }
+
+  bool mounted_ = false;
+};
+
+// ext4 turns itself read-only (it aborts) after an error of its medium, and then refuses
+// a flush with EROFS: what the run wrote never reaches the medium, and the run must say
+// so. strace holds the utility at the entry of its flush while the file system aborts.
+TEST_F(OnExt4, FileSystemAbortedBeforeTheFlushFailsTheRun) {
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  if (const std::optional<std::string> why = mount_ext4()) GTEST_SKIP() << *why;
+  const std::string before = entries(4);
+  write("ACCMST.DAT", master_file("4"));
+  write("ACCAUTO.DAT", before);
+  ::sync();
+
+  RunSettings settings = injected("fdatasync:delay_enter=5000000");
+  settings.deadline = std::chrono::seconds(30);
+  const pid_t tracer = start(settings);
+  ASSERT_GT(tracer, 0);
+  bool held = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!held && std::chrono::steady_clock::now() < give_up) {
+    const pid_t utility = child_of(tracer);
+    held = utility > 0 && in_system_call(utility, SYS_fdatasync);
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(held) << "the utility was never seen at its flush";
+  if (held) {
+    EXPECT_TRUE(shell("mount -o remount,abort '" + work().string() + "'"));
+  }
+  const Outcome outcome = finish(tracer);
+  expect_run_error(outcome, 70, report(70, 180));
+}
+
+// ---------------------------------------------------------------------------------------
+// Symbolic links in place of the data files
+// ---------------------------------------------------------------------------------------
+
+constexpr uid_t kUnprivileged = 65534;  // the user that the harness runs without privileges
+constexpr uid_t kAnotherUser = 65533;
+
+struct LinkCase {
+  const char* name;
+  const char* link;           // the data file that is a link: ACCAUTO.DAT or ACCMST.DAT
+  uid_t owner;                // the link's
+  bool unprivileged = false;  // run as the unprivileged user rather than as root
+  bool leads_nowhere = false;
+  int number = 0;  // the error the run and both previews end with; 0: the link is followed
+  int site = 0;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class Links : public EndToEnd, public ::testing::WithParamInterface<LinkCase> {};
+
+// A link is followed only when it belongs to the user who runs the utility or to root:
+// one that another user planted (to make root's job write into a file that only root may)
+// is refused before anything is read or written through it, by a run and both previews.
+// No file is created through a link either: one that leads nowhere is refused alike.
+TEST_P(Links, AreFollowedOnlyWhenTheirOwnerIsTrusted) {
+  const LinkCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  const bool entry_link = c.link == "ACCAUTO.DAT"s;
+  const std::string records = entries(2);
+  const std::string master = master_file("30");
+  // The file the link names lies outside the working folder, and anyone may write it, so
+  // that only the link's owner can stop a run.
+  const fs::path elsewhere = scratch_ / "elsewhere";
+  const fs::path target = elsewhere / (c.leads_nowhere ? "MISSING" : "TARGET");
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms::all);
+  if (!c.leads_nowhere) {
+    std::ofstream(target, std::ios::binary) << (entry_link ? records : master);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write | fs::perms::others_read |
+                                fs::perms::others_write);
+  }
+  const char* other = entry_link ? "ACCMST.DAT" : "ACCAUTO.DAT";
+  write(other, entry_link ? master : records);
+  if (c.unprivileged) {
+    ASSERT_EQ(::chown((work() / other).c_str(), kUnprivileged, kUnprivileged), 0);
+  }
+  fs::create_symlink(target, work() / c.link);
+  ASSERT_EQ(::lchown((work() / c.link).c_str(), c.owner, c.owner), 0) << std::strerror(errno);
+  RunSettings settings;
+  settings.without_privileges = c.unprivileged;
+
+  // ACCAUTO.DAT as the link or the file leaves it.
+  const auto entry_file = [&] { return entry_link ? slurp(target) : read("ACCAUTO.DAT"); };
+  if (c.number == 0) {
+    expect_normal_end(run(settings));
+    expect_same_records(entry_file(), stamped_up_to(records, 30, 0));
+    return;
+  }
+  for (const char* mode : {"run", "--dry-run", "--check"}) {
+    SCOPED_TRACE(mode);
+    settings.arguments = {mode};
+    expect_run_error(run(settings), c.number, report(c.number, c.site));
+    if (c.leads_nowhere) {
+      EXPECT_FALSE(fs::exists(target)) << "nothing is created through a link";
+    } else {
+      EXPECT_EQ(slurp(target), entry_link ? records : master) << "the file behind the link";
+    }
+    if (!entry_link) {
+      EXPECT_EQ(read("ACCAUTO.DAT"), records);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, Links,
+                         ::testing::Values(LinkCase{.name = "RootRefusesAnotherUsersEntryFileLink",
+                                                    .link = "ACCAUTO.DAT",
+                                                    .owner = kUnprivileged,
+                                                    .number = 75,
+                                                    .site = 10},
+                                           LinkCase{.name = "RootRefusesAnotherUsersMasterFileLink",
+                                                    .link = "ACCMST.DAT",
+                                                    .owner = kUnprivileged,
+                                                    .number = 75,
+                                                    .site = 30},
+                                           LinkCase{.name = "UserRefusesAnotherUsersLink",
+                                                    .link = "ACCAUTO.DAT",
+                                                    .owner = kAnotherUser,
+                                                    .unprivileged = true,
+                                                    .number = 75,
+                                                    .site = 10},
+                                           LinkCase{.name = "UserFollowsOwnLink",
+                                                    .link = "ACCAUTO.DAT",
+                                                    .owner = kUnprivileged,
+                                                    .unprivileged = true},
+                                           LinkCase{.name = "UserFollowsOwnMasterFileLink",
+                                                    .link = "ACCMST.DAT",
+                                                    .owner = kUnprivileged,
+                                                    .unprivileged = true},
+                                           LinkCase{.name = "UserFollowsRootsLink",
+                                                    .link = "ACCAUTO.DAT",
+                                                    .owner = 0,
+                                                    .unprivileged = true},
+                                           LinkCase{.name = "OwnEntryFileLinkToNothing",
+                                                    .link = "ACCAUTO.DAT",
+                                                    .owner = 0,
+                                                    .leads_nowhere = true,
+                                                    .number = 75,
+                                                    .site = 10},
+                                           LinkCase{.name = "OwnMasterFileLinkToNothing",
+                                                    .link = "ACCMST.DAT",
+                                                    .owner = 0,
+                                                    .leads_nowhere = true,
+                                                    .number = 75,
+                                                    .site = 30}),
+                         [](const ::testing::TestParamInfo<LinkCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// Root running in a user's folder gives the file it creates to that user, whose next run
+// can then open it.
+TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  write("ACCMST.DAT", master_file("2"));
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  expect_normal_end(run());
+  struct stat info {};
+  ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUnprivileged);
+  EXPECT_EQ(info.st_gid, kUnprivileged);
+  expect_normal_end(run(unprivileged()));
+  EXPECT_EQ(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
+}
 
 // ---------------------------------------------------------------------------------------
 // A kill in the middle of a pass

@@ -247,20 +247,32 @@ TEST_F(EndToEnd, MasterFileThroughAPipeIsReadToItsEnd) {
 // A restrictive umask
 // ---------------------------------------------------------------------------------------
 
+// Whatever the umask takes away, the owner keeps reading and writing the file created.
 TEST_F(EndToEnd, FileCreatedUnderARestrictiveUmaskIsOpenedByTheNextRun) {
   write("ACCMST.DAT", master_file("1"));
-  RunSettings settings;
-  settings.real_clock = true;  // the clock library complains of the umask
-  settings.umask = 0222;
-  settings.without_privileges = true;  // a user whom the file's permissions bind
-  expect_normal_end(run(settings));
-  EXPECT_EQ(fs::status(work() / "ACCAUTO.DAT").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
-  const std::string once = stamped_this_month(std::string(kRecordLength, '\0'));
-  EXPECT_EQ(read("ACCAUTO.DAT"), once);
-  expect_normal_end(run(settings));
-  EXPECT_EQ(read("ACCAUTO.DAT"), once);
+  struct Row {
+    mode_t umask;
+    fs::perms created;
+  };
+  const Row rows[] = {
+      {0222, static_cast<fs::perms>(0644)},
+      {0400, static_cast<fs::perms>(0666)},  // only the owner's read bit taken
+      {0444, static_cast<fs::perms>(0622)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << row.umask);
+    fs::remove(work() / "ACCAUTO.DAT");
+    RunSettings settings;
+    settings.real_clock = true;  // the clock library complains of the umask
+    settings.umask = row.umask;
+    settings.without_privileges = true;  // a user whom the file's permissions bind
+    expect_normal_end(run(settings));
+    EXPECT_EQ(fs::status(work() / "ACCAUTO.DAT").permissions(), row.created);
+    const std::string once = stamped_this_month(std::string(kRecordLength, '\0'));
+    EXPECT_EQ(read("ACCAUTO.DAT"), once);
+    expect_normal_end(run(settings));
+    EXPECT_EQ(read("ACCAUTO.DAT"), once);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
