@@ -11,6 +11,13 @@
 namespace accredate::run {
 namespace {
 
+// The name and version, the copyright and the licence, as GNU tools give them.
+constexpr std::string_view kVersion =
+    "accredate " ACCREDATE_VERSION "\n" ACCREDATE_COPYRIGHT "\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 constexpr std::string_view kHelp =
     "Usage: accredate\n"
     "       accredate --dry-run [--as-of YYYY-MM-DD] [--format text|json]\n"
@@ -78,7 +85,7 @@ std::optional<platform::Date> read_date(std::string_view text) {
 Command read_command_line(std::span<const std::string_view> args) {
   for (const std::string_view arg : args) {
     if (arg == "--help") return InfoText{std::string(kHelp)};
-    if (arg == "--version") return InfoText{std::string("accredate ") + ACCREDATE_VERSION + "\n"};
+    if (arg == "--version") return InfoText{std::string(kVersion)};
   }
 
   bool dry_run = false, check = false;

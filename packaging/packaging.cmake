@@ -1,0 +1,107 @@
+# Installation and packages.
+#
+# `cmake --install` always installs a stripped program. On Linux it installs, under the
+# prefix, bin/accredate, share/man/man1/accredate.1.gz and share/doc/accredate/ with the
+# README, the changelog and the licence; CPack makes of it the Debian package
+# accredate_VERSION_ARCH.deb, with the Debian forms of the changelog and the licence
+# (changelog.gz, copyright) in place of CHANGELOG.md and LICENSE. For Windows it installs
+# one folder for a user to unpack anywhere: accredate.exe, README.txt and LICENSE.txt with
+# CR LF line ends, the example data and a batch file that runs the program on them; CPack
+# makes of it accredate-VERSION-win64.zip. The packages land in <build>/packages.
+include(GNUInstallDirs)
+
+set(ACCREDATE_MAINTAINER "the accredate developers <maintainers@users.noreply.c-seed-e4450330.example>")
+set(ACCREDATE_SUMMARY "bring the dates of recurring bookkeeping entries up to date")
+
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME accredate)
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
+
+# to_crlf(<source> <name in the build folder>): the text with CR LF line ends, remade
+# whenever the source changes.
+function(accredate_to_crlf source name)
+  add_custom_command(OUTPUT ${name}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}
+            -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
+endfunction()
+
+# gzip(<source> <name in the build folder>): compressed as Debian wants it, at the highest
+# level and without the source's name and time, so that the same source gives the same bytes.
+function(accredate_gzip source name)
+  add_custom_command(OUTPUT ${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${CMAKE_CURRENT_BINARY_DIR}/gzip/${name}
+    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/gzip/${name}
+    COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_CURRENT_BINARY_DIR}/gzip/${name}.gz
+            ${CMAKE_CURRENT_BINARY_DIR}/${name}
+    DEPENDS ${source} VERBATIM)
+endfunction()
+
+if(WIN32)
+  # The version information that Explorer's Properties show.
+  enable_language(RC)
+  configure_file(packaging/windows/accredate.rc.in accredate.rc @ONLY)
+  target_sources(accredate PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc)
+
+  accredate_to_crlf(${PROJECT_SOURCE_DIR}/README.md README.txt)
+  accredate_to_crlf(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+  accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat run-example.bat)
+  add_custom_target(accredate_package_files ALL
+    DEPENDS README.txt LICENSE.txt run-example.bat)
+
+  install(TARGETS accredate RUNTIME DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+                ${CMAKE_CURRENT_BINARY_DIR}/run-example.bat
+          DESTINATION .)
+  install(FILES examples/ACCMST.DAT examples/ACCAUTO.DAT DESTINATION examples)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME accredate-${PROJECT_VERSION}-win64)
+else()
+  include(packaging/debian.cmake)
+  accredate_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                             ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog)
+  accredate_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE
+                             ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright)
+  accredate_gzip(${PROJECT_SOURCE_DIR}/doc/accredate.1 accredate.1.gz)
+  accredate_gzip(${CMAKE_CURRENT_BINARY_DIR}/debian/changelog changelog.gz)
+  add_custom_target(accredate_package_files ALL DEPENDS accredate.1.gz changelog.gz)
+
+  install(TARGETS accredate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/accredate.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The upstream forms of the changelog and the licence, for an installation from the
+  # sources; the Debian package has the Debian forms alone.
+  install(FILES CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notices)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+                ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL accredate debian)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_NAME accredate)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The dependencies are those of the program's shared libraries (the C library alone,
+  # since the C++ runtime is linked in), as dpkg-shlibdeps finds them.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The package's summary line comes before these lines.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "accredate works on two data files of a bookkeeping package, ACCMST.DAT and
+ACCAUTO.DAT, in the current directory. It stamps every automatic (recurring)
+entry of ACCAUTO.DAT with the most recent month in which the entry's day of the
+month has been reached, and leaves every other byte of the file as it was.
+A dry run or a check previews what a run would change.")
+endif()
+
+set(CPACK_PACKAGE_NAME accredate)
+set(CPACK_PACKAGE_VENDOR "the accredate developers")
+set(CPACK_PACKAGE_CONTACT "${ACCREDATE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ACCREDATE_SUMMARY}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
+include(CPack)
