@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <vector>
 
 namespace accredate::run {
@@ -20,6 +21,19 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
   EXPECT_TRUE(answer_of({"--version", "--help"}).starts_with("accredate 1."));
   // An answer wins even over a command line that would be refused.
   EXPECT_TRUE(answer_of({"--as-of", "junk", "--bogus", "--help"}).starts_with("Usage:"));
+}
+
+// The version text in the form GNU tools give it: name and version, the copyright line,
+// the licence and the absence of warranty, each on a line of its own.
+TEST(CommandLine, VersionNamesTheCopyrightAndTheLicence) {
+  const std::string text = answer_of({"--version"});
+  EXPECT_TRUE(
+      std::regex_match(text, std::regex("accredate [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                                        "Copyright \\(c\\) [0-9]{4} the accredate developers\n"
+                                        "License MIT: <https://[^>]+>\\.\n"
+                                        "This is free software: .*\n"
+                                        "There is NO WARRANTY, .*\n")))
+      << text;
 }
 
 TEST(CommandLine, ArgumentsThatAreNotOptionsAreIgnoredByARun) {

@@ -284,8 +284,8 @@ TEST_F(EndToEnd, EnvironmentVariablesOfStartUpChangeNothing) {
 // --help and --version answer on the standard output instead of running, so that neither
 // creates an ACCAUTO.DAT where it is typed. (The previews are in preview_test.cpp.)
 TEST_F(EndToEnd, HelpAndVersionAnswerWithoutTouchingAnyFile) {
-  const std::pair<const char*, const char*> answers[] = {{"--help", "Usage: accredate"},
-                                                         {"--version", "accredate "}};
+  const std::pair<const char*, const char*> answers[] = {
+      {"--help", "Usage: accredate"}, {"--version", "accredate " ACCREDATE_VERSION "\nCopyright "}};
   for (const auto& [argument, beginning] : answers) {
     SCOPED_TRACE(argument);
     RunSettings settings;
