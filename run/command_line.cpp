@@ -13,7 +13,8 @@ namespace {
 
 // The name and version, the copyright and the licence, as GNU tools give them.
 constexpr std::string_view kVersion =
-    "accredate " ACCREDATE_VERSION "\n" ACCREDATE_COPYRIGHT "\n"
+    "accredate " ACCREDATE_VERSION "\n" ACCREDATE_COPYRIGHT
+    "\n"
     "License MIT: <https://opensource.org/license/mit>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
