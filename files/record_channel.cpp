@@ -1,15 +1,12 @@
 #include "files/record_channel.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "files/failure_table.h"
 #include "rt/error_number.h"
-#include "rt/number_store.h"
 
 namespace accredate::files {
 namespace {
@@ -100,12 +97,6 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry
   return bound;
 }
 
-std::size_t read_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
-                        rt::Number record_number) {
-  const RecordChannel channel = record_channel(runtime, channels, number);
-  return read_record(runtime, channel, rt::store_int32(runtime, record_number));
-}
-
 std::size_t read_record(rt::Runtime& runtime, const RecordChannel& channel,
                         std::int32_t record_number) {
   const std::span<std::byte> buffer = channel.buffer;
@@ -117,12 +108,6 @@ std::size_t read_record(rt::Runtime& runtime, const RecordChannel& channel,
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(read.count), buffer.end(), std::byte{0});
   if (read.failure) raise_failure(runtime, *read.failure);
   return read.count;
-}
-
-void write_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
-                  rt::Number record_number) {
-  const RecordChannel channel = record_channel(runtime, channels, number);
-  write_record(runtime, channel, rt::store_int32(runtime, record_number));
 }
 
 void write_record(rt::Runtime& runtime, const RecordChannel& channel, std::int32_t record_number) {
@@ -139,32 +124,9 @@ void write_record(rt::Runtime& runtime, const RecordChannel& channel, std::int32
   if (written.count < buffer.size()) rt::raise_run_error(runtime, error::medium_full);
 }
 
-std::string_view field_bytes(ChannelRegistry& channels, const BoundField& field) {
-  const FileChannel* channel = channels.find_of_kind<RecordAccess>(field.channel);
-  if (channel == nullptr) return {};
-  const RecordAccess& record = std::get<RecordAccess>(channel->access);
-  if (field.view.offset + field.view.width > record.buffer.size()) return {};
-  return {reinterpret_cast<const char*>(record.buffer.data()) + field.view.offset,
-          field.view.width};
-}
-
 std::string_view field_bytes(const RecordChannel& channel, const BoundField& field) {
   return {reinterpret_cast<const char*>(channel.buffer.data()) + field.view.offset,
           field.view.width};
-}
-
-void assign_left(rt::Runtime& runtime, ChannelRegistry& channels, const BoundField& field,
-                 std::string_view text) {
-  const RecordChannel channel = record_channel(runtime, channels, field.channel);
-  // A field bound to an earlier channel of the same number, closed since, need not fit
-  // this channel's buffer.
-  if (field.view.offset + field.view.width > channel.buffer.size()) {
-    rt::raise_run_error(runtime, error::wrong_channel);
-  }
-  std::byte* const target = channel.buffer.data() + field.view.offset;
-  const std::size_t copied = std::min(text.size(), field.view.width);
-  std::memcpy(target, text.data(), copied);
-  if (copied < field.view.width) std::memset(target + copied, ' ', field.view.width - copied);
 }
 
 }  // namespace accredate::files

@@ -6,12 +6,9 @@
 // or write of a record is one positioned transfer of exactly one record: nothing is
 // cached, read ahead or deferred, and the record buffer is the only copy in memory.
 //
-// A record number arrives either as a whole number or as a number of the run. A number of
-// the run is rounded to the nearest whole number (ties to even) and stored as a signed
-// 32-bit integer; a value beyond that range is a pending fault (error 6), and the integer
-// it yields is then refused as below, so the run ends with error 6. A whole number n of 0
-// or less, or one whose n * record length is 2^32 or more, is error 63. Record n begins
-// at byte (n - 1) * record length.
+// A record number is a whole number n from 1; a number of 0 or less, or one whose
+// n * record length is 2^32 or more, is error 63. Record n begins at byte
+// (n - 1) * record length.
 #ifndef ACCREDATE_FILES_RECORD_CHANNEL_H_
 #define ACCREDATE_FILES_RECORD_CHANNEL_H_
 
@@ -83,40 +80,24 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry
 // Reads record `record_number` into the buffer, replacing all of it, and returns how
 // many of its bytes the file holds (the record length for a record wholly inside the
 // file). The part of the record beyond the end of the file reads as zero bytes and the
-// file is not changed. Error 54 when the channel is not an open record channel; 6 or 63
-// for the record number.
-std::size_t read_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
-                        rt::Number record_number);
-// As above, on a channel found already and with a whole record number: neither 54 nor 6.
+// file is not changed. Error 63 for the record number.
 std::size_t read_record(rt::Runtime& runtime, const RecordChannel& channel,
                         std::int32_t record_number);
 
 // Writes the whole buffer as record `record_number`, extending the file when the record
-// ends beyond it; the buffer is not changed. Error 54 when the channel is not an open
-// record channel; 6 or 63 for the record number; 75 (access denied) when it was opened
-// read-only; 61 when fewer bytes than the record length were stored without a failure (a
-// full medium or a file-size limit).
-void write_record(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
-                  rt::Number record_number);
-// As above, on a channel found already and with a whole record number: neither 54 nor 6.
+// ends beyond it; the buffer is not changed. Error 63 for the record number; 75 (access
+// denied) when the channel was opened read-only; 61 when fewer bytes than the record
+// length were stored without a failure (a full medium or a file-size limit).
 void write_record(rt::Runtime& runtime, const RecordChannel& channel, std::int32_t record_number);
 
-// The field's bytes as the buffer holds them now; valid until the next read of a record,
-// assignment into the buffer or closing of the channel. Empty when the field's channel is
-// not open (the utility never looks at a field after closing).
-std::string_view field_bytes(ChannelRegistry& channels, const BoundField& field);
-// The bytes of a field bound to `channel`, as its buffer holds them now.
+// The bytes of a field bound to `channel`, as its buffer holds them now; valid until the
+// next read of a record, assignment into the buffer or closing of the channel.
 std::string_view field_bytes(const RecordChannel& channel, const BoundField& field);
 
-// Stores `text` into the field left-justified: its first bytes up to the field's width,
-// the rest of the field filled with spaces. No byte outside the field changes. Error 54
-// when the field's channel is not open.
-void assign_left(rt::Runtime& runtime, ChannelRegistry& channels, const BoundField& field,
-                 std::string_view text);
 // Stores `bytes` into a field bound to `channel` that is exactly as wide: they become
-// the field's bytes, as assign_left would store them. It cannot fail. (The width is part
-// of the type so that the copy is a few moves, not a call of the library's copy: the
-// pass measured 41 fewer instructions a record than with assign_left.)
+// the field's bytes, and no byte outside the field changes. It cannot fail. (The width is
+// part of the type so that the copy compiles to a few moves rather than a call of the
+// library's copy: it is made for every record of the pass.)
 template <std::size_t kWidth>
 void assign_whole_field(const RecordChannel& channel, const BoundField& field,
                         const std::array<char, kWidth>& bytes) {

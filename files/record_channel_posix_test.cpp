@@ -1,6 +1,7 @@
 // The record channel on real files of a POSIX host, with the POSIX platform: the bytes
 // that reading and writing leave, and the run-time error that a folder, a read-only
 // file, a full medium and a pipe of the entry file's name become.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "files/channel_close.h"
 #include "files/record_channel.h"
 #include "rt/error_number.h"
+#include "rt/number_store.h"
 #include "rt/run_error_of.h"
 #include "testing/fixtures.h"
 #include "testing/record_file_test.h"
@@ -33,11 +35,11 @@ using rt::error_of;
 class RecordChannelFileTest : public fixtures::RecordFileTest {
  protected:
   // Reads record n, stamps its two dates and writes it back, as one step of the pass.
-  void stamp(rt::Number n, std::string_view date, std::string_view date_text) {
-    read_record(runtime_, channels_, kChannel, n);
-    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date], date);
-    assign_left(runtime_, channels_, fields_[AutoEntryRecord::entry_date_text], date_text);
-    write_record(runtime_, channels_, kChannel, n);
+  void stamp(std::int32_t n, std::string_view date, std::string_view date_text) {
+    read(n);
+    fixtures::assign_field<AutoEntryRecord::entry_date>(*channel_, fields_, date);
+    fixtures::assign_field<AutoEntryRecord::entry_date_text>(*channel_, fields_, date_text);
+    write(n);
   }
 
   std::vector<BoundField> fields_;
@@ -49,7 +51,7 @@ TEST_F(RecordChannelFileTest, MissingFileIsCreatedEmptyAndGrowsByWholeRecords) {
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u);
   EXPECT_FALSE(fs::exists("accauto.dat"));
 
-  read_record(runtime_, channels_, kChannel, 1);
+  read(1);
   EXPECT_EQ(shown(fields_), zeros(kLength));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 0u) << "reading does not extend the file";
 
@@ -65,10 +67,10 @@ TEST_F(RecordChannelFileTest, ShortLastRecordReadsWithZerosAndIsWrittenWhole) {
   const std::string bytes = sample_file(2) + sample_record(3).substr(0, 10);
   scratch_.put_file("ACCAUTO.DAT", bytes);
   fields_ = open_entry_file();
-  read_record(runtime_, channels_, kChannel, 3);
+  read(3);
   EXPECT_EQ(shown(fields_), sample_record(3).substr(0, 10) + zeros(50));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u);
-  write_record(runtime_, channels_, kChannel, 3);
+  write(3);
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), bytes + zeros(50));
 }
 
@@ -88,20 +90,18 @@ TEST_F(RecordChannelFileTest, PassOverFourOfTenRecordsCarriesEveryOtherByte) {
 TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
   scratch_.put_file("ACCAUTO.DAT", sample_file(3));
   fields_ = open_entry_file();
+  // A number of the run is rounded to the nearest whole number, ties to even.
   for (const rt::Number n : {1.5L, 2.5L}) {
-    read_record(runtime_, channels_, kChannel, 1);
-    read_record(runtime_, channels_, kChannel, n);
+    read(1);
+    read(rt::store_int32(runtime_, n));
     EXPECT_EQ(shown(fields_), sample_record(2)) << static_cast<double>(n);
   }
   // The last record that can be addressed lies far beyond the end: zeros, no growth.
-  read_record(runtime_, channels_, kChannel, 71582788);
+  read(71582788);
   EXPECT_EQ(shown(fields_), zeros(kLength));
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 71582789); }),
-            error::bad_record_number);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 0); }),
-            error::bad_record_number);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 3e9L); }),
-            error::does_not_fit);
+  EXPECT_EQ(error_of([&] { read(71582789); }), error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write(0); }), error::bad_record_number);
+  EXPECT_EQ(error_of([&] { write(rt::store_int32(runtime_, 3e9L)); }), error::does_not_fit);
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), sample_file(3));
 }
 
@@ -125,19 +125,18 @@ TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
 TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", "FULL.DAT");
-  open_record_channel(runtime_, channels_, kChannel, "full.dat", kLength);
-  read_record(runtime_, channels_, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }), error::medium_full);
+  const RecordChannel channel =
+      open_record_channel(runtime_, channels_, kChannel, "full.dat", kLength);
+  read_record(runtime_, channel, 1);
+  EXPECT_EQ(error_of([&] { write_record(runtime_, channel, 1); }), error::medium_full);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 
 TEST_F(RecordChannelFileTest, PipeOfThatNameCannotBePositioned) {
   ASSERT_EQ(::mkfifo("ACCAUTO.DAT", 0666), 0);
   fields_ = open_entry_file();
-  EXPECT_EQ(error_of([&] { read_record(runtime_, channels_, kChannel, 1); }),
-            error::medium_failure);
-  EXPECT_EQ(error_of([&] { write_record(runtime_, channels_, kChannel, 1); }),
-            error::medium_failure);
+  EXPECT_EQ(error_of([&] { read(1); }), error::medium_failure);
+  EXPECT_EQ(error_of([&] { write(1); }), error::medium_failure);
   EXPECT_NE(channels_.find(kChannel), nullptr);
 }
 

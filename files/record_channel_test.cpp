@@ -1,13 +1,13 @@
 #include "files/record_channel.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,9 +19,11 @@
 #include "platform/fake_platform.h"
 #include "rt/byte_budget.h"
 #include "rt/error_number.h"
+#include "rt/number_store.h"
 #include "rt/run_error_of.h"
 #include "rt/runtime.h"
 #include "testing/fixtures.h"
+#include "testing/record_file_test.h"
 
 namespace accredate::files {
 namespace {
@@ -41,10 +43,10 @@ using Call = FakePlatform::Call;
 constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
 constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
 
-// The record as its seven bound fields show it, one after the other.
-std::string shown(ChannelRegistry& channels, const std::vector<BoundField>& fields) {
+// The record as its bound fields show it, one after the other.
+std::string shown(const RecordChannel& channel, const std::vector<BoundField>& fields) {
   std::string bytes;
-  for (const BoundField& f : fields) bytes += field_bytes(channels, f);
+  for (const BoundField& f : fields) bytes += field_bytes(channel, f);
   return bytes;
 }
 
@@ -54,9 +56,18 @@ struct FakeRun {
   explicit FakeRun(std::size_t capacity = rt::ByteBudget::kCapacity) : runtime(fake, capacity) {}
   ~FakeRun() { close_all_ignoring_failures(runtime, channels); }
 
-  std::vector<BoundField> open_entry_file() {
-    open_record_channel(runtime, channels, kChannel, AutoEntryRecord::kFileName, kLength);
+  // Opens ACCAUTO.DAT as `channel`, and binds the seven fields of its record.
+  std::vector<BoundField> open_entry_file(RecordOpening opening = RecordOpening::update) {
+    channel.emplace(open_record_channel(runtime, channels, kChannel, AutoEntryRecord::kFileName,
+                                        kLength, opening));
     return bind_record_fields(runtime, channels, kChannel, AutoEntryRecord::kWidths);
+  }
+  std::size_t read(std::int32_t record_number) {
+    return read_record(runtime, *channel, record_number);
+  }
+  void write(std::int32_t record_number) { write_record(runtime, *channel, record_number); }
+  std::string shown(const std::vector<BoundField>& fields) const {
+    return files::shown(*channel, fields);
   }
   // The file-service calls made so far, of one kind.
   std::vector<FakePlatform::CallRecord> calls_of(Call kind) const {
@@ -70,6 +81,7 @@ struct FakeRun {
   FakePlatform fake;
   rt::Runtime runtime;
   ChannelRegistry channels;
+  std::optional<RecordChannel> channel;  // ACCAUTO.DAT, once open_entry_file has opened it
 };
 
 // --- Opening -------------------------------------------------------------------------
@@ -161,19 +173,18 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2) + sample_record(3).substr(0, 10);
   run.fake.read_only.insert("ACCAUTO.DAT");  // a file nobody may write is fine to read
-  open_record_channel(run.runtime, run.channels, kChannel, "accauto.dat", kLength,
-                      RecordOpening::read_only);
+  const RecordChannel channel = open_record_channel(
+      run.runtime, run.channels, kChannel, "accauto.dat", kLength, RecordOpening::read_only);
   const auto fields =
       bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
-  EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 2), kLength);
-  EXPECT_EQ(shown(run.channels, fields), sample_record(2));
-  EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 3), 10u);
-  EXPECT_EQ(shown(run.channels, fields), sample_record(3).substr(0, 10) + zeros(50));
-  EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, 4), 0u);
-  EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
+  EXPECT_EQ(read_record(run.runtime, channel, 2), kLength);
+  EXPECT_EQ(shown(channel, fields), sample_record(2));
+  EXPECT_EQ(read_record(run.runtime, channel, 3), 10u);
+  EXPECT_EQ(shown(channel, fields), sample_record(3).substr(0, 10) + zeros(50));
+  EXPECT_EQ(read_record(run.runtime, channel, 4), 0u);
+  EXPECT_EQ(shown(channel, fields), zeros(kLength));
 
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }),
-            error::access_denied);
+  EXPECT_EQ(error_of([&] { write_record(run.runtime, channel, 1); }), error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_TRUE(run.calls_of(Call::write_at).empty());
   EXPECT_TRUE(run.calls_of(Call::flush).empty()) << "a refused write leaves nothing to flush";
@@ -183,20 +194,15 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
 
 TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
   FakeRun run;
-  open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
-                      RecordOpening::read_only);
-  const auto fields =
-      bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
+  const auto fields = run.open_entry_file(RecordOpening::read_only);
   EXPECT_EQ(run.runtime.budget().in_use(), kLength);
-  for (const rt::Number n : {1.0L, 1000.0L}) {
-    EXPECT_EQ(read_record(run.runtime, run.channels, kChannel, n), 0u);
-    EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
+  for (const std::int32_t n : {1, 1000}) {
+    EXPECT_EQ(run.read(n), 0u);
+    EXPECT_EQ(run.shown(fields), zeros(kLength));
   }
   // The record number is still checked.
-  EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, 0); }),
-            error::bad_record_number);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 1); }),
-            error::access_denied);
+  EXPECT_EQ(error_of([&] { run.read(0); }), error::bad_record_number);
+  EXPECT_EQ(error_of([&] { run.write(1); }), error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
   EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
   EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
@@ -312,9 +318,9 @@ const FailingOperation kFailingOperations[] = {
     {"creating", Call::create_new, every_failure_but(means_exists), false,
      [](FakeRun& run) { run.open_entry_file(); }, true},
     {"reading", Call::read_at, fixtures::every_failure_kind(), true,
-     [](FakeRun& run) { read_record(run.runtime, run.channels, kChannel, 1); }, false},
+     [](FakeRun& run) { run.read(1); }, false},
     {"writing", Call::write_at, fixtures::every_failure_kind(), true,
-     [](FakeRun& run) { write_record(run.runtime, run.channels, kChannel, 1); }, false},
+     [](FakeRun& run) { run.write(1); }, false},
     // Record 1 is read and written back unchanged first, so that closing has to flush.
     {"flushing", Call::flush, fixtures::every_failure_kind(), true,
      [](FakeRun& run) { close_all_channels(run.runtime, run.channels); }, true},
@@ -333,8 +339,8 @@ TEST_P(FailureReachesItsErrorTest, EveryFailureKind) {
       run.fake.files["ACCAUTO.DAT"] = sample_file(2);
       run.open_entry_file();
       if (op.fails == Call::flush) {
-        read_record(run.runtime, run.channels, kChannel, 1);
-        write_record(run.runtime, run.channels, kChannel, 1);
+        run.read(1);
+        run.write(1);
       }
     }
     run.fake.fail_next(op.fails, failure);
@@ -380,8 +386,9 @@ TEST(RecordChannelOpenTest, AFailureThatSaysNotFoundCreatesTheFile) {
 TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2);
-  open_record_channel(run.runtime, run.channels, kChannel, "ACCAUTO.DAT", kLength);
-  read_record(run.runtime, run.channels, kChannel, 2);
+  const RecordChannel channel =
+      open_record_channel(run.runtime, run.channels, kChannel, "ACCAUTO.DAT", kLength);
+  read_record(run.runtime, channel, 2);
   const std::size_t calls = run.fake.file_calls();
 
   const std::vector<BoundField> fields =
@@ -394,11 +401,11 @@ TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
     EXPECT_EQ(fields[i].view.width, AutoEntryRecord::kWidths[i]);
   }
   EXPECT_EQ(run.fake.file_calls(), calls) << "binding reads nothing";
-  EXPECT_EQ(shown(run.channels, fields), sample_record(2)) << "nor changes the buffer";
+  EXPECT_EQ(shown(channel, fields), sample_record(2)) << "nor changes the buffer";
 
   // A view, not a copy: the next read shows through every field.
-  read_record(run.runtime, run.channels, kChannel, 1);
-  EXPECT_EQ(shown(run.channels, fields), sample_record(1));
+  read_record(run.runtime, channel, 1);
+  EXPECT_EQ(shown(channel, fields), sample_record(1));
 }
 
 TEST(RecordChannelBindTest, FieldsMustFitTheRecord) {
@@ -431,72 +438,63 @@ TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
       bind_record_fields(run.runtime, run.channels, kChannel, whole);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].view.offset, 0u);
-  read_record(run.runtime, run.channels, kChannel, 1);
-  EXPECT_EQ(field_bytes(run.channels, second[0]), sample_record(1));
-  EXPECT_EQ(shown(run.channels, first), sample_record(1)) << "the first binding stays";
+  run.read(1);
+  EXPECT_EQ(field_bytes(*run.channel, second[0]), sample_record(1));
+  EXPECT_EQ(run.shown(first), sample_record(1)) << "the first binding stays";
 }
 
 // --- Channels that are not open record channels --------------------------------------
 
+// A record channel is looked up by its number only to bind its fields (and by whatever
+// finds it in the registry); a number that is not an open record channel is error 54
+// there, before any call of the platform.
 TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   FakeRun run;
-  const std::vector<BoundField> fields = run.open_entry_file();
+  run.open_entry_file();
   run.channels.add(FileChannel{1, {}, TextAccess{}, {}});  // a text channel
   const std::array<std::size_t, 1> width{4};
-  for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
-    SCOPED_TRACE(number);
+  const auto expect_refused = [&](std::int16_t number) {
     const std::size_t calls = run.fake.file_calls();
     EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }),
               error::wrong_channel);
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, number, 1); }),
+    EXPECT_EQ(error_of([&] { channel_of_kind<RecordAccess>(run.runtime, run.channels, number); }),
               error::wrong_channel);
-    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, number, 1); }),
-              error::wrong_channel);
-    EXPECT_EQ(error_of([&] {
-                assign_left(run.runtime, run.channels, {number, {0, 4}}, "x");
-              }),
-              error::wrong_channel);
-    EXPECT_EQ(field_bytes(run.channels, {number, {0, 4}}), "");
     EXPECT_EQ(run.fake.file_calls(), calls);
+  };
+  for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
+    SCOPED_TRACE(number);
+    expect_refused(number);
   }
   run.channels.remove(1);
 
-  // After closing, the fields of the channel are tied to nothing.
+  // After closing, the channel's number is tied to nothing.
   close_channel(run.runtime, run.channels, kChannel);
-  EXPECT_EQ(field_bytes(run.channels, fields[0]), "");
-  EXPECT_EQ(error_of([&] { assign_left(run.runtime, run.channels, fields[0], "x"); }),
-            error::wrong_channel);
+  SCOPED_TRACE("closed");
+  expect_refused(kChannel);
 }
 
 // --- Record numbers ------------------------------------------------------------------
 
 struct RecordNumberCase {
   const char* what;
-  rt::Number number;
+  std::int32_t number;
   std::optional<std::uint64_t> offset;  // where the record begins, or...
   int error;                            // ...the error that refuses the number
 };
 
+// (How a number of the run becomes a whole record number, rounding and faults included,
+// is rt::store_int32's, in rt/number_store_test.cpp.)
 const std::vector<RecordNumberCase> kRecordNumbers = {
     {"1", 1, 0, 0},
-    {"1.5 rounds to even 2", 1.5L, 60, 0},
-    {"2.5 rounds to even 2", 2.5L, 60, 0},
-    {"3.5 rounds to even 4", 3.5L, 180, 0},
-    {"2.4", 2.4L, 60, 0},
-    {"0.5 rounds to even 0", 0.5L, std::nullopt, error::bad_record_number},
+    {"2", 2, 60, 0},
+    {"4", 4, 180, 0},
     {"0", 0, std::nullopt, error::bad_record_number},
-    {"-0.4 rounds to 0", -0.4L, std::nullopt, error::bad_record_number},
     {"-1", -1, std::nullopt, error::bad_record_number},
-    {"71,582,788: the last whole record below 2^32", 71582788, 4294967220u, 0},
-    {"71,582,788.5 rounds to even 71,582,788", 71582788.5L, 4294967220u, 0},
+    {"71,582,788: the last whole record below 2^32", 71582788, 4294967220U, 0},
     {"71,582,789", 71582789, std::nullopt, error::bad_record_number},
     {"2^31 - 1", 2147483647, std::nullopt, error::bad_record_number},
-    {"2^31 - 0.5 rounds to 2^31: does not fit", 2147483647.5L, std::nullopt, error::does_not_fit},
-    {"three thousand million", 3e9L, std::nullopt, error::does_not_fit},
-    {"minus three thousand million", -3e9L, std::nullopt, error::does_not_fit},
-    {"not a number", std::numeric_limits<rt::Number>::quiet_NaN(), std::nullopt,
-     error::does_not_fit},
-    {"infinity", std::numeric_limits<rt::Number>::infinity(), std::nullopt, error::does_not_fit},
+    {"-2^31, what a store that faults yields", std::numeric_limits<std::int32_t>::min(),
+     std::nullopt, error::bad_record_number},
 };
 
 TEST(RecordNumberTest, ReadingTakesTheRecordAtItsNumber) {
@@ -505,9 +503,7 @@ TEST(RecordNumberTest, ReadingTakesTheRecordAtItsNumber) {
     FakeRun run;
     run.fake.files["ACCAUTO.DAT"] = sample_file(4);
     run.open_entry_file();
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, kChannel, c.number); }),
-              c.error);
-    EXPECT_EQ(run.runtime.pending_fault(), 0) << "a fault is reported once";
+    EXPECT_EQ(error_of([&] { run.read(c.number); }), c.error);
     const auto reads = run.calls_of(Call::read_at);
     if (c.offset) {
       ASSERT_EQ(reads.size(), 1u);
@@ -528,8 +524,7 @@ TEST(RecordNumberTest, WritingPutsTheRecordAtItsNumber) {
     // A limit keeps the far records from being stored in memory; their write stops short.
     run.fake.file_size_limit = 1000;
     const int expected = c.offset && *c.offset + kLength > 1000 ? error::medium_full : c.error;
-    EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, c.number); }),
-              expected);
+    EXPECT_EQ(error_of([&] { run.write(c.number); }), expected);
     const auto writes = run.calls_of(Call::write_at);
     if (c.offset) {
       ASSERT_EQ(writes.size(), 1u);
@@ -541,35 +536,39 @@ TEST(RecordNumberTest, WritingPutsTheRecordAtItsNumber) {
   }
 }
 
-// The channel that opening returns takes whole record numbers: each one that the table
-// holds reads and writes as it does through the registry, with the same errors.
-TEST(RecordNumberTest, TheChannelOpenedTakesWholeNumbersAsTheRegistryDoes) {
-  for (const RecordNumberCase& c : kRecordNumbers) {
-    if (c.number != std::trunc(c.number) || std::fabs(c.number) > 2147483647) continue;
+// A number of the run that does not fit a 32-bit integer leaves error 6 pending, and the
+// integer it yields is refused: the run ends with the 6, reported once, and nothing is
+// read or written.
+TEST(RecordNumberTest, ANumberThatDoesNotFitEndsWithError6) {
+  const struct {
+    const char* what;
+    rt::Number number;
+  } cases[] = {
+      {"2^31 - 0.5 rounds to 2^31", 2147483647.5L},
+      {"three thousand million", 3e9L},
+      {"minus three thousand million", -3e9L},
+      {"not a number", std::numeric_limits<rt::Number>::quiet_NaN()},
+      {"infinity", std::numeric_limits<rt::Number>::infinity()},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto n = static_cast<std::int32_t>(c.number);
     FakeRun run;
     run.fake.files["ACCAUTO.DAT"] = sample_file(4);
-    run.fake.file_size_limit = 1000;
-    const RecordChannel channel = open_record_channel(run.runtime, run.channels, kChannel,
-                                                      AutoEntryRecord::kFileName, kLength);
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, n); }), c.error);
-    const int write_error = c.offset && *c.offset + kLength > 1000 ? error::medium_full : c.error;
-    EXPECT_EQ(error_of([&] { write_record(run.runtime, channel, n); }), write_error);
-    for (const Call kind : {Call::read_at, Call::write_at}) {
-      const auto transfers = run.calls_of(kind);
-      ASSERT_EQ(transfers.size(), c.offset ? 1u : 0u);
-      if (c.offset) {
-        EXPECT_EQ(transfers[0].offset, *c.offset);
-      }
-    }
+    run.open_entry_file();
+    EXPECT_EQ(error_of([&] { run.read(rt::store_int32(run.runtime, c.number)); }),
+              error::does_not_fit);
+    EXPECT_EQ(run.runtime.pending_fault(), 0) << "a fault is reported once";
+    EXPECT_EQ(error_of([&] { run.write(rt::store_int32(run.runtime, c.number)); }),
+              error::does_not_fit);
+    EXPECT_TRUE(run.calls_of(Call::read_at).empty());
+    EXPECT_TRUE(run.calls_of(Call::write_at).empty());
   }
 }
 
 TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   struct Case {
     std::int16_t length;
-    rt::Number number;
+    std::int32_t number;
     int error;
   };
   const std::vector<Case> cases = {
@@ -582,8 +581,9 @@ TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
     FakeRun run;
-    open_record_channel(run.runtime, run.channels, 1, "F.DAT", c.length);
-    EXPECT_EQ(error_of([&] { read_record(run.runtime, run.channels, 1, c.number); }), c.error);
+    const RecordChannel channel =
+        open_record_channel(run.runtime, run.channels, 1, "F.DAT", c.length);
+    EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, c.number); }), c.error);
   }
 }
 
@@ -593,14 +593,14 @@ TEST(RecordTransferTest, ReadIsOneTransferThatReplacesTheWholeBuffer) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(3);
   const std::vector<BoundField> fields = run.open_entry_file();
-  read_record(run.runtime, run.channels, kChannel, 2);
-  EXPECT_EQ(shown(run.channels, fields), sample_record(2));
+  run.read(2);
+  EXPECT_EQ(run.shown(fields), sample_record(2));
 
   const std::size_t calls = run.fake.calls.size();
-  read_record(run.runtime, run.channels, kChannel, 4);  // wholly beyond the end
+  run.read(4);  // wholly beyond the end
   ASSERT_EQ(run.fake.calls.size(), calls + 1) << "one call, nothing else";
   EXPECT_EQ(run.fake.calls.back().call, Call::read_at);
-  EXPECT_EQ(shown(run.channels, fields), zeros(kLength));
+  EXPECT_EQ(run.shown(fields), zeros(kLength));
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(3)) << "reading never extends the file";
 }
 
@@ -608,16 +608,16 @@ TEST(RecordTransferTest, WriteIsOneTransferOfTheWholeBufferWhichStaysAsItWas) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(3);
   const std::vector<BoundField> fields = run.open_entry_file();
-  read_record(run.runtime, run.channels, kChannel, 2);
-  assign_left(run.runtime, run.channels, fields[AutoEntryRecord::entry_date], "04-10-2026");
+  run.read(2);
+  fixtures::assign_field<AutoEntryRecord::entry_date>(*run.channel, fields, "04-10-2026");
   const std::size_t calls = run.fake.calls.size();
-  write_record(run.runtime, run.channels, kChannel, 2);
+  run.write(2);
   ASSERT_EQ(run.fake.calls.size(), calls + 1) << "one call, no flush, nothing else";
   EXPECT_EQ(run.fake.calls.back().call, Call::write_at);
   std::string record = sample_record(2);
   record.replace(0, 10, "04-10-2026");
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_record(1) + record + sample_record(3));
-  EXPECT_EQ(shown(run.channels, fields), record);
+  EXPECT_EQ(run.shown(fields), record);
   EXPECT_TRUE(std::get<RecordAccess>(run.channels.find(kChannel)->access).written);
 }
 
@@ -626,38 +626,41 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
   run.fake.file_size_limit = 90;
   run.open_entry_file();
-  read_record(run.runtime, run.channels, kChannel, 1);
-  EXPECT_EQ(error_of([&] { write_record(run.runtime, run.channels, kChannel, 2); }),
-            error::medium_full);
+  run.read(1);
+  EXPECT_EQ(error_of([&] { run.write(2); }), error::medium_full);
   EXPECT_NE(run.channels.find(kChannel), nullptr) << "left open for the end of the run";
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"].size(), 90u);
 }
 
-TEST(RecordTransferTest, AssignLeftFillsTheFieldAndNothingElse) {
+TEST(RecordTransferTest, AssignWholeFieldFillsTheFieldAndNothingElse) {
+  using Assign = void (*)(const RecordChannel&, const std::vector<BoundField>&, std::string_view);
   struct Case {
     AutoEntryRecord::Field field;
-    std::string text;
+    Assign assign;  // fixtures::assign_field of that field
     std::string field_after;
   };
+  using fixtures::assign_field;
   const std::vector<Case> cases = {
-      {AutoEntryRecord::entry_date_text, "abc", "abc      "},
-      {AutoEntryRecord::entry_date, "123456789012", "1234567890"},
-      {AutoEntryRecord::entry_date, "04-10-2026", "04-10-2026"},
-      {AutoEntryRecord::field_2, "", "    "},
-      {AutoEntryRecord::field_7, std::string("\0\x1A", 2), std::string("\0\x1A      ", 8)},
-      {AutoEntryRecord::field_6, std::string(30, 'x'), std::string(24, 'x')},
+      {AutoEntryRecord::entry_date_text, assign_field<AutoEntryRecord::entry_date_text>,
+       "abc      "},
+      {AutoEntryRecord::entry_date, assign_field<AutoEntryRecord::entry_date>, "1234567890"},
+      {AutoEntryRecord::entry_date, assign_field<AutoEntryRecord::entry_date>, "04-10-2026"},
+      {AutoEntryRecord::field_2, assign_field<AutoEntryRecord::field_2>, "    "},
+      {AutoEntryRecord::field_7, assign_field<AutoEntryRecord::field_7>,
+       std::string("\0\x1A      ", 8)},
+      {AutoEntryRecord::field_6, assign_field<AutoEntryRecord::field_6>, std::string(24, 'x')},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.text));
+    SCOPED_TRACE(::testing::PrintToString(c.field_after));
     FakeRun run;
     run.fake.files["ACCAUTO.DAT"] = sample_file(1);
     const std::vector<BoundField> fields = run.open_entry_file();
-    read_record(run.runtime, run.channels, kChannel, 1);
-    assign_left(run.runtime, run.channels, fields[c.field], c.text);
+    run.read(1);
+    c.assign(*run.channel, fields, c.field_after);
     std::string expected = sample_record(1);
     expected.replace(AutoEntryRecord::kOffsets[c.field], AutoEntryRecord::kWidths[c.field],
                      c.field_after);
-    EXPECT_EQ(shown(run.channels, fields), expected);
+    EXPECT_EQ(run.shown(fields), expected);
   }
 }
 

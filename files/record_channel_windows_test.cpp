@@ -55,13 +55,13 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
   const std::string bytes = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
   scratch_.put_file("ACCAUTO.DAT", bytes);
   const std::vector<BoundField> again = open_entry_file();
-  read_record(runtime_, channels_, kChannel, 3);
+  read(3);
   EXPECT_EQ(shown(again), "cccccccccc" + std::string(50, '\0'));
-  read_record(runtime_, channels_, kChannel, 5);
+  read(5);
   EXPECT_EQ(shown(again), std::string(60, '\0'));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u) << "reading does not extend the file";
-  read_record(runtime_, channels_, kChannel, 3);
-  write_record(runtime_, channels_, kChannel, 3);
+  read(3);
+  write(3);
   close_all_channels(runtime_, channels_);
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), bytes + std::string(50, '\0'));
 }
@@ -113,9 +113,9 @@ TEST_F(RecordChannelWindowsTest, AnotherProgramSharingTheFileSeesEachRecordWritt
   const std::vector<BoundField> fields = open_entry_file();
   const HANDLE other = held(FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE) << "no exclusive use";
-  read_record(runtime_, channels_, kChannel, 1);
-  assign_left(runtime_, channels_, fields[AutoEntryRecord::entry_date], "04-10-2026");
-  write_record(runtime_, channels_, kChannel, 1);
+  read(1);
+  fixtures::assign_field<AutoEntryRecord::entry_date>(*channel_, fields, "04-10-2026");
+  write(1);
   // Nothing waits in the utility: the other handle reads the record as written.
   char got[10] = {};
   DWORD n = 0;

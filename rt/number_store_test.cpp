@@ -67,12 +67,22 @@ TEST(StoreInt16, AFaultYieldsTheMostNegativeInteger) {
 }
 
 TEST(StoreInt32, RoundsToNearestEvenAndFaultsWhenOutOfRange) {
-  expect_stores<std::int32_t>({{2147483646.5L, 2147483646, 0},
+  expect_stores<std::int32_t>({{1.5L, 2, 0},
+                               {2.5L, 2, 0},
+                               {3.5L, 4, 0},
+                               {2.4L, 2, 0},
+                               {0.5L, 0, 0},
+                               {-0.4L, 0, 0},
+                               {71582788.5L, 71582788, 0},
+                               {2147483646.5L, 2147483646, 0},
                                {-2147483648.5L, -2147483647 - 1, 0},
                                {70000, 70000, 0},
                                {2147483647.5L, 0, error::does_not_fit},
                                {3e9L, 0, error::does_not_fit},
-                               {-2147483648.6L, 0, error::does_not_fit}},
+                               {-3e9L, 0, error::does_not_fit},
+                               {-2147483648.6L, 0, error::does_not_fit},
+                               {kInfinity, 0, error::does_not_fit},
+                               {kNotANumber, 0, error::does_not_fit}},
                               store_int32);
 }
 

@@ -39,7 +39,6 @@
 #include "files/channel_registry.h"
 #include "files/record_channel.h"
 #include "platform/platform.h"
-#include "rt/number.h"
 #include "rt/runtime.h"
 #include "run/entry_period.h"
 
@@ -47,7 +46,7 @@ namespace accredate::run {
 
 // One record of the pass, stamped in the channel's record buffer.
 struct StampedEntry {
-  rt::Number record_number;
+  std::int32_t record_number;
   std::size_t bytes_in_file;  // how many of the record's bytes the file held
   EntryDateBytes before;      // the two date fields as they were read (with a handler)
   EntryDateBytes after;       // the two date fields as stamped

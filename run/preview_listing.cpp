@@ -96,7 +96,7 @@ EntryVerdict verdict_of(const StampedEntry& entry) {
 std::string record_line(const StampedEntry& entry, const EntryVerdict& verdict) {
   constexpr std::array<std::string_view, 3> kChanges = {"unchanged", "would change",
                                                         "would be added"};
-  std::string line = "record " + std::to_string(static_cast<std::uint64_t>(entry.record_number));
+  std::string line = "record " + std::to_string(entry.record_number);
   line += ": entry_date " + shown_bytes(entry.before.date());
   line += " -> " + shown_bytes(entry.after.date());
   line += ", entry_date_text " + shown_bytes(entry.before.date_text());

@@ -1,5 +1,6 @@
 #include "run/preview_listing.h"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ EntryDateBytes dates(std::string_view date, std::string_view date_text) {
 constexpr std::string_view kAmount = "  850.00";
 constexpr std::string_view kRent = "WORKSHOP RENT           ";
 
-StampedEntry stamped_entry(rt::Number number, std::size_t bytes_in_file, EntryDateBytes before,
+StampedEntry stamped_entry(std::int32_t number, std::size_t bytes_in_file, EntryDateBytes before,
                            EntryDateBytes after, std::string_view description = kRent) {
   return {number, bytes_in_file, before, after, description, kAmount};
 }
