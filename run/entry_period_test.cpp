@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,14 @@ std::vector<Stamp> stamp(Date today, const std::vector<std::string>& days) {
 }
 
 struct Case {
+  const char* name;
   Date today;
   std::string entry_day;
   std::string entry_date;
   std::string entry_date_text;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class EntryPeriodTable : public testing::TestWithParam<Case> {};
 
@@ -48,38 +52,45 @@ TEST_P(EntryPeriodTable, StampsTheMostRecentMonthTheDayHasReached) {
   EXPECT_EQ(stamps[0].entry_date_text, c.entry_date_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, EntryPeriodTable,
-                         testing::Values(
-                             // Before, on and after today's day.
-                             Case{{2026, 4, 10}, "05", "04-05-2026", "05 APR 26"},
-                             Case{{2026, 4, 10}, "10", "04-10-2026", "10 APR 26"},
-                             Case{{2026, 4, 10}, "15", "03-15-2026", "15 MAR 26"},
-                             // January: an entry not yet due goes to December of the year before.
-                             Case{{2026, 1, 5}, "20", "12-20-2025", "20 DEC 25"},
-                             Case{{2026, 1, 25}, "20", "01-20-2026", "20 JAN 26"},
-                             Case{{2000, 1, 1}, "02", "12-02-1999", "02 DEC 99"},
-                             Case{{2100, 1, 1}, "02", "12-02-2099", "02 DEC 99"},
-                             // No calendar check: the day is carried into any month.
-                             Case{{2026, 4, 30}, "31", "03-31-2026", "31 MAR 26"},
-                             Case{{2026, 5, 10}, "31", "04-31-2026", "31 APR 26"},
-                             Case{{2026, 3, 5}, "30", "02-30-2026", "30 FEB 26"},
-                             Case{{2024, 3, 1}, "29", "02-29-2024", "29 FEB 24"},
-                             // The day is compared and carried as two bytes, whatever they hold.
-                             Case{{2026, 4, 10}, " 5", "04- 5-2026", " 5 APR 26"},
-                             Case{{2026, 4, 10},
-                                  std::string("\0\0", 2),
-                                  std::string("04-\0\0-2026", 10),
-                                  std::string("\0\0 APR 26", 9)},
-                             Case{{2026, 4, 10}, "AB", "03-AB-2026", "AB MAR 26"},
-                             Case{{2026, 4, 10}, "\xC8\x01", "03-\xC8\x01-2026", "\xC8\x01 MAR 26"},
-                             Case{{2026, 12, 31}, "31", "12-31-2026", "31 DEC 26"},
-                             Case{{1980, 1, 1}, "15", "12-15-1979", "15 DEC 79"},
-                             // The year before is written as today's year is, in four digits.
-                             Case{{999, 1, 5}, "20", "12-20-0998", "20 DEC 98"},
-                             Case{{999, 1, 5}, "03", "01-03-0999", "03 JAN 99"},
-                             Case{{1, 1, 5}, "20", "12-20-0000", "20 DEC 00"},
-                             Case{{10, 1, 5}, "20", "12-20-0009", "20 DEC 09"},
-                             Case{{9999, 1, 5}, "20", "12-20-9998", "20 DEC 98"}));
+INSTANTIATE_TEST_SUITE_P(
+    Days, EntryPeriodTable,
+    testing::Values(
+        // Before, on and after today's day.
+        Case{"BeforeToday", {2026, 4, 10}, "05", "04-05-2026", "05 APR 26"},
+        Case{"Today", {2026, 4, 10}, "10", "04-10-2026", "10 APR 26"},
+        Case{"AfterToday", {2026, 4, 10}, "15", "03-15-2026", "15 MAR 26"},
+        // January: an entry not yet due goes to December of the year before.
+        Case{"JanuaryNotYetDue", {2026, 1, 5}, "20", "12-20-2025", "20 DEC 25"},
+        Case{"JanuaryDue", {2026, 1, 25}, "20", "01-20-2026", "20 JAN 26"},
+        Case{"DecemberAcrossTheYear2000", {2000, 1, 1}, "02", "12-02-1999", "02 DEC 99"},
+        Case{"DecemberAcrossTheYear2100", {2100, 1, 1}, "02", "12-02-2099", "02 DEC 99"},
+        // No calendar check: the day is carried into any month.
+        Case{"The31stOfMarch", {2026, 4, 30}, "31", "03-31-2026", "31 MAR 26"},
+        Case{"The31stOfApril", {2026, 5, 10}, "31", "04-31-2026", "31 APR 26"},
+        Case{"The30thOfFebruary", {2026, 3, 5}, "30", "02-30-2026", "30 FEB 26"},
+        Case{"The29thOfFebruaryInALeapYear", {2024, 3, 1}, "29", "02-29-2024", "29 FEB 24"},
+        // The day is compared and carried as two bytes, whatever they hold.
+        Case{"LeadingBlank", {2026, 4, 10}, " 5", "04- 5-2026", " 5 APR 26"},
+        Case{"TwoZeroBytes",
+             {2026, 4, 10},
+             std::string("\0\0", 2),
+             std::string("04-\0\0-2026", 10),
+             std::string("\0\0 APR 26", 9)},
+        Case{"Letters", {2026, 4, 10}, "AB", "03-AB-2026", "AB MAR 26"},
+        Case{"ControlAndHighBytes",
+             {2026, 4, 10},
+             "\xC8\x01",
+             "03-\xC8\x01-2026",
+             "\xC8\x01 MAR 26"},
+        Case{"LastDayOfTheYear", {2026, 12, 31}, "31", "12-31-2026", "31 DEC 26"},
+        Case{"DecemberOf1979", {1980, 1, 1}, "15", "12-15-1979", "15 DEC 79"},
+        // The year before is written as today's year is, in four digits.
+        Case{"YearBefore999", {999, 1, 5}, "20", "12-20-0998", "20 DEC 98"},
+        Case{"Year999", {999, 1, 5}, "03", "01-03-0999", "03 JAN 99"},
+        Case{"YearBefore1", {1, 1, 5}, "20", "12-20-0000", "20 DEC 00"},
+        Case{"YearBefore10", {10, 1, 5}, "20", "12-20-0009", "20 DEC 09"},
+        Case{"YearBefore9999", {9999, 1, 5}, "20", "12-20-9998", "20 DEC 98"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Today is the 15th of each month of 2026: an entry for the 15th is due this month, one
 // for the 16th goes to the month before.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ struct Scenario {
   std::optional<std::string> entries;  // before the first run
   int count;
 };
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 class Interruption : public ::testing::TestWithParam<Scenario> {};
 

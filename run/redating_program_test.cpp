@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,14 @@ TEST(RedatingProgram, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
 }
 
 struct CountCase {
+  const char* name;
   std::string count;
   std::size_t records_in_file;
   std::size_t records_stamped;
   std::size_t file_size_after;
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class RedatingProgramCount : public testing::TestWithParam<CountCase> {};
 
@@ -107,13 +111,16 @@ TEST_P(RedatingProgramCount, ProcessesRecordsOneToTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, RedatingProgramCount,
-                         testing::Values(CountCase{"0", 3, 0, 180},    //
-                                         CountCase{"-1", 3, 0, 180},   //
-                                         CountCase{"0.4", 3, 0, 180},  //
-                                         CountCase{"2.5", 3, 2, 180},  //
-                                         CountCase{"3", 3, 3, 180},    //
-                                         CountCase{"5", 2, 5, 300},    //
-                                         CountCase{"2", 0, 2, 120}));
+                         testing::Values(CountCase{"Zero", "0", 3, 0, 180},
+                                         CountCase{"Negative", "-1", 3, 0, 180},
+                                         CountCase{"BelowOne", "0.4", 3, 0, 180},
+                                         CountCase{"FractionStopsBelow", "2.5", 3, 2, 180},
+                                         CountCase{"TheWholeFile", "3", 3, 3, 180},
+                                         CountCase{"BeyondTheEnd", "5", 2, 5, 300},
+                                         CountCase{"EmptyFileGrows", "2", 0, 2, 120}),
+                         [](const testing::TestParamInfo<CountCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
   FakePlatform fake;

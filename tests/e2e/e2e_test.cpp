@@ -123,10 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A count below 1 processes no record, yet both files are opened: a missing ACCAUTO.DAT is
 // created empty.
-class NoRecordCount : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+struct CountBelowOne {
+  const char* name;
+  const char* count;  // as ACCMST.DAT writes it
+};
+
+void PrintTo(const CountBelowOne& c, std::ostream* os) { *os << c.name; }
+
+class NoRecordCount : public EndToEnd, public ::testing::WithParamInterface<CountBelowOne> {};
 
 TEST_P(NoRecordCount, TouchesNoRecord) {
-  write("ACCMST.DAT", master_file(GetParam()));
+  write("ACCMST.DAT", master_file(GetParam().count));
   expect_normal_end(run());
   EXPECT_EQ(read("ACCAUTO.DAT"), "") << "a missing ACCAUTO.DAT is created, 0 bytes long";
 
@@ -136,11 +143,12 @@ TEST_P(NoRecordCount, TouchesNoRecord) {
   EXPECT_EQ(read("ACCAUTO.DAT"), records);
 }
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, NoRecordCount, ::testing::Values("0", "-1", "0.5"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.index == 0   ? "Zero"
-                                              : info.index == 1 ? "Negative"
-                                                                : "Half");
+INSTANTIATE_TEST_SUITE_P(EndToEnd, NoRecordCount,
+                         ::testing::Values(CountBelowOne{"Zero", "0"},
+                                           CountBelowOne{"Negative", "-1"},
+                                           CountBelowOne{"Half", "0.5"}),
+                         [](const ::testing::TestParamInfo<CountBelowOne>& info) {
+                           return std::string(info.param.name);
                          });
 
 // ---------------------------------------------------------------------------------------
