@@ -12,7 +12,7 @@ MasterValues read_master_values(rt::Runtime& runtime, ChannelRegistry& channels,
   const auto single = [&] { return rt::store_single(runtime, next()); };
   const auto dbl = [&] { return rt::store_double(runtime, next()); };
 
-  // One statement per value, so that the values are read in the file's order.
+  // One step per value, so that the values are read in the file's order.
   MasterValues values;
   values.value_1 = int16();
   for (float& value : values.values_2_to_6) value = single();

@@ -41,7 +41,7 @@ struct MasterValues {
 // stored at once in its position's type (integers rounded to nearest, ties to even; a
 // single or a double rounded to the nearest value of its type). A number that does not
 // fit its position is noted as a pending fault (6) and the reading goes on; reporting it
-// is the caller's, at the end of the statement. A failure after such a fault is reported
+// is the caller's, at the end of the step. A failure after such a fault is reported
 // as 6. Errors: those of read_number_value and read_text_value (54, 62, 14, and the
 // failure tables' numbers for reading a block).
 MasterValues read_master_values(rt::Runtime& runtime, ChannelRegistry& channels,

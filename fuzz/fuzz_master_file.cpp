@@ -237,7 +237,7 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   const int status = rt::start_run(fake, program);
 
   // What the reader met decides the run: its error, or the fault pending at the end of
-  // the read's statement, or a pass that ends normally.
+  // the read's step, or a pass that ends normally.
   int expected_status = 0;
   rt::Site expected_site = rt::Site::none;
   if (read.error) {

@@ -212,8 +212,8 @@ template <typename Call>
 // Writes `size` bytes with `call(done)`, one request that writes from byte `done` on,
 // repeated until every byte is stored or a request stores none or fails, so that a full
 // medium or a file-size limit shows as a short count. An interrupted request is repeated.
-// The first request nearly always stores every byte; with the repeating out of line, the
-// compiler puts a record's write in line in the pass (28 fewer instructions a record).
+// The first request nearly always stores every byte, so the repeating is kept out of
+// line: what is left is small enough for the compiler to put in line in the pass.
 template <typename Call>
 Transfer store_all(int fd, std::size_t size, Call call) {
   if (size == 0) return {};

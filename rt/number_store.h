@@ -1,5 +1,5 @@
 // Storing a number into a variable of a narrower type, and the floating-point faults that
-// can happen on the way. A fault does not stop the statement: it is noted as pending
+// can happen on the way. A fault does not stop the step: it is noted as pending
 // (runtime.h) and the store yields the type's indefinite value (the most negative
 // integer, or an infinity of the number's sign), as a masked fault would.
 //

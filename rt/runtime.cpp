@@ -12,7 +12,7 @@ void raise_run_error(Runtime& runtime, int n) {
 }
 
 void check_faults(Runtime& runtime, Site site) {
-  runtime.at(site);
+  runtime.mark_site(site);
   if (runtime.pending_fault() != 0) raise_run_error(runtime, 0);  // reports the pending fault
 }
 

@@ -1,12 +1,12 @@
 // The state that every operation of a run shares: the platform it runs on, the byte
-// budget, the floating-point fault waiting to be reported, and the site of the statement
+// budget, the floating-point fault waiting to be reported, and the site of the step
 // under way. One `Runtime` lives for one run; start-up makes it (see start.h).
 //
 // Run-time errors. An operation that fails calls `raise_run_error`, which never returns:
 // it unwinds to `start_run` as a `RunError`, which writes the one report and ends the
-// run. A floating-point fault does not stop the statement in which it happens: it is
-// noted (`Runtime::note_fault`; the first one wins) and reported by the `check_faults` at the end
-// of that statement, or in place of the next error raised before that.
+// run. A floating-point fault does not stop the step in which it happens: it is noted
+// (`Runtime::note_fault`; the first one wins) and reported by the `check_faults` at the end
+// of that step, or in place of the next error raised before that.
 #ifndef ACCREDATE_RT_RUNTIME_H_
 #define ACCREDATE_RT_RUNTIME_H_
 
@@ -36,8 +36,8 @@ class Runtime {
   platform::Platform& platform() { return platform_; }
   ByteBudget& budget() { return budget_; }
 
-  // Marks the site of the statement under way; errors raised from now name it.
-  void at(Site site) { site_ = site; }
+  // Marks the site of the step under way; errors raised from now name it.
+  void mark_site(Site site) { site_ = site; }
   Site site() const { return site_; }
 
   int pending_fault() const { return pending_fault_; }
@@ -59,7 +59,7 @@ class Runtime {
 // number when a fault is pending (which is then no longer pending). Never returns.
 [[noreturn]] void raise_run_error(Runtime& runtime, int n);
 
-// The end of a statement that did floating-point work, at `site`: a pending fault ends
+// The end of a step that did floating-point work, at `site`: a pending fault ends
 // the run there.
 void check_faults(Runtime& runtime, Site site);
 

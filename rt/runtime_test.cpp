@@ -17,7 +17,7 @@ using platform::FakePlatform;
 TEST(RaiseRunError, ReportsTheNumberAtTheCurrentSite) {
   FakePlatform fake;
   Runtime runtime(fake);
-  runtime.at(Site::open_master_file);
+  runtime.mark_site(Site::open_master_file);
   const auto error = run_error_of([&] { raise_run_error(runtime, error::file_not_found); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, error::file_not_found);
@@ -27,7 +27,7 @@ TEST(RaiseRunError, ReportsTheNumberAtTheCurrentSite) {
 TEST(RaiseRunError, APendingFaultTakesThePlaceOfTheNumberAndIsCleared) {
   FakePlatform fake;
   Runtime runtime(fake);
-  runtime.at(Site::read_entry);
+  runtime.mark_site(Site::read_entry);
   runtime.note_fault(error::does_not_fit);
   const auto error = run_error_of([&] { raise_run_error(runtime, error::bad_record_number); });
   ASSERT_TRUE(error.has_value());
@@ -60,7 +60,7 @@ TEST(CheckFaults, ReturnsWhenNothingIsPending) {
 TEST(CheckFaults, APendingFaultEndsTheRunAtTheCheck) {
   FakePlatform fake;
   Runtime runtime(fake);
-  runtime.at(Site::read_master_values);
+  runtime.mark_site(Site::read_master_values);
   runtime.note_fault(error::does_not_fit);
   const auto error = run_error_of([&] { check_faults(runtime, Site::read_master_values_end); });
   ASSERT_TRUE(error.has_value());

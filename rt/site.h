@@ -1,6 +1,6 @@
 // Site numbers: the places in the utility's logic at which an operation is called or a
-// statement ends. A run-time error report names the site at which the run ended (the
-// number after "at pgm-ctr:"), so that a report can be looked up in the site table of
+// step ends. A run-time error report names the site at which the run ended (the number
+// after "at pgm-ctr:"), so that a report can be looked up in the site table of
 // doc/errors.md.
 // The numbers are part of the utility's interface: never renumber a site.
 //
@@ -23,24 +23,24 @@ enum class Site : std::uint16_t {
   bind_entry_fields = 20,       // binding the seven fields of the entry record
   open_master_file = 30,        // opening ACCMST.DAT
   read_master_values = 40,      // reading the 25 master values
-  read_master_values_end = 41,  // the end of that statement (a value that did not fit)
+  read_master_values_end = 41,  // the end of that step (a value that did not fit)
   close_master_file = 50,       // closing ACCMST.DAT
   read_today = 60,              // taking today's date and cutting it into parts
   start_pass = 70,              // kept: setting up the pass over the entries
   pass_test_before = 80,        // kept: the pass's test, before its comparison
   pass_test_after = 81,         // kept: the pass's test, after its comparison
   read_entry = 90,              // reading an entry's record
-  read_entry_end = 91,          // kept: the end of that statement
+  read_entry_end = 91,          // kept: the end of that step
   cut_entry_day = 100,          // kept: taking the entry's day out of its record
   choose_period = 110,          // kept: choosing the entry's month and year
   previous_year = 120,          // the year before, in January: once, before the pass
-  previous_year_end = 121,      // the end of that statement
+  previous_year_end = 121,      // the end of that step
   join_entry_date = 130,        // building the new MM-DD-YYYY dates, before the pass
   join_entry_date_text = 140,   // building the new DD MON YY dates, before the pass
   store_entry_date = 150,       // kept: storing the new date into the record
   store_entry_date_text = 160,  // kept: storing the new date text into the record
   write_entry = 170,            // writing the entry's record back
-  write_entry_end = 171,        // kept: the end of that statement
+  write_entry_end = 171,        // kept: the end of that step
   close_entry_file = 180,       // closing every channel after the pass
   print_output = 190,           // printing on the standard output (a preview, --help)
 };

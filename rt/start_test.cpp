@@ -50,7 +50,7 @@ TEST(StartRun, RunTimeErrorIsReportedOnceThenTheRunEnds) {
   FakePlatform fake;
   bool after_error = false;
   ScriptedProgram program([&](Runtime& runtime) {
-    runtime.at(Site::open_master_file);
+    runtime.mark_site(Site::open_master_file);
     raise_run_error(runtime, error::file_not_found);
     after_error = true;
   });
@@ -66,10 +66,10 @@ TEST(StartRun, RunTimeErrorIsReportedOnceThenTheRunEnds) {
 TEST(StartRun, PendingFaultIsReportedInPlaceOfALaterError) {
   FakePlatform fake;
   ScriptedProgram program([](Runtime& runtime) {
-    runtime.at(Site::read_master_values);
+    runtime.mark_site(Site::read_master_values);
     runtime.note_fault(error::does_not_fit);
     runtime.note_fault(error::division_by_zero);  // only the first fault counts
-    runtime.at(Site::read_entry);
+    runtime.mark_site(Site::read_entry);
     raise_run_error(runtime, error::bad_record_number);
   });
   EXPECT_EQ(start_run(fake, program), 6);
@@ -80,9 +80,9 @@ TEST(StartRun, FaultIsReportedAtTheEndOfItsStatement) {
   FakePlatform fake;
   std::vector<Site> reached;
   ScriptedProgram program([&](Runtime& runtime) {
-    runtime.at(Site::read_master_values);
+    runtime.mark_site(Site::read_master_values);
     runtime.note_fault(error::does_not_fit);
-    reached.push_back(runtime.site());  // the statement goes on after the fault
+    reached.push_back(runtime.site());  // the step goes on after the fault
     check_faults(runtime, Site::read_master_values_end);
     reached.push_back(Site::none);
   });
@@ -106,7 +106,7 @@ TEST(CheckMemory, TooLittleMemoryIsTheStartUpMessage) {
 TEST(StartRun, MemoryRefusedInTheLogicIsError7) {
   FakePlatform fake;
   ScriptedProgram program([](Runtime& runtime) {
-    runtime.at(Site::print_output);
+    runtime.mark_site(Site::print_output);
     throw std::bad_alloc();
   });
   EXPECT_EQ(start_run(fake, program), 7);

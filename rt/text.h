@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "rt/runtime.h"
 
@@ -17,11 +18,17 @@ class Text {
   static constexpr std::size_t kMaxLength = 32767;
 
   Text() = default;  // the empty text, which needs no room
-  Text(Text&& other) noexcept;
-  Text& operator=(Text&& other) noexcept;
+  // A text moved from is the empty text, and its room goes with its bytes.
+  Text(Text&& other) noexcept
+      : bytes_(std::exchange(other.bytes_, {})), room_(std::move(other.room_)) {}
+  Text& operator=(Text&& other) noexcept {
+    bytes_ = std::exchange(other.bytes_, {});
+    room_ = std::move(other.room_);
+    return *this;
+  }
   Text(const Text&) = delete;
   Text& operator=(const Text&) = delete;
-  ~Text();
+  ~Text() = default;  // the room is given back with the bytes
 
   std::string_view bytes() const { return bytes_; }
   std::size_t size() const { return bytes_.size(); }
@@ -29,10 +36,9 @@ class Text {
 
  private:
   friend Text make_text(Runtime& runtime, std::string_view bytes);
-  void release() noexcept;
 
   std::string bytes_;
-  ByteBudget* budget_ = nullptr;
+  Room room_;  // as many bytes as `bytes_` holds
 };
 
 // A new text holding `bytes` (at most 32767 of them), with its room reserved in the byte

@@ -21,13 +21,13 @@ using rt::Site;
 
 // The number of the last record to process: the seventh master value.
 float read_auto_entry_count(rt::Runtime& runtime, files::ChannelRegistry& channels) {
-  runtime.at(Site::open_master_file);
+  runtime.mark_site(Site::open_master_file);
   files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
-  runtime.at(Site::read_master_values);
+  runtime.mark_site(Site::read_master_values);
   const float count =
       files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
   rt::check_faults(runtime, Site::read_master_values_end);
-  runtime.at(Site::close_master_file);
+  runtime.mark_site(Site::close_master_file);
   files::close_channel(runtime, channels, MasterFile::kChannel);
   return count;
 }
@@ -61,11 +61,11 @@ EntryDateBytes dates_in(const EntryFile& file) {
 // Opens ACCAUTO.DAT and binds the fields of its records.
 EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels,
                           files::RecordOpening opening) {
-  runtime.at(Site::open_entry_file);
+  runtime.mark_site(Site::open_entry_file);
   const files::RecordChannel channel = files::open_record_channel(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
       AutoEntryRecord::kRecordLength, opening);
-  runtime.at(Site::bind_entry_fields);
+  runtime.mark_site(Site::bind_entry_fields);
   const std::vector<files::BoundField> fields = files::bind_record_fields(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
   return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text],
@@ -86,7 +86,7 @@ void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps
   EntryHandler* const handler = settings.handler;
   StampedEntry entry{};  // what a handler is shown
   for (std::int32_t record_number = 1; record_number <= last_record; ++record_number) {
-    runtime.at(Site::read_entry);
+    runtime.mark_site(Site::read_entry);
     const std::size_t bytes_in_file = files::read_record(runtime, file.channel, record_number);
 
     // The entry's day, as read.
@@ -99,7 +99,7 @@ void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps
     files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);
 
     if (write_back) {
-      runtime.at(Site::write_entry);
+      runtime.mark_site(Site::write_entry);
       files::write_record(runtime, file.channel, record_number);
     }
     if (handler != nullptr) {
@@ -122,10 +122,10 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
     settings.handler->note_missing_file();
   }
   const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
-  runtime.at(Site::read_today);
+  runtime.mark_site(Site::read_today);
   const PassStamps stamps(runtime, read_today_parts(runtime, settings.as_of));
   stamp_entries(runtime, file, stamps, last_record, settings);
-  runtime.at(Site::close_entry_file);
+  runtime.mark_site(Site::close_entry_file);
   files::close_all_channels(runtime, channels);
 }
 

@@ -14,18 +14,17 @@
 // is not less than the record number. No step rounds the record number, so it is a whole
 // number: the pass works out its last record once, from the limit, before the first
 // record (`last_record_of_pass`), and counts in a 32-bit integer, with no floating-point
-// work and no check of pending faults on any record. The reports stay as they were:
-//   - Nothing in the pass can note a fault. Storing the record number into a 32-bit
-//     integer could (error 6) only beyond 2^31 - 1, and the record channel refuses
-//     record 71,582,789, whose end passes 2^32, with error 63 long before. That refusal
-//     is still the channel's, made when the pass asks to read that record: same error,
-//     same record, same site (90), after records 1 to 71,582,788 are written.
+// work on any record. So:
+//   - Nothing in the pass can note a fault, and no record checks for one. A 32-bit
+//     counter could only overflow beyond 2^31 - 1, and the record channel refuses record
+//     71,582,789, whose end passes 2^32, with error 63 long before: that refusal is the
+//     channel's, made when the pass asks to read that record (site 90), after records 1
+//     to 71,582,788 are written.
 //   - A limit that is not a number compares equal to every record number and never ends
 //     the pass; like a limit of 2^31 or more, it runs the pass into that error 63.
-//   - The checks of pending faults around the test, the read and the write could never
-//     report anything and are gone; their sites are kept in rt/site.h for the site
-//     table. A site is still marked before the two steps of a record that can fail, the
-//     read (90) and the write (170).
+//   - A site is marked before the two steps of a record that can fail, the read (90) and
+//     the write (170); the sites of the steps around them where nothing can fail keep
+//     their numbers in rt/site.h.
 // The pass finds the channel of ACCAUTO.DAT once, when it opens it, and reads, stores and
 // writes through it without a look-up.
 #ifndef ACCREDATE_RUN_ENTRY_PASS_H_

@@ -31,7 +31,7 @@ std::size_t month_index(std::string_view month_number) {
 // in four digits with leading zeros (today's year is from 0001 on, so the year before is
 // from 0000).
 rt::Text previous_year(rt::Runtime& runtime, const TodayParts& parts) {
-  runtime.at(Site::previous_year);
+  runtime.mark_site(Site::previous_year);
   const auto before = static_cast<int>(rt::value_of_text(parts.today_year.bytes()) - 1);
   rt::Text year = rt::make_text(runtime, rt::year_digits(before));
   rt::check_faults(runtime, Site::previous_year_end);
@@ -78,14 +78,14 @@ void fill_left(std::array<char, kWidth>& field, std::string_view text) {
 // the day's place.
 EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
   constexpr std::string_view kNoDay = "  ";
-  runtime.at(Site::join_entry_date);
+  runtime.mark_site(Site::join_entry_date);
   rt::Text date = rt::join(runtime, period.period_month_number.bytes(), "-");
   date = rt::join(runtime, date.bytes(), kNoDay);
   date = rt::join(runtime, date.bytes(), "-");
   const rt::Text year4 = rt::right_part(runtime, period.period_year.bytes(), 4);
   date = rt::join(runtime, date.bytes(), year4.bytes());
 
-  runtime.at(Site::join_entry_date_text);
+  runtime.mark_site(Site::join_entry_date_text);
   rt::Text text = rt::join(runtime, kNoDay, " ");
   text = rt::join(runtime, text.bytes(), period.period_month_name);
   text = rt::join(runtime, text.bytes(), " ");

@@ -3,7 +3,7 @@
 namespace accredate::run {
 
 void InfoTextProgram::run(rt::Runtime& runtime) {
-  runtime.at(rt::Site::print_output);
+  runtime.mark_site(rt::Site::print_output);
   output_.print(runtime, text_);
   output_.flush(runtime);
 }

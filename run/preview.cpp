@@ -17,10 +17,10 @@ class PreviewHandler final : public EntryHandler {
     const EntryVerdict verdict = verdict_of(entry);
     tally_.count(verdict);
     if (request_.format == PreviewFormat::json) {
-      runtime.at(rt::Site::print_output);
+      runtime.mark_site(rt::Site::print_output);
       output_.print(runtime, json_.record(entry, verdict));
     } else if (request_.mode == PreviewMode::dry_run) {
-      runtime.at(rt::Site::print_output);
+      runtime.mark_site(rt::Site::print_output);
       output_.print(runtime, record_line(entry, verdict));
     }
   }
@@ -45,7 +45,7 @@ void PreviewProgram::run(rt::Runtime& runtime) {
     output_.flush_ignoring_failures(runtime);
     throw;
   }
-  runtime.at(rt::Site::print_output);
+  runtime.mark_site(rt::Site::print_output);
   output_.print(runtime, request_.format == PreviewFormat::json ? json_.end(tally_.counts())
                                                                 : tally_.summary_line());
   output_.flush(runtime);
