@@ -13,7 +13,7 @@ std::optional<platform::Failure> shut(rt::Runtime& runtime, ChannelRegistry& cha
                                       FileChannel& channel) {
   platform::Platform& platform = runtime.platform();
   std::optional<platform::Failure> failure;
-  const auto* record = std::get_if<RecordAccess>(&channel.access);
+  const auto* record = std::get_if<RecordChannelState>(&channel.state);
   if (record && record->written) failure = platform.flush(channel.file);
   if (!(record && record->file_missing)) {
     if (auto closed = platform.close(channel.file); closed && !failure) failure = closed;

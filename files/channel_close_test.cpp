@@ -38,9 +38,9 @@ class ChannelCloseTest : public ::testing::Test {
     fake_.files[name] = "";
     const platform::Opened opened = fake_.open_existing(name, platform::Access::read_write);
     ASSERT_EQ(opened.failure, std::nullopt);
-    FileChannel channel{number, opened.handle, TextAccess{}, rt::Room::reserve(runtime_, 60)};
+    FileChannel channel{number, opened.handle, TextChannelState{}, rt::Room::reserve(runtime_, 60)};
     if (kind != Kind::text) {
-      channel.access = RecordAccess{std::vector<std::byte>(60), kind == Kind::written_record};
+      channel.state = RecordChannelState{std::vector<std::byte>(60), kind == Kind::written_record};
     }
     channels_.add(std::move(channel));
   }

@@ -23,8 +23,9 @@
 
 namespace accredate::files {
 
-// A text channel's state: the block of the file read last and the next byte to read.
-struct TextAccess {
+// What an open text channel keeps between reads (the state of the channel, not the access
+// its file was opened with): the block of the file read last and the next byte to read.
+struct TextChannelState {
   static constexpr std::size_t kBlockSize = 128;
   std::array<std::byte, kBlockSize> block{};
   std::size_t block_size = 0;  // bytes the last read delivered (a short block ends the data)
@@ -37,9 +38,9 @@ struct FieldView {
   std::size_t width = 0;
 };
 
-// A record channel's state: the record buffer (the fields bound to it are views that
-// their holders keep).
-struct RecordAccess {
+// What an open record channel keeps: the record buffer (the fields bound to it are views
+// that their holders keep) and what has been done with the file.
+struct RecordChannelState {
   std::vector<std::byte> buffer;  // record length bytes
   bool written = false;           // a record has been written since opening
   bool read_only = false;         // opened only to be read: records cannot be written
@@ -47,10 +48,13 @@ struct RecordAccess {
                                   // file, and reads as an empty one
 };
 
+// An open channel as the registry owns it: its file, its state and its buffer's room.
+// It is closed through channel_close.h; what the pass holds on to is a view of it
+// (RecordChannelView).
 struct FileChannel {
   std::int16_t number = 0;
   platform::FileHandle file;
-  std::variant<TextAccess, RecordAccess> access;
+  std::variant<TextChannelState, RecordChannelState> state;
   rt::Room room;  // the buffer's room in the byte budget
 };
 
@@ -67,13 +71,12 @@ class ChannelRegistry {
     }
     return nullptr;
   }
-  // The open channel with `number` when it is of the kind whose state is `Access`
-  // (TextAccess or RecordAccess), or null.
-  template <typename Access>
+  // The open channel with `number` when it is of the kind whose state is `State`
+  // (TextChannelState or RecordChannelState), or null.
+  template <typename State>
   FileChannel* find_of_kind(std::int16_t number) {
     FileChannel* channel = find(number);
-    return channel != nullptr && std::holds_alternative<Access>(channel->access) ? channel
-                                                                                 : nullptr;
+    return channel != nullptr && std::holds_alternative<State>(channel->state) ? channel : nullptr;
   }
   // Registers a newly opened channel at the end of the registry. Its number must not be
   // registered already.
@@ -82,21 +85,25 @@ class ChannelRegistry {
   // have been closed.
   void remove(std::int16_t number);
 
-  // The open channels, in the order of opening.
+  // The open channels, in the order of opening (the order in which they are closed).
   const std::list<FileChannel>& channels() const { return channels_; }
   bool empty() const { return channels_.empty(); }
   // The channel opened first among those still open, or null.
   FileChannel* first() { return channels_.empty() ? nullptr : &channels_.front(); }
 
  private:
+  // A list, not a vector: a channel stays where it is while others are opened and closed,
+  // so the references and views that the pass holds into one channel (a
+  // RecordChannelView, a text channel's state) outlive every other channel's opening and
+  // closing.
   std::list<FileChannel> channels_;
 };
 
-// The open channel `number` of the kind whose state is `Access`; error 54 when there is
+// The open channel `number` of the kind whose state is `State`; error 54 when there is
 // none, or when the channel of that number is of the other kind.
-template <typename Access>
+template <typename State>
 FileChannel& channel_of_kind(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
-  FileChannel* channel = channels.find_of_kind<Access>(number);
+  FileChannel* channel = channels.find_of_kind<State>(number);
   if (channel == nullptr) rt::raise_run_error(runtime, rt::error::wrong_channel);
   return *channel;
 }

@@ -17,12 +17,13 @@ constexpr std::int16_t kLongestRecord = 32735;
 constexpr std::uint64_t kPositions = std::uint64_t{1} << 32;  // records must end below 2^32
 
 // The open record channel `number`, or error 54.
-RecordChannel record_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
-  return RecordChannel(channel_of_kind<RecordAccess>(runtime, channels, number));
+RecordChannelView record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
+                                 std::int16_t number) {
+  return RecordChannelView(channel_of_kind<RecordChannelState>(runtime, channels, number));
 }
 
 // The byte offset of record `record_number` of the channel, or error 63.
-std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannel& channel,
+std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannelView& channel,
                             std::int32_t record_number) {
   if (record_number <= 0 || record_number > channel.last_record) {
     rt::raise_run_error(runtime, error::bad_record_number);
@@ -32,17 +33,17 @@ std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannel& channel,
 
 }  // namespace
 
-RecordChannel::RecordChannel(FileChannel& channel)
-    : record(std::get<RecordAccess>(channel.access)),
+RecordChannelView::RecordChannelView(FileChannel& channel)
+    : state(std::get<RecordChannelState>(channel.state)),
       file(channel.file),
-      buffer(record.buffer),
+      buffer(state.buffer),
       // n * length reaches 2^32 exactly when n exceeds (2^32 - 1) / length.
       last_record(static_cast<std::int32_t>(std::min<std::uint64_t>(
           (kPositions - 1) / buffer.size(), std::numeric_limits<std::int32_t>::max()))) {}
 
-RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
-                                  std::int16_t number, std::string_view name,
-                                  std::int16_t record_length, RecordOpening opening) {
+RecordChannelView open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
+                                      std::int16_t number, std::string_view name,
+                                      std::int16_t record_length, RecordOpening opening) {
   if (name.empty()) rt::raise_run_error(runtime, error::empty_file_name);
   const std::string path = name_in_capitals(name);
   if (record_length < 1 || record_length > kLongestRecord) {
@@ -53,7 +54,7 @@ RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channel
   // Given back by its destructor if the run ends before the channel is registered.
   rt::Room room = rt::Room::reserve(runtime, length);
 
-  RecordAccess record;
+  RecordChannelState record;
   record.read_only = opening == RecordOpening::read_only;
   platform::Platform& platform = runtime.platform();
   platform::Opened opened = platform.open_existing(
@@ -78,13 +79,13 @@ RecordChannel open_record_channel(rt::Runtime& runtime, ChannelRegistry& channel
   record.buffer.assign(length, std::byte{0});
   FileChannel& channel =
       channels.add(FileChannel{number, opened.handle, std::move(record), std::move(room)});
-  return RecordChannel(channel);
+  return RecordChannelView(channel);
 }
 
 std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry& channels,
                                            std::int16_t number,
                                            std::span<const std::size_t> widths) {
-  const RecordAccess& record = record_channel(runtime, channels, number).record;
+  const RecordChannelState& record = record_channel(runtime, channels, number).state;
   const std::size_t length = record.buffer.size();
   std::vector<BoundField> bound;
   bound.reserve(widths.size());
@@ -97,11 +98,11 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry
   return bound;
 }
 
-std::size_t read_record(rt::Runtime& runtime, const RecordChannel& channel,
+std::size_t read_record(rt::Runtime& runtime, const RecordChannelView& channel,
                         std::int32_t record_number) {
   const std::span<std::byte> buffer = channel.buffer;
   const std::uint64_t offset = record_offset(runtime, channel, record_number);
-  const platform::Transfer read = channel.record.file_missing
+  const platform::Transfer read = channel.state.file_missing
                                       ? platform::Transfer{}
                                       : runtime.platform().read_at(channel.file, offset, buffer);
   // Whatever lies beyond the end of the file reads as zero bytes.
@@ -110,21 +111,22 @@ std::size_t read_record(rt::Runtime& runtime, const RecordChannel& channel,
   return read.count;
 }
 
-void write_record(rt::Runtime& runtime, const RecordChannel& channel, std::int32_t record_number) {
+void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
+                  std::int32_t record_number) {
   const std::span<const std::byte> buffer = channel.buffer;
   const std::uint64_t offset = record_offset(runtime, channel, record_number);
-  if (channel.record.read_only) {
+  if (channel.state.read_only) {
     raise_failure(runtime, platform::Failure::system(platform::SystemFailure::access_denied));
   }
   // From here on part of a record may have reached the operating system, so closing the
   // channel makes sure it reaches the medium.
-  channel.record.written = true;
+  channel.state.written = true;
   const platform::Transfer written = runtime.platform().write_at(channel.file, offset, buffer);
   if (written.failure) raise_failure(runtime, *written.failure);
   if (written.count < buffer.size()) rt::raise_run_error(runtime, error::medium_full);
 }
 
-std::string_view field_bytes(const RecordChannel& channel, const BoundField& field) {
+std::string_view field_bytes(const RecordChannelView& channel, const BoundField& field) {
   return {reinterpret_cast<const char*>(channel.buffer.data()) + field.view.offset,
           field.view.width};
 }

@@ -44,7 +44,7 @@ constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
 constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
 
 // The record as its bound fields show it, one after the other.
-std::string shown(const RecordChannel& channel, const std::vector<BoundField>& fields) {
+std::string shown(const RecordChannelView& channel, const std::vector<BoundField>& fields) {
   std::string bytes;
   for (const BoundField& f : fields) bytes += field_bytes(channel, f);
   return bytes;
@@ -81,7 +81,7 @@ struct FakeRun {
   FakePlatform fake;
   rt::Runtime runtime;
   ChannelRegistry channels;
-  std::optional<RecordChannel> channel;  // ACCAUTO.DAT, once open_entry_file has opened it
+  std::optional<RecordChannelView> channel;  // ACCAUTO.DAT, once open_entry_file has opened it
 };
 
 // --- Opening -------------------------------------------------------------------------
@@ -137,7 +137,7 @@ TEST(RecordChannelOpenTest, CreateThatFindsTheFileThereOpensItInstead) {
     } else {
       run.fake.fail_next(Call::create_new, exists, row.persistence);
     }
-    std::optional<RecordChannel> opened;
+    std::optional<RecordChannelView> opened;
     const auto error = error_of([&] {
       opened.emplace(open_record_channel(run.runtime, run.channels, kChannel,
                                          AutoEntryRecord::kFileName, kLength));
@@ -173,7 +173,7 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2) + sample_record(3).substr(0, 10);
   run.fake.read_only.insert("ACCAUTO.DAT");  // a file nobody may write is fine to read
-  const RecordChannel channel = open_record_channel(
+  const RecordChannelView channel = open_record_channel(
       run.runtime, run.channels, kChannel, "accauto.dat", kLength, RecordOpening::read_only);
   const auto fields =
       bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
@@ -266,7 +266,7 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
     SCOPED_TRACE(c.what);
     FakeRun run(c.capacity);
     if (c.number_open) {
-      run.channels.add(FileChannel{kChannel, {}, RecordAccess{}, {}});
+      run.channels.add(FileChannel{kChannel, {}, RecordChannelState{}, {}});
     }
     const std::size_t registered = run.channels.channels().size();
     EXPECT_EQ(error_of([&] {
@@ -386,7 +386,7 @@ TEST(RecordChannelOpenTest, AFailureThatSaysNotFoundCreatesTheFile) {
 TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2);
-  const RecordChannel channel =
+  const RecordChannelView channel =
       open_record_channel(run.runtime, run.channels, kChannel, "ACCAUTO.DAT", kLength);
   read_record(run.runtime, channel, 2);
   const std::size_t calls = run.fake.file_calls();
@@ -451,14 +451,15 @@ TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
 TEST(RecordChannelKindTest, OnlyAnOpenRecordChannelServesRecords) {
   FakeRun run;
   run.open_entry_file();
-  run.channels.add(FileChannel{1, {}, TextAccess{}, {}});  // a text channel
+  run.channels.add(FileChannel{1, {}, TextChannelState{}, {}});  // a text channel
   const std::array<std::size_t, 1> width{4};
   const auto expect_refused = [&](std::int16_t number) {
     const std::size_t calls = run.fake.file_calls();
     EXPECT_EQ(error_of([&] { bind_record_fields(run.runtime, run.channels, number, width); }),
               error::wrong_channel);
-    EXPECT_EQ(error_of([&] { channel_of_kind<RecordAccess>(run.runtime, run.channels, number); }),
-              error::wrong_channel);
+    EXPECT_EQ(
+        error_of([&] { channel_of_kind<RecordChannelState>(run.runtime, run.channels, number); }),
+        error::wrong_channel);
     EXPECT_EQ(run.fake.file_calls(), calls);
   };
   for (const std::int16_t number : {std::int16_t{1}, std::int16_t{3}}) {
@@ -581,7 +582,7 @@ TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
     FakeRun run;
-    const RecordChannel channel =
+    const RecordChannelView channel =
         open_record_channel(run.runtime, run.channels, 1, "F.DAT", c.length);
     EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, c.number); }), c.error);
   }
@@ -618,7 +619,7 @@ TEST(RecordTransferTest, WriteIsOneTransferOfTheWholeBufferWhichStaysAsItWas) {
   record.replace(0, 10, "04-10-2026");
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_record(1) + record + sample_record(3));
   EXPECT_EQ(run.shown(fields), record);
-  EXPECT_TRUE(std::get<RecordAccess>(run.channels.find(kChannel)->access).written);
+  EXPECT_TRUE(std::get<RecordChannelState>(run.channels.find(kChannel)->state).written);
 }
 
 TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
@@ -633,7 +634,8 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
 }
 
 TEST(RecordTransferTest, AssignWholeFieldFillsTheFieldAndNothingElse) {
-  using Assign = void (*)(const RecordChannel&, const std::vector<BoundField>&, std::string_view);
+  using Assign =
+      void (*)(const RecordChannelView&, const std::vector<BoundField>&, std::string_view);
   struct Case {
     AutoEntryRecord::Field field;
     Assign assign;  // fixtures::assign_field of that field

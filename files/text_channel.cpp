@@ -26,7 +26,7 @@ constexpr std::byte kEndOfData{0x1A};
 
 // Reads the next block of the file into the read buffer and starts it from its first
 // byte. A block shorter than the buffer ends the data.
-void read_block(rt::Runtime& runtime, FileChannel& channel, TextAccess& text) {
+void read_block(rt::Runtime& runtime, FileChannel& channel, TextChannelState& text) {
   const platform::Transfer got = runtime.platform().read_next(channel.file, std::span(text.block));
   if (got.failure) raise_failure(runtime, *got.failure);
   text.block_size = got.count;
@@ -38,12 +38,12 @@ void read_block(rt::Runtime& runtime, FileChannel& channel, TextAccess& text) {
 class Reader {
  public:
   Reader(rt::Runtime& runtime, FileChannel& channel)
-      : runtime_(runtime), channel_(channel), text_(std::get<TextAccess>(channel.access)) {}
+      : runtime_(runtime), channel_(channel), text_(std::get<TextChannelState>(channel.state)) {}
 
   // The next character, or none at the end of data. The end of data does not move the
   // read position, so every later call meets it again.
   std::optional<char> next_char() {
-    if (text_.position == TextAccess::kBlockSize) read_block(runtime_, channel_, text_);
+    if (text_.position == TextChannelState::kBlockSize) read_block(runtime_, channel_, text_);
     if (text_.position >= text_.block_size || text_.block[text_.position] == kEndOfData) {
       return std::nullopt;
     }
@@ -102,13 +102,13 @@ class Reader {
 
   rt::Runtime& runtime_;
   FileChannel& channel_;
-  TextAccess& text_;
+  TextChannelState& text_;
 };
 
 // The open text channel `number`; error 54 when there is none. A record channel counts
 // as none: the utility never reads values from one.
 FileChannel& text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
-  return channel_of_kind<TextAccess>(runtime, channels, number);
+  return channel_of_kind<TextChannelState>(runtime, channels, number);
 }
 
 }  // namespace
@@ -120,15 +120,15 @@ void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int
   const std::string file_name = name_in_capitals(name.substr(0, kMaxNameLength));
   if (channels.find(number) != nullptr) rt::raise_run_error(runtime, error::channel_already_open);
 
-  rt::Room room = rt::Room::reserve(runtime, TextAccess::kBlockSize);
+  rt::Room room = rt::Room::reserve(runtime, TextChannelState::kBlockSize);
   const platform::Opened opened =
       runtime.platform().open_existing(file_name, platform::Access::read_only);
   // A failed opening gives the buffer's room back as `room` goes out of scope.
   if (opened.failure) raise_failure(runtime, *opened.failure);
 
   FileChannel& channel =
-      channels.add(FileChannel{number, opened.handle, TextAccess{}, std::move(room)});
-  read_block(runtime, channel, std::get<TextAccess>(channel.access));
+      channels.add(FileChannel{number, opened.handle, TextChannelState{}, std::move(room)});
+  read_block(runtime, channel, std::get<TextChannelState>(channel.state));
 }
 
 rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {

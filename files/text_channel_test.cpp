@@ -46,7 +46,7 @@ class TextChannelTest : public testing::Test, public Session {
 TEST_F(TextChannelTest, OpensForReadingOnlyAndReadsTheFirstBlock) {
   fake.files["ACCMST.DAT"] = "1,2";
   fake.read_only.insert("ACCMST.DAT");  // refuses to be opened for writing
-  channels.add(FileChannel{2, {}, RecordAccess{}, {}});
+  channels.add(FileChannel{2, {}, RecordChannelState{}, {}});
 
   open_text_channel(runtime, channels, 1, "accmst.Dat");
 
@@ -54,10 +54,10 @@ TEST_F(TextChannelTest, OpensForReadingOnlyAndReadsTheFirstBlock) {
   EXPECT_EQ(fake.calls[0].call, FakePlatform::Call::open_existing);
   EXPECT_EQ(fake.calls[0].name, "ACCMST.DAT");
   EXPECT_EQ(fake.calls[1].call, FakePlatform::Call::read_next);
-  EXPECT_EQ(fake.calls[1].size, TextAccess::kBlockSize);
+  EXPECT_EQ(fake.calls[1].size, TextChannelState::kBlockSize);
   ASSERT_EQ(channels.channels().size(), 2u);
   EXPECT_EQ(channels.channels().back().number, 1);  // registered at the end
-  EXPECT_EQ(runtime.budget().in_use(), TextAccess::kBlockSize);
+  EXPECT_EQ(runtime.budget().in_use(), TextChannelState::kBlockSize);
 }
 
 TEST_F(TextChannelTest, UsesAtMostTheFirst255CharactersOfTheName) {
@@ -91,7 +91,7 @@ TEST_F(TextChannelTest, RefusesANumberThatIsAlreadyOpen) {
             error::channel_already_open);
   EXPECT_EQ(fake.count(FakePlatform::Call::open_existing), 1u);
   EXPECT_EQ(channels.channels().size(), 1u);
-  EXPECT_EQ(runtime.budget().in_use(), TextAccess::kBlockSize);
+  EXPECT_EQ(runtime.budget().in_use(), TextChannelState::kBlockSize);
 }
 
 TEST_F(TextChannelTest, NeedsRoomForTheReadBuffer) {
@@ -152,7 +152,7 @@ TEST_F(TextChannelTest, AFailureReadingTheFirstBlockLeavesTheChannelToBeClosed) 
 
 TEST_F(TextChannelTest, ReadsOnlyFromAnOpenTextChannel) {
   open("1,\"A\",");
-  channels.add(FileChannel{2, {}, RecordAccess{}, {}});
+  channels.add(FileChannel{2, {}, RecordChannelState{}, {}});
   for (std::int16_t n : std::initializer_list<std::int16_t>{0, 2, 3}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(error_of([&] { read_number_value(runtime, channels, n); }), error::wrong_channel);

@@ -49,7 +49,7 @@ using files::AutoEntryRecord;
 using platform::FakePlatform;
 
 using files::MasterFile;
-constexpr std::size_t kBlockSize = files::TextAccess::kBlockSize;
+constexpr std::size_t kBlockSize = files::TextChannelState::kBlockSize;
 constexpr std::size_t kMaxTextLength = 255;
 constexpr float kMaxEntries = 1000;
 constexpr std::size_t kRecordLength = AutoEntryRecord::kRecordLength;

@@ -41,7 +41,7 @@ static_assert(sizeof(EntryDateBytes::entry_date_text) ==
 // ACCAUTO.DAT as the pass uses it: its channel, the two fields that it rewrites, and the
 // two that a handler is shown as they are.
 struct EntryFile {
-  files::RecordChannel channel;
+  files::RecordChannelView channel;
   files::BoundField entry_date;
   files::BoundField entry_date_text;
   files::BoundField description;
@@ -62,7 +62,7 @@ EntryDateBytes dates_in(const EntryFile& file) {
 EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels,
                           files::RecordOpening opening) {
   runtime.mark_site(Site::open_entry_file);
-  const files::RecordChannel channel = files::open_record_channel(
+  const files::RecordChannelView channel = files::open_record_channel(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
       AutoEntryRecord::kRecordLength, opening);
   runtime.mark_site(Site::bind_entry_fields);
@@ -118,7 +118,7 @@ void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps
 void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
                        const PassSettings& settings) {
   const EntryFile file = open_entry_file(runtime, channels, settings.opening);
-  if (settings.handler != nullptr && file.channel.record.file_missing) {
+  if (settings.handler != nullptr && file.channel.state.file_missing) {
     settings.handler->note_missing_file();
   }
   const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));

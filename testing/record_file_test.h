@@ -60,14 +60,14 @@ class RecordFileTest : public ::testing::Test {
   platform::HostPlatform platform_;
   rt::Runtime runtime_{platform_};
   files::ChannelRegistry channels_;
-  std::optional<files::RecordChannel> channel_;  // ACCAUTO.DAT, once opened
+  std::optional<files::RecordChannelView> channel_;  // ACCAUTO.DAT, once opened
 };
 
 // Stores `bytes`, exactly as many as the field is wide, into field `kField` of the entry
 // record bound to `channel` (the fields as binding returned them).
 template <files::AutoEntryRecord::Field kField>
-void assign_field(const files::RecordChannel& channel, const std::vector<files::BoundField>& fields,
-                  std::string_view bytes) {
+void assign_field(const files::RecordChannelView& channel,
+                  const std::vector<files::BoundField>& fields, std::string_view bytes) {
   std::array<char, files::AutoEntryRecord::kWidths[kField]> whole{};
   EXPECT_EQ(bytes.size(), whole.size()) << "the bytes fill the field";
   std::copy_n(bytes.begin(), std::min(bytes.size(), whole.size()), whole.begin());
