@@ -235,7 +235,7 @@ TEST(RecordChannelOpenTest, NameIsUsedInCapitalsOfAToZOnly) {
   for (const auto& [given, used] : cases) {
     SCOPED_TRACE(given);
     FakeRun run;
-    open_record_channel(run.runtime, run.channels, 2, given, 60);
+    open_record_channel(run.runtime, run.channels, 2, given, AutoEntryRecord::kRecordLength);
     ASSERT_FALSE(run.fake.calls.empty());
     EXPECT_EQ(run.fake.calls[0].name, used);
     EXPECT_TRUE(run.fake.files.contains(used));
@@ -414,9 +414,9 @@ TEST(RecordChannelBindTest, FieldsMustFitTheRecord) {
     int error;
   };
   const std::vector<Case> cases = {
-      {{60}, 0},
+      {{kLength}, 0},
       {{30, 30, 0}, 0},
-      {{61}, error::fields_too_long},
+      {{kLength + 1}, error::fields_too_long},
       {{10, 4, 9, 2, 3, 24, 9}, error::fields_too_long},
       {{0, std::numeric_limits<std::size_t>::max()}, error::fields_too_long},
   };
@@ -433,7 +433,7 @@ TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(1);
   const std::vector<BoundField> first = run.open_entry_file();
-  const std::array<std::size_t, 1> whole{60};
+  const std::array<std::size_t, 1> whole{kLength};
   const std::vector<BoundField> second =
       bind_record_fields(run.runtime, run.channels, kChannel, whole);
   ASSERT_EQ(second.size(), 1u);
@@ -487,11 +487,11 @@ struct RecordNumberCase {
 // is rt::store_int32's, in rt/number_store_test.cpp.)
 const std::vector<RecordNumberCase> kRecordNumbers = {
     {"1", 1, 0, 0},
-    {"2", 2, 60, 0},
-    {"4", 4, 180, 0},
+    {"2", 2, kLength, 0},
+    {"4", 4, 3 * kLength, 0},
     {"0", 0, std::nullopt, error::bad_record_number},
     {"-1", -1, std::nullopt, error::bad_record_number},
-    {"71,582,788: the last whole record below 2^32", 71582788, 4294967220U, 0},
+    {"71,582,788: the last whole record below 2^32", 71582788, 71582787 * kLength, 0},
     {"71,582,789", 71582789, std::nullopt, error::bad_record_number},
     {"2^31 - 1", 2147483647, std::nullopt, error::bad_record_number},
     {"-2^31, what a store that faults yields", std::numeric_limits<std::int32_t>::min(),

@@ -52,13 +52,13 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
   EXPECT_EQ(fs::directory_iterator(".")->path().filename(), "ACCAUTO.DAT");
   close_all_channels(runtime_, channels_);
 
-  const std::string bytes = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
+  const std::string bytes = std::string(kLength, 'a') + std::string(kLength, 'b') + "cccccccccc";
   scratch_.put_file("ACCAUTO.DAT", bytes);
   const std::vector<BoundField> again = open_entry_file();
   read(3);
   EXPECT_EQ(shown(again), "cccccccccc" + std::string(50, '\0'));
   read(5);
-  EXPECT_EQ(shown(again), std::string(60, '\0'));
+  EXPECT_EQ(shown(again), std::string(kLength, '\0'));
   EXPECT_EQ(fs::file_size("ACCAUTO.DAT"), 130u) << "reading does not extend the file";
   read(3);
   write(3);
@@ -67,7 +67,7 @@ TEST_F(RecordChannelWindowsTest, MissingFileIsCreatedAndRecordsBeyondTheEndReadA
 }
 
 TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
-  const std::string kept = std::string(60, 'k');
+  const std::string kept = std::string(kLength, 'k');
   struct Row {
     std::string what;
     std::function<void()> prepare;
@@ -109,7 +109,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
 }
 
 TEST_F(RecordChannelWindowsTest, AnotherProgramSharingTheFileSeesEachRecordWritten) {
-  scratch_.put_file("ACCAUTO.DAT", std::string(120, 'o'));
+  scratch_.put_file("ACCAUTO.DAT", std::string(2 * kLength, 'o'));
   const std::vector<BoundField> fields = open_entry_file();
   const HANDLE other = held(FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE) << "no exclusive use";

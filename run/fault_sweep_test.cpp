@@ -36,8 +36,6 @@ using platform::FakePlatform;
 using Call = FakePlatform::Call;
 using Persistence = FakePlatform::Persistence;
 
-constexpr std::size_t kRecord = 60;
-
 struct Fixture {
   std::string name;
   std::string master;
@@ -112,11 +110,11 @@ struct NoFault {
   void operator()(rt::Runtime&) {}
 };
 
-// The records of a file, 60 bytes each (the last one possibly short).
+// The records of a file, a record length each (the last one possibly short).
 std::vector<std::string> records_of(const std::string& bytes) {
   std::vector<std::string> records;
-  for (std::size_t at = 0; at < bytes.size(); at += kRecord)
-    records.push_back(bytes.substr(at, kRecord));
+  for (std::size_t at = 0; at < bytes.size(); at += fixtures::kRecordLength)
+    records.push_back(bytes.substr(at, fixtures::kRecordLength));
   return records;
 }
 
@@ -257,7 +255,7 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
 
     std::size_t done = 0;  // records the run had finished
     if (hit.call->call == Call::read_at || hit.call->call == Call::write_at) {
-      done = hit.call->offset / kRecord;
+      done = hit.call->offset / fixtures::kRecordLength;
     } else if (site == rt::Site::close_entry_file) {
       done = records_of(finished).size();
     }

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/fixtures.h"
+
 namespace accredate::run {
 namespace {
 
 using namespace std::string_literals;
+
+constexpr std::size_t kWhole = fixtures::kRecordLength;  // a record wholly in the file
 
 EntryDateBytes dates(std::string_view date, std::string_view date_text) {
   EntryDateBytes bytes{};
@@ -78,14 +82,14 @@ TEST(PreviewListingTest, ARecordLineShowsBothFieldsBeforeAndAfterWhatARunWouldDo
   };
   const std::string zero_description(24, '\0'), blanks(24, ' ');
   const Case cases[] = {
-      {stamped_entry(1, 60, dates("02-05-2026", "05 FEB 26"), dates("03-05-2026", "05 MAR 26")),
+      {stamped_entry(1, kWhole, dates("02-05-2026", "05 FEB 26"), dates("03-05-2026", "05 MAR 26")),
        R"(record 1: entry_date "02-05-2026" -> "03-05-2026", entry_date_text "05 FEB 26" -> "05 MAR 26", would change, description "WORKSHOP RENT")"},
-      {stamped_entry(2, 60, dates("03-15-2026", "15 MAR 26"), dates("03-15-2026", "15 MAR 26")),
+      {stamped_entry(2, kWhole, dates("03-15-2026", "15 MAR 26"), dates("03-15-2026", "15 MAR 26")),
        R"(record 2: entry_date "03-15-2026" -> "03-15-2026", entry_date_text "15 MAR 26" -> "15 MAR 26", unchanged, description "WORKSHOP RENT")"},
       // Only one of the two fields differs: still a change.
-      {stamped_entry(3, 60, dates("03-15-2026", "15 FEB 26"), dates("03-15-2026", "15 MAR 26")),
+      {stamped_entry(3, kWhole, dates("03-15-2026", "15 FEB 26"), dates("03-15-2026", "15 MAR 26")),
        R"(record 3: entry_date "03-15-2026" -> "03-15-2026", entry_date_text "15 FEB 26" -> "15 MAR 26", would change, description "WORKSHOP RENT")"},
-      {stamped_entry(4, 60, dates("04-31-2026", "31 APR 26"), dates("04-31-2026", "31 APR 26")),
+      {stamped_entry(4, kWhole, dates("04-31-2026", "31 APR 26"), dates("04-31-2026", "31 APR 26")),
        R"(record 4: entry_date "04-31-2026" -> "04-31-2026", entry_date_text "31 APR 26" -> "31 APR 26", unchanged, no such day, description "WORKSHOP RENT")"},
       // Beyond the end of the file: nothing held to compare with, and a zero description.
       {stamped_entry(71582788, 0, dates(std::string(10, '\0'), std::string(9, '\0')),
@@ -93,17 +97,18 @@ TEST(PreviewListingTest, ARecordLineShowsBothFieldsBeforeAndAfterWhatARunWouldDo
        R"(record 71582788: entry_date "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00" -> "04-\x00\x00-2026", entry_date_text "\x00\x00\x00\x00\x00\x00\x00\x00\x00" -> "\x00\x00 APR 26", would be added, no such day, description "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00")"},
       // A record the file holds only in part would be completed: added, even when the
       // fields it holds are already right.
-      {stamped_entry(5, 59, dates("04-05-2026", "05 APR 26"), dates("04-05-2026", "05 APR 26")),
+      {stamped_entry(5, kWhole - 1, dates("04-05-2026", "05 APR 26"),
+                     dates("04-05-2026", "05 APR 26")),
        R"(record 5: entry_date "04-05-2026" -> "04-05-2026", entry_date_text "05 APR 26" -> "05 APR 26", would be added, description "WORKSHOP RENT")"},
       // Every warning at once, after what a run would do; the description keeps its inner
       // and leading blanks and is escaped like the dates.
-      {stamped_entry(6, 60, dates("05-31-2026", "31 MAY 26"), dates("04-31-2026", "31 APR 26"),
+      {stamped_entry(6, kWhole, dates("05-31-2026", "31 MAY 26"), dates("04-31-2026", "31 APR 26"),
                      "  \"A\\B\"\tX              "),
        R"(record 6: entry_date "05-31-2026" -> "04-31-2026", entry_date_text "31 MAY 26" -> "31 APR 26", would change, no such day, earlier than held, description "  \"A\\B\"\x09X")"},
-      {stamped_entry(7, 60, dates("01-20-2026", "20 JAN 26"), dates("03-20-2026", "20 MAR 26"),
+      {stamped_entry(7, kWhole, dates("01-20-2026", "20 JAN 26"), dates("03-20-2026", "20 MAR 26"),
                      blanks),
        R"(record 7: entry_date "01-20-2026" -> "03-20-2026", entry_date_text "20 JAN 26" -> "20 MAR 26", would change, 1 month skipped, description "")"},
-      {stamped_entry(8, 60, dates("02-28-2025", "28 FEB 25"), dates("12-28-2026", "28 DEC 26")),
+      {stamped_entry(8, kWhole, dates("02-28-2025", "28 FEB 25"), dates("12-28-2026", "28 DEC 26")),
        R"(record 8: entry_date "02-28-2025" -> "12-28-2026", entry_date_text "28 FEB 25" -> "28 DEC 26", would change, 21 months skipped, description "WORKSHOP RENT")"},
   };
   for (const Case& c : cases) EXPECT_EQ(line_of(c.entry), c.line + "\n");
@@ -163,15 +168,15 @@ TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
   const EntryDateBytes april_31 = dates("04-31-2026", "31 APR 26");
   const EntryDateBytes may_5 = dates("05-05-2026", "05 MAY 26");
   const EntryDateBytes january_5 = dates("01-05-2026", "05 JAN 26");
-  count(tally, stamped_entry(1, 60, april_5, april_5));
-  count(tally, stamped_entry(2, 60, april_31, april_31));
+  count(tally, stamped_entry(1, kWhole, april_5, april_5));
+  count(tally, stamped_entry(2, kWhole, april_31, april_31));
   EXPECT_FALSE(tally.run_would_change_something()) << "a day that does not exist is no change";
-  count(tally, stamped_entry(3, 60, may_5, april_5));
-  count(tally, stamped_entry(4, 60, dates("03-31-2026", "31 MAR 26"), april_31));
+  count(tally, stamped_entry(3, kWhole, may_5, april_5));
+  count(tally, stamped_entry(4, kWhole, dates("03-31-2026", "31 MAR 26"), april_31));
   count(tally, stamped_entry(5, 0, april_5, april_5));
   count(tally, stamped_entry(6, 0, april_31, april_31));
-  count(tally, stamped_entry(7, 60, january_5, april_5));
-  count(tally, stamped_entry(8, 60, dates("01-31-2026", "31 JAN 26"), april_31));
+  count(tally, stamped_entry(7, kWhole, january_5, april_5));
+  count(tally, stamped_entry(8, kWhole, dates("01-31-2026", "31 JAN 26"), april_31));
   EXPECT_TRUE(tally.run_would_change_something());
   EXPECT_EQ(tally.summary_line(),
             "records in the pass: 8, would change: 4, would be added: 2, days not in their "

@@ -26,8 +26,6 @@ using platform::FakePlatform;
 using Call = FakePlatform::Call;
 using namespace std::string_literals;
 
-constexpr std::size_t kRecord = 60;
-
 struct Outcome {
   int status;
   std::string output;
@@ -83,7 +81,8 @@ FakePlatform fake_for(const Fixture& f) {
 }
 
 std::string field(const std::string& bytes, std::size_t record, files::AutoEntryRecord::Field f) {
-  const std::size_t at = (record - 1) * kRecord + files::AutoEntryRecord::kOffsets[f];
+  const std::size_t at =
+      (record - 1) * fixtures::kRecordLength + files::AutoEntryRecord::kOffsets[f];
   std::string out = at < bytes.size() ? bytes.substr(at, files::AutoEntryRecord::kWidths[f]) : "";
   out.resize(files::AutoEntryRecord::kWidths[f], '\0');
   return out;
@@ -118,7 +117,7 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
 
     const std::vector<std::string> lines = lines_of(dry_run.output);
     const std::size_t records = lines.size() - 1;
-    EXPECT_EQ(after.size(), std::max(f.entries.size(), records * kRecord));
+    EXPECT_EQ(after.size(), std::max(f.entries.size(), records * fixtures::kRecordLength));
     std::size_t changed = 0, added = 0;
     for (std::size_t n = 1; n <= records; ++n) {
       SCOPED_TRACE(lines[n - 1]);
@@ -129,9 +128,11 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
                 std::string::npos);
       EXPECT_NE(line.find("-> " + shown_bytes(field(after, n, R::entry_date_text)) + ","),
                 std::string::npos);
-      const bool grows = n * kRecord > f.entries.size();
-      const bool same = !grows && after.substr((n - 1) * kRecord, kRecord) ==
-                                      f.entries.substr((n - 1) * kRecord, kRecord);
+      const bool grows = n * fixtures::kRecordLength > f.entries.size();
+      const bool same =
+          !grows &&
+          after.substr((n - 1) * fixtures::kRecordLength, fixtures::kRecordLength) ==
+              f.entries.substr((n - 1) * fixtures::kRecordLength, fixtures::kRecordLength);
       const std::string change = grows ? "would be added" : same ? "unchanged" : "would change";
       EXPECT_NE(line.find(", " + change), std::string::npos);
       changed += !grows && !same;

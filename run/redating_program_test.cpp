@@ -16,6 +16,7 @@ namespace {
 
 namespace error = rt::error;
 
+using fixtures::kRecordLength;
 using fixtures::master_file;
 using fixtures::stamped;
 using platform::FakePlatform;
@@ -94,16 +95,16 @@ TEST_P(RedatingProgramCount, ProcessesRecordsOneToTheLimit) {
 
   const std::string& after = fake.files["ACCAUTO.DAT"];
   ASSERT_EQ(after.size(), c.file_size_after);
-  for (std::size_t i = 0; i * 60 < after.size(); ++i) {
+  for (std::size_t i = 0; i * kRecordLength < after.size(); ++i) {
     SCOPED_TRACE(i + 1);
-    const std::string got = after.substr(i * 60, 60);
+    const std::string got = after.substr(i * kRecordLength, kRecordLength);
     if (i >= c.records_stamped) {
-      EXPECT_EQ(got, before.substr(i * 60, 60));
+      EXPECT_EQ(got, before.substr(i * kRecordLength, kRecordLength));
     } else if (i < c.records_in_file) {
       EXPECT_EQ(got, stamped(record("05", 'x'), "04-05-2026", "05 APR 26"));
     } else {
       // Beyond the old end: zero bytes, the day two zero bytes, stamped all the same.
-      std::string zeros(60, '\0');
+      std::string zeros(kRecordLength, '\0');
       EXPECT_EQ(got,
                 stamped(zeros, std::string("04-\0\0-2026", 10), std::string("\0\0 APR 26", 9)));
     }

@@ -17,6 +17,9 @@
 
 namespace accredate::fixtures {
 
+// The length of a record of ACCAUTO.DAT, as a count of bytes.
+inline constexpr std::size_t kRecordLength = files::AutoEntryRecord::kRecordLength;
+
 // An ACCMST.DAT on one line: the first value 1, the seventh (the count of automatic
 // entries) `count`, every other number 0, then the two texts.
 inline std::string master_file(std::string_view count, std::string_view first_text = "ACME LTD",

@@ -107,22 +107,23 @@ TEST_P(ClosedStream, NoDataFileTakesItsNumber) {
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, ClosedStream,
     ::testing::Combine(::testing::Values(0, 1, 2),
-                       ::testing::Values(
-                           ClosedCase{
-                               .name = "NormalRun", .status = 0, .site = 0, .left_bytes = 120},
-                           // An empty folder: the created file stays empty.
-                           ClosedCase{.name = "ErrorBeforeThePass",
-                                      .master = false,
-                                      .entries = false,
-                                      .status = 53,
-                                      .site = 30,
-                                      .left_bytes = 0},
-                           // The limit falls 40 bytes into record 2.
-                           ClosedCase{.name = "ErrorDuringThePass",
-                                      .file_size = 100,
-                                      .status = 61,
-                                      .site = 170,
-                                      .left_bytes = 100})),
+                       ::testing::Values(ClosedCase{.name = "NormalRun",
+                                                    .status = 0,
+                                                    .site = 0,
+                                                    .left_bytes = 2 * kRecordLength},
+                                         // An empty folder: the created file stays empty.
+                                         ClosedCase{.name = "ErrorBeforeThePass",
+                                                    .master = false,
+                                                    .entries = false,
+                                                    .status = 53,
+                                                    .site = 30,
+                                                    .left_bytes = 0},
+                                         // The limit falls 40 bytes into record 2.
+                                         ClosedCase{.name = "ErrorDuringThePass",
+                                                    .file_size = 100,
+                                                    .status = 61,
+                                                    .site = 170,
+                                                    .left_bytes = 100})),
     closed_case_name);
 
 // A preview onto a standard output that was closed fails to print, as it did before the
