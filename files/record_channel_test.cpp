@@ -363,8 +363,8 @@ TEST_P(FailureReachesItsErrorTest, EveryFailureKind) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, FailureReachesItsErrorTest,
                          ::testing::ValuesIn(kFailingOperations),
-                         [](const ::testing::TestParamInfo<FailingOperation>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FailingOperation>& row) {
+                           return std::string(row.param.name);
                          });
 
 // A failure that says the file is not there makes opening create the file instead.

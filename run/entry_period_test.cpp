@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"YearBefore1", {1, 1, 5}, "20", "12-20-0000", "20 DEC 00"},
         Case{"YearBefore10", {10, 1, 5}, "20", "12-20-0009", "20 DEC 09"},
         Case{"YearBefore9999", {9999, 1, 5}, "20", "12-20-9998", "20 DEC 98"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 // Today is the 15th of each month of 2026: an entry for the 15th is due this month, one
 // for the 16th goes to the month before.

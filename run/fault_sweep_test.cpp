@@ -80,7 +80,7 @@ Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::ru
   rt::Program& inner = swept == Swept::run ? static_cast<rt::Program&>(redating) : dry_run;
   // A program that lets the trial reach the run's byte budget before the logic starts.
   struct Wrapped final : rt::Program {
-    Wrapped(rt::Program& inner, Prepare& prepare) : inner(inner), prepare(prepare) {}
+    Wrapped(rt::Program& program, Prepare& before) : inner(program), prepare(before) {}
     void run(rt::Runtime& runtime) override {
       prepare(runtime);
       inner.run(runtime);

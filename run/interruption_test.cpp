@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, Interruption,
                              Scenario{"EveryRecordInTheFile", entries(20), 20},
                              Scenario{"FileGrowsBeyondItsEnd", entries(7), 20},
                              Scenario{"NoFileBeforeTheRun", std::nullopt, 20}),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Scenario>& row) {
+                           return std::string(row.param.name);
                          });
 
 }  // namespace

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, RedatingProgramCount,
                                          CountCase{"TheWholeFile", "3", 3, 3, 180},
                                          CountCase{"BeyondTheEnd", "5", 2, 5, 300},
                                          CountCase{"EmptyFileGrows", "2", 0, 2, 120}),
-                         [](const testing::TestParamInfo<CountCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<CountCase>& row) {
+                           return std::string(row.param.name);
                          });
 
 TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"04-05-2026", "05 APR 26"},
                                  {"03-15-2026", "15 MAR 26"},
                                  {"03-28-2026", "28 MAR 26"}}}),
-    [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StampCase>& row) { return std::string(row.param.name); });
 
 // A count below 1 processes no record, yet both files are opened: a missing ACCAUTO.DAT is
 // created empty.
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, NoRecordCount,
                          ::testing::Values(CountBelowOne{"Zero", "0"},
                                            CountBelowOne{"Negative", "-1"},
                                            CountBelowOne{"Half", "0.5"}),
-                         [](const ::testing::TestParamInfo<CountBelowOne>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CountBelowOne>& row) {
+                           return std::string(row.param.name);
                          });
 
 // ---------------------------------------------------------------------------------------
@@ -243,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                       6, "\nError 6  at pgm-ctr: 41 "},
         MasterFailure{"OverflowReportedInPlaceOfTheEarlyEnd", "ACCMST.DAT",
                       "40000" + kTwentyValues.substr(1), 6, "\nError 6  at pgm-ctr: 40 "}),
-    [](const ::testing::TestParamInfo<MasterFailure>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<MasterFailure>& row) {
+      return std::string(row.param.name);
     });
 
 TEST_F(EndToEnd, MasterFileFailureLeavesTheEntriesAsTheyWere) {

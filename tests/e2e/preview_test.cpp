@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "days not in their month: 0, ACCAUTO.DAT would be created, "
                                "earlier than held: 0, skipping months: 0",
                     .check_status = 1}),
-    [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ListingCase>& row) { return std::string(row.param.name); });
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
 // A run is refused an ACCAUTO.DAT it may not write; a preview only reads it.
@@ -659,8 +659,8 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "",
                         refused("--as-of needs a date, written YYYY-MM-DD")}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<CommandLineCase>& row) {
+      return std::string(row.param.name);
     });
 
 // ---------------------------------------------------------------------------------------
@@ -752,7 +752,7 @@ INSTANTIATE_TEST_SUITE_P(
                               R"(, entry_date_text "15 FEB 25" -> "15 MAR 26", would change)"
                               R"(, 12 months skipped, description "ENTRY 2")"
                               "\n"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace accredate::e2e

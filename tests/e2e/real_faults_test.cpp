@@ -593,8 +593,8 @@ TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RealFaults, ::testing::ValuesIn(kRealFaults),
-                         [](const ::testing::TestParamInfo<RealFault>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<RealFault>& row) {
+                           return std::string(row.param.name);
                          });
 
 // ---------------------------------------------------------------------------------------
