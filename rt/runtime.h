@@ -66,8 +66,8 @@ void check_faults(Runtime& runtime, Site site);
 // Reserves room in the run's byte budget, or raises error 14.
 void reserve_room(Runtime& runtime, std::size_t bytes);
 
-// Room held in the run's byte budget (a channel's buffer), given back when the holder
-// lets it go or is destroyed.
+// Room held in the run's byte budget (a channel's buffer, a text's bytes), given back when the
+// holder lets it go or is destroyed.
 class Room {
  public:
   Room() = default;

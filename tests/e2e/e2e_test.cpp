@@ -243,9 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       6, "\nError 6  at pgm-ctr: 41 "},
         MasterFailure{"OverflowReportedInPlaceOfTheEarlyEnd", "ACCMST.DAT",
                       "40000" + kTwentyValues.substr(1), 6, "\nError 6  at pgm-ctr: 40 "}),
-    [](const ::testing::TestParamInfo<MasterFailure>& row) {
-      return std::string(row.param.name);
-    });
+    [](const ::testing::TestParamInfo<MasterFailure>& row) { return std::string(row.param.name); });
 
 TEST_F(EndToEnd, MasterFileFailureLeavesTheEntriesAsTheyWere) {
   const std::string records = entry("05", "ENTRY 1") + entry("15", "ENTRY 2");
