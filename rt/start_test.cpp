@@ -76,7 +76,7 @@ TEST(StartRun, PendingFaultIsReportedInPlaceOfALaterError) {
   EXPECT_EQ(fake.console, "\nError 6  at pgm-ctr: 90 ");
 }
 
-TEST(StartRun, FaultIsReportedAtTheEndOfItsStatement) {
+TEST(StartRun, FaultIsReportedAtTheEndOfItsStep) {
   FakePlatform fake;
   std::vector<Site> reached;
   ScriptedProgram program([&](Runtime& runtime) {
