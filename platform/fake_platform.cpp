@@ -133,6 +133,14 @@ std::optional<Failure> FakePlatform::close(FileHandle file) {
   return failure;
 }
 
+std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
+  if (auto failure = begin_file_call({Call::enter_folder, std::string(name)})) return failure;
+  if (files.contains(name)) return Failure::system(SystemFailure::path_not_found);
+  if (!folders.contains(name)) return Failure::system(SystemFailure::file_not_found);
+  current_folder = name;
+  return std::nullopt;
+}
+
 Date FakePlatform::today() {
   calls.push_back({Call::today, ""});
   return date;

@@ -2,7 +2,8 @@
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
 // Every call is recorded in `calls`. File-service calls (opening, creating, reading,
-// writing, flushing, closing, and writing on the standard output) are also numbered from
+// writing, flushing, closing, entering a folder, and writing on the standard output) are
+// also numbered from
 // 1 in the order they are made; a planned failure names the call it hits by that number,
 // or by kind.
 #ifndef ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
@@ -29,6 +30,7 @@ class FakePlatform final : public Platform {
     write_at,
     flush,
     close,
+    enter_folder,
     write_output,
     today,
     write_console,
@@ -47,7 +49,8 @@ class FakePlatform final : public Platform {
   enum class Persistence : std::uint8_t { once, from_then_on };
 
   // The file system: files by name and their bytes; names that are folders; files that
-  // refuse to be opened for writing.
+  // refuse to be opened for writing. Names are taken as they are, whatever folder was
+  // entered.
   std::map<std::string, std::string, std::less<>> files;
   std::set<std::string, std::less<>> folders;
   std::set<std::string, std::less<>> read_only;
@@ -56,6 +59,9 @@ class FakePlatform final : public Platform {
   std::optional<std::uint64_t> file_size_limit;
   // The standard output never holds more bytes than this, as on a full medium.
   std::optional<std::size_t> output_limit;
+
+  // The folder entered last; empty while none was.
+  std::string current_folder;
 
   Date date{2026, 4, 10};
   bool memory_granted = true;
@@ -85,6 +91,7 @@ class FakePlatform final : public Platform {
                     std::span<const std::byte> from) override;
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  std::optional<Failure> enter_folder(std::string_view name) override;
   Date today() override;
   void write_console(std::string_view bytes) override;
   Transfer write_output(std::string_view bytes) override;

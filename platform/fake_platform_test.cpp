@@ -99,6 +99,20 @@ TEST(FakePlatformFilesTest, OpeningSortsMissingFoldersAndReadOnlyFiles) {
   EXPECT_EQ(fake.files["RO.DAT"], "x");
 }
 
+TEST(FakePlatformFilesTest, OnlyAFolderCanBeEntered) {
+  FakePlatform fake;
+  fake.files["F.DAT"] = "x";
+  fake.folders.insert("BOOKS");
+  EXPECT_EQ(fake.enter_folder("NONE"), Failure::system(SystemFailure::file_not_found));
+  EXPECT_EQ(fake.enter_folder("F.DAT"), Failure::system(SystemFailure::path_not_found));
+  EXPECT_EQ(fake.current_folder, "");
+  fake.fail_next(Call::enter_folder, kDenied);
+  EXPECT_EQ(fake.enter_folder("BOOKS"), kDenied);
+  EXPECT_EQ(fake.enter_folder("BOOKS"), std::nullopt);
+  EXPECT_EQ(fake.current_folder, "BOOKS");
+  EXPECT_EQ(fake.file_calls(), 4u);
+}
+
 TEST(FakePlatformFilesTest, FileSizeLimitStopsAWriteShortWithoutAFailure) {
   struct Case {
     std::uint64_t offset;

@@ -1,7 +1,7 @@
 // The one seam between the utility and the operating system.
 //
 // Everything the utility needs from its host goes through `Platform`: file services,
-// today's date, the console, the memory granted at start-up and the
+// the current folder, today's date, the console, the memory granted at start-up and the
 // end of the process. Nothing else in the code calls the operating system, so a test can
 // put `FakePlatform` in its place and fail any call with any kind of failure.
 //
@@ -138,6 +138,9 @@ class Platform {
   virtual std::optional<Failure> flush(FileHandle file) = 0;
   // Closes the file. The handle is gone afterwards, even when a failure is reported.
   virtual std::optional<Failure> close(FileHandle file) = 0;
+
+  // Makes the folder `name` the current one, where files are opened by name from then on.
+  virtual std::optional<Failure> enter_folder(std::string_view name) = 0;
 
   virtual Date today() = 0;
 

@@ -374,6 +374,12 @@ std::optional<Failure> PosixPlatform::close(FileHandle file) {
   return std::nullopt;
 }
 
+std::optional<Failure> PosixPlatform::enter_folder(std::string_view name) {
+  const std::string path(name);
+  if (::chdir(path.c_str()) < 0) return sort_errno(errno, name);
+  return std::nullopt;
+}
+
 Date PosixPlatform::today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

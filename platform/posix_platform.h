@@ -49,6 +49,7 @@ class PosixPlatform final : public Platform {
                     std::span<const std::byte> from) override;
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  std::optional<Failure> enter_folder(std::string_view name) override;
   Date today() override;
   void write_console(std::string_view bytes) override;
   Transfer write_output(std::string_view bytes) override;

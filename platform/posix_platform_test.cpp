@@ -288,5 +288,45 @@ TEST_F(PosixPlatformTest, FullDeviceStopsAWriteShortWithoutAFailure) {
       << "a device with nothing to flush loses nothing";
 }
 
+// Entering a folder changes where names are opened from; a name that is no folder, or one
+// that may not be entered, fails as opening a file there would, and the current folder
+// stays.
+TEST(PosixPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKnown) {
+  const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
+  fs::create_directory(scratch.path("BOOKS"));
+  scratch.put_file("BOOKS/ACCMST.DAT", "in the folder");
+  scratch.put_file("FILE", "");
+  fs::create_directory(scratch.path("LOCKED"));
+  fs::permissions(scratch.path("LOCKED"), fs::perms::none);
+  const fs::path start = fs::current_path();
+  struct Row {
+    std::string name;
+    std::optional<Failure> kind;
+  };
+  const std::vector<Row> rows = {
+      {"MISSING", system(SystemFailure::file_not_found)},
+      {"MISSING/BOOKS", system(SystemFailure::path_not_found)},
+      {"FILE", system(SystemFailure::path_not_found)},
+      {"", system(SystemFailure::file_not_found)},
+  };
+  PosixPlatform platform;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(kind_of(platform.enter_folder(row.name)), kind_of(row.kind));
+    EXPECT_EQ(fs::current_path(), start);
+  }
+  if (::geteuid() != 0) {
+    EXPECT_EQ(kind_of(platform.enter_folder("LOCKED")), system(SystemFailure::access_denied));
+  }
+  fs::permissions(scratch.path("LOCKED"), fs::perms::owner_all);
+
+  EXPECT_EQ(platform.enter_folder("BOOKS"), std::nullopt);
+  const Opened opened = platform.open_existing("ACCMST.DAT", Access::read_only);
+  ASSERT_EQ(opened.failure, std::nullopt);
+  std::byte into[32];
+  EXPECT_EQ(platform.read_next(opened.handle, into).count, 13u);
+  platform.close(opened.handle);
+}
+
 }  // namespace
 }  // namespace accredate::platform

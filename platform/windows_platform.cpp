@@ -200,6 +200,12 @@ std::optional<Failure> WindowsPlatform::close(FileHandle file) {
   return sort_win32_error(GetLastError());
 }
 
+std::optional<Failure> WindowsPlatform::enter_folder(std::string_view name) {
+  const std::string path(name);
+  if (SetCurrentDirectoryA(path.c_str())) return std::nullopt;
+  return sort_win32_error(GetLastError());
+}
+
 Date WindowsPlatform::today() {
   SYSTEMTIME local{};
   GetLocalTime(&local);

@@ -375,5 +375,26 @@ TEST_F(WindowsPlatformTest, DataFileNeverTakesTheReportOfAClosedErrorHandle) {
       << (same_value ? "the data file had the closed handle's value" : "");
 }
 
+// Entering a folder changes where names are opened from; a name that is no folder fails,
+// and the current folder stays.
+TEST(WindowsPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKnown) {
+  const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
+  fs::create_directory(scratch.path("BOOKS"));
+  scratch.put_file("BOOKS\\ACCMST.DAT", "in the folder");
+  const fs::path start = fs::current_path();
+  WindowsPlatform platform;
+  EXPECT_EQ(kind_of(platform.enter_folder("MISSING")), system(SystemFailure::file_not_found));
+  EXPECT_EQ(kind_of(platform.enter_folder("MISSING\\BOOKS")),
+            system(SystemFailure::path_not_found));
+  EXPECT_EQ(fs::current_path(), start);
+
+  EXPECT_EQ(platform.enter_folder("BOOKS"), std::nullopt);
+  const Opened opened = platform.open_existing("ACCMST.DAT", Access::read_only);
+  ASSERT_EQ(opened.failure, std::nullopt);
+  std::byte into[32];
+  EXPECT_EQ(platform.read_next(opened.handle, into).count, 13u);
+  platform.close(opened.handle);
+}
+
 }  // namespace
 }  // namespace accredate::platform
