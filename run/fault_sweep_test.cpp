@@ -5,9 +5,11 @@
 // exactly what the run had finished: the records before the failing one stamped, the
 // others as they were. A preview, swept the same way, must end with the same reports,
 // change no file and print only whole lines of its listing; as JSON, the document's first
-// bytes and never its summary.
+// bytes and never its summary. Every report a trial ends with names an error and a site
+// that the error catalogue lists together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -18,6 +20,7 @@
 #include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/start.h"
+#include "run/error_catalogue.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
 #include "testing/fixtures.h"
@@ -127,6 +130,13 @@ std::string after_records(const Fixture& fixture, const std::string& finished, s
     bytes += i < done ? stamped[i] : original[i];
   }
   return bytes;
+}
+
+// Whether the catalogue that --explain prints lists `site` among the sites of error
+// `number`.
+bool catalogue_lists(int number, rt::Site site) {
+  const ErrorEntry* const entry = find_error(number);
+  return entry != nullptr && std::ranges::find(entry->sites, site) != entry->sites.end();
 }
 
 // The site a failure of `call` is reported at.
@@ -252,6 +262,7 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
     failed_sites.insert(std::to_string(rt::site_number(site)));
     EXPECT_EQ(trial.status, expected);
     EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
+    EXPECT_TRUE(catalogue_lists(expected, site));
 
     std::size_t done = 0;  // records the run had finished
     if (hit.call->call == Call::read_at || hit.call->call == Call::write_at) {
@@ -300,6 +311,7 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsAPreviewCleanlyAndChangesNothing) {
       failed_sites.insert(std::to_string(rt::site_number(site)));
       EXPECT_EQ(trial.status, expected);
       EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
+      EXPECT_TRUE(catalogue_lists(expected, site));
       // The listing's first bytes, and never its summary, which comes last: as text, whole
       // lines; as JSON, whole records.
       EXPECT_TRUE(listing.starts_with(trial.output));
@@ -336,7 +348,11 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         ++trials;
         SCOPED_TRACE("request " + std::to_string(n));
         EXPECT_EQ(trial.status, error::budget_exhausted);
-        EXPECT_TRUE(trial.console.starts_with("\nError 14  at pgm-ctr: ")) << trial.console;
+        constexpr std::string_view kReport = "\nError 14  at pgm-ctr: ";
+        ASSERT_TRUE(trial.console.starts_with(kReport)) << trial.console;
+        const auto site = static_cast<rt::Site>(std::stoi(trial.console.substr(kReport.size())));
+        EXPECT_EQ(trial.console, rt::run_error_report(error::budget_exhausted, site));
+        EXPECT_TRUE(catalogue_lists(error::budget_exhausted, site)) << trial.console;
         EXPECT_EQ(trial.open_handles, 0u);
         if (swept != Swept::run) {
           EXPECT_EQ(trial.entries, fixture.entries);
