@@ -30,8 +30,13 @@ int main(int argc, char** argv) {
       platform.write_console(refusal->message);
       platform.end_process(rt::kNotStartedStatus);
     }
-    if (const auto* preview = std::get_if<run::PreviewRequest>(&command)) {
-      run::PreviewProgram program(*preview);
+    const auto& request = std::get<run::RunRequest>(command);
+    if (const auto refusal = run::enter_named_folder(platform, request)) {
+      platform.write_console(refusal->message);
+      platform.end_process(rt::kNotStartedStatus);
+    }
+    if (request.preview) {
+      run::PreviewProgram program(*request.preview);
       platform.end_process(rt::start_run(platform, program));
     }
     run::RedatingProgram program;

@@ -1,8 +1,13 @@
 #include "run/command_line.h"
 
-#include <optional>
+#include <algorithm>
+#include <initializer_list>
 
+#include "files/failure_table.h"
+#include "rt/error_number.h"
 #include "run/calendar.h"
+#include "run/error_catalogue.h"
+#include "run/preview_listing.h"
 
 #ifndef ACCREDATE_VERSION
 #define ACCREDATE_VERSION "unknown"
@@ -20,22 +25,30 @@ constexpr std::string_view kVersion =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view kHelp =
-    "Usage: accredate\n"
-    "       accredate --dry-run [--as-of YYYY-MM-DD] [--format text|json]\n"
-    "       accredate --check [--as-of YYYY-MM-DD] [--format text|json]\n"
-    "       accredate --help | --version\n"
+    "Usage: accredate [-C DIR]\n"
+    "       accredate [-C DIR] --dry-run [--as-of YYYY-MM-DD] [--format text|json]\n"
+    "       accredate [-C DIR] --check [--as-of YYYY-MM-DD] [--format text|json]\n"
+    "       accredate --explain N\n"
+    "       accredate --help | -h | /? | --version\n"
     "\n"
     "Brings the dates of the automatic entries in ACCAUTO.DAT up to date: each entry\n"
     "is stamped with the most recent month in which its day of the month has been\n"
     "reached, in its MM-DD-YYYY and DD MON YY date fields; every other byte is kept.\n"
     "The number of entries to process is the seventh value of ACCMST.DAT, which is\n"
-    "only read. Both files are opened in the current directory; ACCAUTO.DAT is\n"
-    "created, empty, when it is missing.\n"
+    "only read. Both files are opened in the current directory, or in DIR with -C;\n"
+    "ACCAUTO.DAT is created, empty, when it is missing.\n"
     "\n"
     "A run asks nothing and prints nothing when it succeeds, and exits with status 0.\n"
     "A failure ends it with a one-line report on standard error, such as\n"
-    "\"Error 53  at pgm-ctr: 30 \", and exits with the error number (53 here).\n"
+    "\"Error 53  at pgm-ctr: 30 \", and exits with the error number (53 here);\n"
+    "'accredate --explain 53' tells what it means, where it arises and what to do.\n"
     "A command line with an option not listed here is refused with status 2.\n"
+    "\n"
+    "  -C DIR, --directory=DIR\n"
+    "              enters the folder DIR first, then works there as in the current\n"
+    "              directory; a folder that cannot be entered is refused with status 2\n"
+    "  --explain N prints what error N means, the sites where a run can end with it,\n"
+    "              and what to do; changes and creates nothing\n"
     "\n"
     "Previews read both files as a run would, but change and create nothing:\n"
     "  --dry-run   prints, for every record a run would process, both date fields\n"
@@ -49,7 +62,12 @@ constexpr std::string_view kHelp =
     "              text (the default) or one JSON document of every record and\n"
     "              the summary, in either preview (previews only)\n"
     "\n"
+#ifdef _WIN32
+    "The README's section on Windows tells how to run it from a batch file or the\n"
+    "Task Scheduler; 'accredate --explain N' explains each error number N.\n";
+#else
     "See accredate(1) for the preview's lines, every error number and site.\n";
+#endif
 
 constexpr std::string_view kSeeHelp = "See 'accredate --help'.\n";
 
@@ -57,18 +75,34 @@ Refusal refusal(std::string_view why) {
   return {"accredate: " + std::string(why) + "\n" + std::string(kSeeHelp)};
 }
 
-// Whether `arg` is option `name`, alone or joined to its value by "=".
-bool names_option(std::string_view arg, std::string_view name) {
-  return arg == name ||
-         (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+// Whether `arg` begins with a dash other than "-": one of U+2010 to U+2015 or U+2212 in
+// UTF-8, or the en or em dash of the Windows code page (0x96, 0x97).
+bool begins_with_another_dash(std::string_view arg) {
+  if (arg.empty()) return false;
+  const auto first = static_cast<unsigned char>(arg[0]);
+  if (first == 0x96 || first == 0x97) return true;
+  if (arg.starts_with("\xE2\x88\x92")) return true;
+  return arg.size() >= 3 && arg.starts_with("\xE2\x80") &&
+         static_cast<unsigned char>(arg[2]) >= 0x90 && static_cast<unsigned char>(arg[2]) <= 0x95;
 }
 
-// The value of option `name` at args[i], moving i past it: after "=", or the next argument
-// unless that is another option. None when it is missing.
-std::optional<std::string_view> option_value(std::span<const std::string_view> args, std::size_t& i,
-                                             std::string_view name) {
-  if (args[i] != name) return args[i].substr(name.size() + 1);
-  if (i + 1 < args.size() && !args[i + 1].starts_with("--")) return args[++i];
+// When args[i] is an option of one of the `names`, its value: the rest of the argument
+// after "name=" (for a name that begins with "--"), or else the next argument unless it
+// begins with "--" (and `i` then moves on to it). An empty value when none is given; none
+// when args[i] is another argument.
+std::optional<std::string_view> value_of_option(std::span<const std::string_view> args,
+                                                std::size_t& i,
+                                                std::initializer_list<std::string_view> names) {
+  const std::string_view arg = args[i];
+  for (const std::string_view name : names) {
+    if (name.starts_with("--") && arg.size() > name.size() && arg.starts_with(name) &&
+        arg[name.size()] == '=') {
+      return arg.substr(name.size() + 1);
+    }
+    if (arg != name) continue;
+    if (i + 1 < args.size() && !args[i + 1].starts_with("--")) return args[++i];
+    return std::string_view();
+  }
   return std::nullopt;
 }
 
@@ -81,46 +115,81 @@ std::optional<platform::Date> read_date(std::string_view text) {
   return date;
 }
 
+// The answer to --explain `number`.
+Command explain(std::string_view number) {
+  if (number.empty()) return refusal("--explain needs an error number, such as 53");
+  if (number.find_first_not_of("0123456789") != std::string_view::npos) {
+    return refusal("--explain takes an error number, such as 53, not " + shown_bytes(number));
+  }
+  const std::string_view digits =
+      number.substr(std::min(number.find_first_not_of('0'), number.size()));
+  constexpr std::size_t kMostDigits = 3;  // error numbers are below 256
+  const ErrorEntry* const entry =
+      digits.size() <= kMostDigits ? find_error(value_of_digits(digits)) : nullptr;
+  if (entry != nullptr) return InfoText{explanation(*entry)};
+  std::string known;
+  for (const ErrorEntry& e : error_catalogue()) {
+    known += (known.empty() ? "" : ", ") + std::to_string(static_cast<int>(e.number));
+  }
+  return refusal("the utility never reports error " + std::string(number) +
+                 "; the numbers it reports are " + known);
+}
+
 }  // namespace
 
 Command read_command_line(std::span<const std::string_view> args) {
   for (const std::string_view arg : args) {
-    if (arg == "--help") return InfoText{std::string(kHelp)};
+    if (arg == "--help" || arg == "-h" || arg == "/?") return InfoText{std::string(kHelp)};
     if (arg == "--version") return InfoText{std::string(kVersion)};
   }
 
+  std::optional<std::string_view> explained;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (const auto number = value_of_option(args, i, {"--explain"})) {
+      if (explained) return refusal("--explain is given more than once");
+      explained = number;
+    }
+  }
+  if (explained) return explain(*explained);
+
   bool dry_run = false, check = false;
-  std::optional<std::string_view> as_of, format;
-  constexpr std::string_view kAsOf = "--as-of", kFormat = "--format";
+  std::optional<std::string_view> as_of, format, folder;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--dry-run") {
       dry_run = true;
     } else if (arg == "--check") {
       check = true;
-    } else if (names_option(arg, kAsOf)) {
+    } else if (const auto date = value_of_option(args, i, {"--as-of"})) {
       if (as_of) return refusal("--as-of is given more than once");
-      as_of = option_value(args, i, kAsOf);
-      if (!as_of) return refusal("--as-of needs a date, written YYYY-MM-DD");
-    } else if (names_option(arg, kFormat)) {
+      if (date->empty()) return refusal("--as-of needs a date, written YYYY-MM-DD");
+      as_of = date;
+    } else if (const auto name = value_of_option(args, i, {"--format"})) {
       if (format) return refusal("--format is given more than once");
-      format = option_value(args, i, kFormat);
-      if (!format) return refusal("--format needs text or json");
+      if (name->empty()) return refusal("--format needs text or json");
+      format = name;
+    } else if (const auto named = value_of_option(args, i, {"-C", "--directory"})) {
+      if (folder) return refusal("-C (--directory) is given more than once");
+      if (named->empty()) return refusal("-C (--directory) needs a folder");
+      folder = named;
+    } else if (begins_with_another_dash(arg)) {
+      return refusal("unknown option " + shown_bytes(arg) + ": an option begins with \"-\"");
     } else if (arg.starts_with('-') && arg != "-" && arg != "--") {
-      return refusal("unknown option '" + std::string(arg) + "'");
+      return refusal("unknown option " + shown_bytes(arg));
     }
   }
 
   if (dry_run && check) return refusal("--dry-run and --check cannot be used together");
+  RunRequest request;
+  if (folder) request.folder = std::string(*folder);
   std::optional<platform::Date> date;
   if (as_of) {
     if (!dry_run && !check) {
       return refusal("--as-of needs --dry-run or --check: a run always takes today's date");
     }
     date = read_date(*as_of);
-    if (!date) {
-      return refusal("--as-of takes a date written YYYY-MM-DD, not '" + std::string(*as_of) + "'");
-    }
+    if (!date)
+      return refusal("--as-of takes a date written YYYY-MM-DD, not " + shown_bytes(*as_of));
   }
   PreviewFormat preview_format = PreviewFormat::text;
   if (format) {
@@ -130,11 +199,33 @@ Command read_command_line(std::span<const std::string_view> args) {
     if (*format == "json") {
       preview_format = PreviewFormat::json;
     } else if (*format != "text") {
-      return refusal("--format takes text or json, not '" + std::string(*format) + "'");
+      return refusal("--format takes text or json, not " + shown_bytes(*format));
     }
   }
-  if (!dry_run && !check) return PlainRun{};
-  return PreviewRequest{dry_run ? PreviewMode::dry_run : PreviewMode::check, date, preview_format};
+  if (dry_run || check) {
+    request.preview =
+        PreviewRequest{dry_run ? PreviewMode::dry_run : PreviewMode::check, date, preview_format};
+  }
+  return request;
+}
+
+std::optional<Refusal> enter_named_folder(platform::Platform& platform, const RunRequest& request) {
+  if (!request.folder) return std::nullopt;
+  const std::optional<platform::Failure> failure = platform.enter_folder(*request.folder);
+  if (!failure) return std::nullopt;
+  std::string_view why;
+  switch (files::error_number_for(*failure)) {
+    case rt::error::file_not_found:
+    case rt::error::path_not_found:
+      why = ": there is no such folder";
+      break;
+    case rt::error::access_denied:
+      why = ": access denied";
+      break;
+    default:
+      break;
+  }
+  return refusal("cannot enter the folder " + shown_bytes(*request.folder) + std::string(why));
 }
 
 }  // namespace accredate::run

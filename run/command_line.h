@@ -2,31 +2,44 @@
 // here, to the help text in command_line.cpp, to the README and to the manual page.
 //
 // A plain run takes no arguments and ignores those it is given, with these exceptions:
-//   --help, --version     a text on the standard output instead of a run (the first of
+//   --help (or -h or /?), --version
+//                         a text on the standard output instead of a run (the first of
 //                         them wins over everything else), so that a user who types them
 //                         in the wrong folder gets an answer, not a new ACCAUTO.DAT;
+//   --explain N           (or --explain=N) what run-time error N means, where in a run it
+//                         can arise and what to do (error_catalogue.h), on the standard
+//                         output instead of a run; it wins over everything but the above,
+//                         and N must be a number the utility reports;
 //   --dry-run, --check    a preview (preview.h) instead of a run;
 //   --as-of YYYY-MM-DD    (or --as-of=YYYY-MM-DD) the date a preview takes in place of
 //                         today's; a run always takes the system clock's;
 //   --format text|json    (or --format=text|json) how a preview prints: text (the
 //                         default) or one JSON document; refused without a preview;
-//   any other argument that begins with "-" (except "-" and "--" themselves) is refused,
-//   so that a mistyped preview option cannot start a run.
-// A refused command line is a one-line message on the console and exit status 2.
+//   -C DIR                (or --directory DIR or --directory=DIR, once) the folder that the
+//                         run or the preview enters before anything else; one that cannot
+//                         be entered is refused;
+//   any other argument that begins with "-" (except "-" and "--" themselves), or with
+//   another dash (U+2010 to U+2015 or U+2212 in UTF-8, 0x96 or 0x97 in the Windows code
+//   page), is refused, so that a mistyped preview option cannot start a run.
+// A refused command line is a message on the console and exit status 2; an argument it
+// names is shown quoted and escaped as a preview listing shows bytes, so that no byte of
+// it reaches the console as it stands.
 #ifndef ACCREDATE_RUN_COMMAND_LINE_H_
 #define ACCREDATE_RUN_COMMAND_LINE_H_
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "platform/platform.h"
 #include "run/preview.h"
 
 namespace accredate::run {
 
-struct PlainRun {};
-// The help or version text, to print on the standard output, then exit status 0.
+// The help, version or explanation text, to print on the standard output, then exit
+// status 0.
 struct InfoText {
   std::string text;
 };
@@ -35,11 +48,21 @@ struct InfoText {
 struct Refusal {
   std::string message;
 };
+// A run, or a preview, in the folder that -C names (the current folder when none).
+struct RunRequest {
+  std::optional<PreviewRequest> preview;  // none: a run
+  std::optional<std::string> folder;
+  friend bool operator==(const RunRequest&, const RunRequest&) = default;
+};
 
-using Command = std::variant<PlainRun, InfoText, Refusal, PreviewRequest>;
+using Command = std::variant<InfoText, Refusal, RunRequest>;
 
 // What `args` (the arguments after the program's name) ask for.
 Command read_command_line(std::span<const std::string_view> args);
+
+// Enters the folder that `request` names, when it names one. None when the run can begin;
+// else the refusal that names the folder, and the current folder is as it was.
+std::optional<Refusal> enter_named_folder(platform::Platform& platform, const RunRequest& request);
 
 }  // namespace accredate::run
 

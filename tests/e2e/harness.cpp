@@ -207,6 +207,51 @@ std::optional<std::string> slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+EntryState state_of(const fs::path& path) {
+  EntryState e;
+  const fs::file_status status = fs::symlink_status(path);
+  e.type = status.type();
+  e.permissions = status.permissions();
+  e.modified = fs::last_write_time(path);
+  if (e.type == fs::file_type::regular) {
+    e.size = fs::file_size(path);
+    e.bytes = slurp(path).value_or("(unreadable)");
+  }
+  return e;
+}
+
+// A time long past, so that any write during a test would show as a new time.
+const fs::file_time_type kLongAgo =
+    std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{981158400}});
+
+}  // namespace
+
+void PrintTo(const EntryState& e, std::ostream* os) {
+  *os << "{type " << static_cast<int>(e.type) << ", mode 0" << std::oct
+      << static_cast<unsigned>(e.permissions) << std::dec << ", " << e.size << " bytes "
+      << ::testing::PrintToString(e.bytes) << ", modified at "
+      << e.modified.time_since_epoch().count() << "}";
+}
+
+FolderImage image_of(const fs::path& folder) {
+  FolderImage image;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    image[fs::relative(e.path(), folder).string()] = state_of(e.path());
+  }
+  image["."] = state_of(folder);
+  return image;
+}
+
+FolderImage aged_image_of(const fs::path& folder) {
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_symlink()) fs::last_write_time(e.path(), kLongAgo);
+  }
+  fs::last_write_time(folder, kLongAgo);
+  return image_of(folder);
+}
+
 void EndToEnd::SetUp() {
   ASSERT_TRUE(fs::exists(kClockLibrary))
       << "the end-to-end tests set today's date with " << kClockLibrary

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +144,29 @@ const std::optional<std::string>& unprivileged_refusal();
 
 // The bytes of a file; none when it cannot be read.
 std::optional<std::string> slurp(const fs::path& path);
+
+// One name in a folder (or the folder itself) as a user can see it.
+struct EntryState {
+  fs::file_type type = fs::file_type::none;
+  fs::perms permissions = fs::perms::none;
+  std::uintmax_t size = 0;  // regular files only
+  std::string bytes;        // regular files only
+  fs::file_time_type modified;
+
+  friend bool operator==(const EntryState&, const EntryState&) = default;
+};
+
+void PrintTo(const EntryState& e, std::ostream* os);
+
+// Every name under a folder, by its path from there, and the folder itself under ".": a
+// file created and removed again would still show in its folder's modification time.
+using FolderImage = std::map<std::string, EntryState>;
+
+FolderImage image_of(const fs::path& folder);
+
+// Sets the modification time of every name under `folder`, and of the folder itself, to
+// long ago, so that any later write shows as a new time, and returns the folder's image.
+FolderImage aged_image_of(const fs::path& folder);
 
 // A scratch directory per test: `work/` is the utility's current directory, and its two
 // output streams go to files beside it.

@@ -31,49 +31,6 @@ using namespace std::string_literals;
 
 const fs::path kExamples = ACCREDATE_EXAMPLES;
 
-// ---------------------------------------------------------------------------------------
-// The working folder, before and after
-// ---------------------------------------------------------------------------------------
-
-// One name in the working folder (or the folder itself) as a user can see it.
-struct EntryState {
-  fs::file_type type = fs::file_type::none;
-  fs::perms permissions = fs::perms::none;
-  std::uintmax_t size = 0;  // regular files only
-  std::string bytes;        // regular files only
-  fs::file_time_type modified;
-
-  friend bool operator==(const EntryState&, const EntryState&) = default;
-};
-
-void PrintTo(const EntryState& e, std::ostream* os) {
-  *os << "{type " << static_cast<int>(e.type) << ", mode 0" << std::oct
-      << static_cast<unsigned>(e.permissions) << std::dec << ", " << e.size << " bytes "
-      << ::testing::PrintToString(e.bytes) << ", modified at "
-      << e.modified.time_since_epoch().count() << "}";
-}
-
-// Every name in the folder, and the folder itself under ".": a file created and removed
-// again would still show in the folder's modification time.
-using Snapshot = std::map<std::string, EntryState>;
-
-EntryState state_of(const fs::path& path) {
-  EntryState e;
-  const fs::file_status status = fs::symlink_status(path);
-  e.type = status.type();
-  e.permissions = status.permissions();
-  e.modified = fs::last_write_time(path);
-  if (e.type == fs::file_type::regular) {
-    e.size = fs::file_size(path);
-    e.bytes = slurp(path).value_or("(unreadable)");
-  }
-  return e;
-}
-
-// A time long past, so that any write during a test would show as a new time.
-const fs::file_time_type kLongAgo =
-    std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{981158400}});
-
 // The test's side of a listing's quoting: printable ASCII as it is, " and \ escaped, every
 // other byte as \xHH.
 std::string shown(std::string_view bytes) {
@@ -116,26 +73,14 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+using Snapshot = FolderImage;
+
 class Preview : public EndToEnd {
  protected:
   // Sets the modification time of every name in the working folder, and of the folder
   // itself, to long ago, and returns what the folder then holds.
-  Snapshot aged_snapshot() {
-    for (const fs::directory_entry& e : fs::directory_iterator(work())) {
-      if (!e.is_symlink()) fs::last_write_time(e.path(), kLongAgo);
-    }
-    fs::last_write_time(work(), kLongAgo);
-    return snapshot();
-  }
-
-  Snapshot snapshot() const {
-    Snapshot s;
-    for (const fs::directory_entry& e : fs::directory_iterator(work())) {
-      s[e.path().filename().string()] = state_of(e.path());
-    }
-    s["."] = state_of(work());
-    return s;
-  }
+  Snapshot aged_snapshot() { return aged_image_of(work()); }
+  Snapshot snapshot() const { return image_of(work()); }
 
   void copy_examples() {
     for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT"}) {
@@ -588,16 +533,16 @@ INSTANTIATE_TEST_SUITE_P(
                             kOneChangeInJanuary2027,
                         ""},
         CommandLineCase{
-            "MistypedDryRun", {"--dryrun"}, 2, "", refused("unknown option '--dryrun'")},
+            "MistypedDryRun", {"--dryrun"}, 2, "", refused("unknown option \"--dryrun\"")},
         CommandLineCase{
-            "MistypedCheck", {"--check-only"}, 2, "", refused("unknown option '--check-only'")},
+            "MistypedCheck", {"--check-only"}, 2, "", refused("unknown option \"--check-only\"")},
         CommandLineCase{"UnknownOptionBesideAMode",
                         {"--dry-run", "--verbose"},
                         2,
                         "",
-                        refused("unknown option '--verbose'")},
+                        refused("unknown option \"--verbose\"")},
         CommandLineCase{
-            "UnknownShortOption", {"--check", "-n"}, 2, "", refused("unknown option '-n'")},
+            "UnknownShortOption", {"--check", "-n"}, 2, "", refused("unknown option \"-n\"")},
         CommandLineCase{"AsOfWithoutAMode",
                         {"--as-of", "2026-04-10"},
                         2,
@@ -623,22 +568,22 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--check", "--as-of", "2026-02-29"},
                         2,
                         "",
-                        refused("--as-of takes a date written YYYY-MM-DD, not '2026-02-29'")},
+                        refused("--as-of takes a date written YYYY-MM-DD, not \"2026-02-29\"")},
         CommandLineCase{"MonthThirteen",
                         {"--dry-run", "--as-of=2026-13-01"},
                         2,
                         "",
-                        refused("--as-of takes a date written YYYY-MM-DD, not '2026-13-01'")},
+                        refused("--as-of takes a date written YYYY-MM-DD, not \"2026-13-01\"")},
         CommandLineCase{"DigitsMissing",
                         {"--dry-run", "--as-of", "2026-4-10"},
                         2,
                         "",
-                        refused("--as-of takes a date written YYYY-MM-DD, not '2026-4-10'")},
+                        refused("--as-of takes a date written YYYY-MM-DD, not \"2026-4-10\"")},
         CommandLineCase{"YearZero",
                         {"--check", "--as-of", "0000-01-01"},
                         2,
                         "",
-                        refused("--as-of takes a date written YYYY-MM-DD, not '0000-01-01'")},
+                        refused("--as-of takes a date written YYYY-MM-DD, not \"0000-01-01\"")},
         CommandLineCase{"FormatWithoutAPreview",
                         {"--format=json"},
                         2,
@@ -648,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--check", "--format", "csv"},
                         2,
                         "",
-                        refused("--format takes text or json, not 'csv'")},
+                        refused("--format takes text or json, not \"csv\"")},
         CommandLineCase{"FormatTextIsTheListing",
                         {"--check", "--format", "text", "--as-of=2027-01-05"},
                         1,

@@ -1,0 +1,265 @@
+// End-to-end tests of the command line as a new user meets it: the help switches a user
+// tries first, a mistyped option's dash, the data folder named with -C, and --explain.
+// Each looks at the bytes of every file in the working folder and in the named folder
+// before and after the run: what answers or refuses touches no file anywhere.
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace accredate::e2e {
+namespace {
+
+std::string refused(const std::string& why) {
+  return "accredate: " + why + "\nSee 'accredate --help'.\n";
+}
+
+class CommandLine : public EndToEnd {
+ protected:
+  // The data folder that -C names, beside the working folder, with two entries that a run
+  // on April 10, 2026 changes.
+  fs::path books() const { return scratch_ / "books"; }
+
+  void make_books() {
+    fs::create_directory(books());
+    put(books() / "ACCMST.DAT", master_file("2"));
+    put(books() / "ACCAUTO.DAT", kEntries);
+  }
+
+  // Runs with `arguments` in the working folder on April 10, 2026.
+  Outcome run_with(std::vector<std::string> arguments) {
+    RunSettings settings = on("2026-04-10");
+    settings.arguments = std::move(arguments);
+    return run(settings);
+  }
+
+  // What a refused command line must leave: its message and status 2, nothing on the
+  // standard output, and the working folder and the named folder as they were.
+  void expect_refused(const Outcome& outcome, const std::string& why, const FolderImage& here,
+                      const FolderImage& named) {
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.report, refused(why));
+    EXPECT_EQ(image_of(work()), here);
+    EXPECT_EQ(image_of(books()), named);
+  }
+
+  static void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  const std::string kEntries = entry("05", "ENTRY 1") + entry("15", "ENTRY 2");
+  const std::string kStamped = stamped(entry("05", "ENTRY 1"), "04-05-2026", "05 APR 26") +
+                               stamped(entry("15", "ENTRY 2"), "03-15-2026", "15 MAR 26");
+};
+
+// The help switch of every habit answers as --help does, whatever else is given, in a
+// folder with data files (which a run would change) and in an empty one (where a run
+// would create ACCAUTO.DAT).
+TEST_F(CommandLine, EveryHelpSwitchAnswersAndTouchesNoFile) {
+  const Outcome help = run_with({"--help"});
+  ASSERT_EQ(help.status, 0);
+  ASSERT_TRUE(help.output.starts_with("Usage: accredate")) << help.output;
+  EXPECT_NE(help.output.find("--explain N"), std::string::npos);
+  EXPECT_NE(help.output.find("accredate(1)"), std::string::npos) << "the Linux build's help";
+  make_books();
+  for (const bool with_data : {false, true}) {
+    if (with_data) {
+      write("ACCMST.DAT", master_file("2"));
+      write("ACCAUTO.DAT", kEntries);
+    }
+    const FolderImage before = aged_image_of(work());
+    const FolderImage books_before = aged_image_of(books());
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"/?"},
+                                               {"-h"},
+                                               {"--dry-run", "-h"},
+                                               {"--bogus", "/?"},
+                                               {"-C", books().string(), "-h"},
+                                               {"-C", "missing", "/?"}}) {
+      SCOPED_TRACE(::testing::PrintToString(args) + (with_data ? " with data" : " empty"));
+      const Outcome outcome = run_with(args);
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.report, "");
+      EXPECT_EQ(outcome.output, help.output);
+      EXPECT_EQ(image_of(work()), before);
+      EXPECT_EQ(image_of(books()), books_before);
+    }
+  }
+}
+
+// An argument that begins with a dash other than "-" is a mistyped option: refused, with
+// the argument shown escaped, and no file touched. So is any refused argument, whatever
+// bytes it holds: none reaches the console as it stands.
+TEST_F(CommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", kEntries);
+  const FolderImage before = aged_image_of(work());
+  const std::string other_dash = "\": an option begins with \"-\"";
+  struct Case {
+    std::vector<std::string> args;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{"\xE2\x80\x94"
+        "dry-run"},
+       "unknown option \"\\xe2\\x80\\x94dry-run" + other_dash},
+      {{"\xE2\x80\x93"
+        "check"},
+       "unknown option \"\\xe2\\x80\\x93check" + other_dash},
+      {{"\xE2\x88\x92"
+        "h"},
+       "unknown option \"\\xe2\\x88\\x92h" + other_dash},
+      {{"\x97"
+        "dry-run"},
+       "unknown option \"\\x97dry-run" + other_dash},
+      {{"-\x1B]0;x\a\r\nError 0  at pgm-ctr: 0 "},
+       R"(unknown option "-\x1b]0;x\x07\x0d\x0aError 0  at pgm-ctr: 0 ")"},
+      {{"--check", "--as-of", "\x1B[2J"},
+       R"(--as-of takes a date written YYYY-MM-DD, not "\x1b[2J")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome outcome = run_with(c.args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.report, refused(c.why));
+    EXPECT_EQ(image_of(work()), before);
+  }
+}
+
+// -C and --directory: the run, or a preview, works on the files of the named folder
+// exactly as it would in the current one, and leaves the current folder as it was.
+TEST_F(CommandLine, NamedFolderIsWhereTheRunWorks) {
+  write("ACCMST.DAT", master_file("1"));  // the run must not take these
+  write("ACCAUTO.DAT", entry("20", "HERE"));
+  const FolderImage before = aged_image_of(work());
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-C", books().string()},
+                                             {"--directory=" + books().string()},
+                                             {"--directory", "../books"},
+                                             {"ignored", "-C", "../books", "other"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    fs::remove_all(books());
+    make_books();
+    expect_normal_end(run_with(args));
+    EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
+    EXPECT_EQ(slurp(books() / "ACCMST.DAT"), master_file("2"));
+    EXPECT_EQ(image_of(work()), before);
+  }
+
+  // Either preview, before and after a run there; neither changes the folder.
+  fs::remove_all(books());
+  make_books();
+  const FolderImage books_before = aged_image_of(books());
+  const Outcome check = run_with({"--check", "-C", books().string()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output,
+            "records in the pass: 2, would change: 2, would be added: 0, days not in their "
+            "month: 0\n");
+  const Outcome dry_run = run_with({"-C", books().string(), "--dry-run"});
+  EXPECT_EQ(dry_run.status, 0);
+  EXPECT_TRUE(dry_run.output.starts_with("record 1: entry_date \"02-05-2025\" -> \"04-05-2026\""))
+      << dry_run.output;
+  EXPECT_EQ(image_of(books()), books_before);
+  expect_normal_end(run_with({"-C", books().string()}));
+  EXPECT_EQ(run_with({"--check", "--directory=" + books().string()}).status, 0);
+  EXPECT_EQ(image_of(work()), before);
+
+  // A missing ACCMST.DAT there is reported as in the current folder, and ACCAUTO.DAT is
+  // created there, not here.
+  fs::remove_all(books());
+  fs::create_directory(books());
+  expect_run_error(run_with({"-C", books().string()}), 53, report(53, 30));
+  EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), "");
+  EXPECT_EQ(image_of(work()), before);
+}
+
+// A folder that cannot be entered, or named twice, is refused by name before anything is
+// opened: no file is created or changed in the current folder or in the named one.
+TEST_F(CommandLine, FolderThatCannotBeEnteredIsRefusedAndNothingIsCreated) {
+  make_books();
+  put(scratch_ / "a-file", "not a folder");
+  const FolderImage before = aged_image_of(work());
+  const FolderImage books_before = aged_image_of(books());
+  const std::string missing = (scratch_ / "missing").string();
+  const std::string file = (scratch_ / "a-file").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{"-C", missing}, "cannot enter the folder \"" + missing + "\": there is no such folder"},
+      {{"--check", "--directory=" + missing},
+       "cannot enter the folder \"" + missing + "\": there is no such folder"},
+      {{"-C", file}, "cannot enter the folder \"" + file + "\": there is no such folder"},
+      {{"-C", "../books\x1B[2J"},
+       "cannot enter the folder \"../books\\x1b[2J\": there is no such folder"},
+      {{"-C", books().string(), "-C", books().string()},
+       "-C (--directory) is given more than once"},
+      {{"-C"}, "-C (--directory) needs a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    expect_refused(run_with(c.args), c.why, before, books_before);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(slurp(file), "not a folder");
+  }
+}
+
+TEST_F(CommandLine, FolderWithoutPermissionToEnterIsRefused) {
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  make_books();
+  fs::permissions(books(), fs::perms::owner_all);  // only its owner, root, may enter
+  RunSettings settings = on("2026-04-10");
+  settings.without_privileges = true;
+  settings.arguments = {"--version"};  // the first such run makes the folders reachable
+  EXPECT_EQ(run(settings).status, 0);
+  settings.arguments = {"-C", "../books"};
+  const FolderImage before = aged_image_of(work());
+  const FolderImage books_before = aged_image_of(books());
+  expect_refused(run(settings), "cannot enter the folder \"../books\": access denied", before,
+                 books_before);
+}
+
+// --explain prints the catalogue's entry on the standard output and touches no file; a
+// number the utility never reports, or no number, is refused.
+TEST_F(CommandLine, ExplainAnswersWithoutTouchingAnyFile) {
+  const FolderImage before = aged_image_of(work());
+  const Outcome explained = run_with({"--explain", "53"});
+  EXPECT_EQ(explained.status, 0);
+  EXPECT_EQ(explained.report, "");
+  EXPECT_TRUE(explained.output.starts_with("Error 53\n  ACCMST.DAT does not exist"))
+      << explained.output;
+  EXPECT_NE(explained.output.find("\n  30   opening ACCMST.DAT\n"), std::string::npos);
+  EXPECT_NE(explained.output.find("\nWhat to do:\n"), std::string::npos);
+  EXPECT_EQ(run_with({"--explain=53", "--dry-run"}).output, explained.output);
+  EXPECT_EQ(image_of(work()), before) << "no ACCAUTO.DAT where it was typed";
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string why;
+  };
+  const Case refusals[] = {
+      {{"--explain", "52"},
+       "the utility never reports error 52; the numbers it reports are 5, 6, 7, 11, 14, 15, "
+       "27, 50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76"},
+      {{"--explain"}, "--explain needs an error number, such as 53"},
+      {{"--explain", "fifty"}, "--explain takes an error number, such as 53, not \"fifty\""},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome outcome = run_with(c.args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.report, refused(c.why));
+    EXPECT_EQ(image_of(work()), before);
+  }
+}
+
+}  // namespace
+}  // namespace accredate::e2e
