@@ -63,8 +63,8 @@ constexpr std::string_view kHelp =
     "              the summary, in either preview (previews only)\n"
     "\n"
 #ifdef _WIN32
-    "The README's section on Windows tells how to run it from a batch file or the\n"
-    "Task Scheduler; 'accredate --explain N' explains each error number N.\n";
+    "Windows has no manual page: the README's section \"From a batch file or the Task\n"
+    "Scheduler\" and the page doc\\windows.md of the sources tell the rest.\n";
 #else
     "See accredate(1) for the preview's lines, every error number and site.\n";
 #endif
