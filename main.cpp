@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
       platform.write_console(refusal->message);
       platform.end_process(rt::kNotStartedStatus);
     }
-    const auto& request = std::get<run::RunRequest>(command);
+    // All that is left: a run or a preview.
+    const run::RunRequest& request = *std::get_if<run::RunRequest>(&command);
     if (const auto refusal = run::enter_named_folder(platform, request)) {
       platform.write_console(refusal->message);
       platform.end_process(rt::kNotStartedStatus);

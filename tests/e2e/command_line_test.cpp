@@ -4,6 +4,7 @@
 // before and after the run: what answers or refuses touches no file anywhere.
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,17 @@ class CommandLine : public EndToEnd {
   }
 
   // What a refused command line must leave: its message and status 2, nothing on the
-  // standard output, and the working folder and the named folder as they were.
+  // standard output, and the working folder (and the named folder, when there is one) as
+  // they were.
   void expect_refused(const Outcome& outcome, const std::string& why, const FolderImage& here,
-                      const FolderImage& named) {
+                      const std::optional<FolderImage>& named = std::nullopt) {
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.report, refused(why));
     EXPECT_EQ(image_of(work()), here);
-    EXPECT_EQ(image_of(books()), named);
+    if (named) {
+      EXPECT_EQ(image_of(books()), *named);
+    }
   }
 
   static void put(const fs::path& path, const std::string& bytes) {
@@ -124,11 +128,7 @@ TEST_F(CommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const Outcome outcome = run_with(c.args);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(outcome.report, refused(c.why));
-    EXPECT_EQ(image_of(work()), before);
+    expect_refused(run_with(c.args), c.why, before);
   }
 }
 
@@ -253,11 +253,7 @@ TEST_F(CommandLine, ExplainAnswersWithoutTouchingAnyFile) {
   };
   for (const Case& c : refusals) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const Outcome outcome = run_with(c.args);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(outcome.report, refused(c.why));
-    EXPECT_EQ(image_of(work()), before);
+    expect_refused(run_with(c.args), c.why, before);
   }
 }
 
