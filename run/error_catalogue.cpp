@@ -75,7 +75,8 @@ constexpr ErrorEntry kErrors[] = {
      kBindingSites},
     {error::system_failure,
      "a failure of the system that no other number names (the report does not say which; "
-     "strace does); at site 190, the standard output is closed or a pipe whose reader has gone",
+     "strace does), such as a flush the file system refuses (EINVAL) at site 180, or a loop of "
+     "links (ELOOP); at site 190, the standard output is closed or a pipe whose reader has gone",
      "check the disk and the files; read a preview to its end", kFileSites},
     {error::file_not_found,
      "ACCMST.DAT does not exist in the current directory (the name is upper case)",
@@ -100,8 +101,11 @@ constexpr ErrorEntry kErrors[] = {
     {error::empty_file_name, "internal: an empty file name", kReportIt, kOpeningSites},
     {error::too_many_open_files, "too many open files (EMFILE, ENFILE)",
      "raise the limit (ulimit -n)", kFileSites},
-    {error::write_protected, "the file system is read-only (EROFS)",
-     "remount it writable or copy the files elsewhere", kFileSites},
+    {error::write_protected,
+     "the file system is read-only (EROFS). At site 180 the records were written but the file "
+     "system refused to store them (ext4, for one, turns itself read-only after an error of its "
+     "disk): they may be lost",
+     "check the disk; remount it writable (or copy the files elsewhere) and run again", kFileSites},
     {error::drive_not_ready, "the device is not there or not ready (ENXIO, ENODEV, ENOMEDIUM)",
      "mount or connect the device", kFileSites},
     {error::medium_failure,
@@ -112,8 +116,10 @@ constexpr ErrorEntry kErrors[] = {
      "report it: a run moves no file from one device to another", kFileSites},
     {error::access_denied,
      "access denied (EACCES, EPERM): ACCAUTO.DAT is read-only or ACCMST.DAT unreadable for "
-     "you, or a folder has the file's name",
-     "fix the permissions or the names", kFileSites},
+     "you, or a folder has the file's name; or the file is a symbolic link that is not "
+     "followed: one that belongs to another user than you and root, or one that leads nowhere "
+     "(links and owners in doc/data-files.md)",
+     "fix the permissions or the names; remove a link you did not make", kFileSites},
     {error::path_not_found,
      "a folder on the path does not exist (ENOENT under a missing folder, ENOTDIR)",
      "check that the data folder still exists", kFileSites},
