@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,136 @@ TEST(ErrorCatalogue, ListsTheSiteOfEveryErrorTheDataCause) {
     EXPECT_TRUE(std::ranges::find(entry->sites, c.site) != entry->sites.end())
         << "error " << status << " at site " << rt::site_number(c.site);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// The documentation says what the catalogue says
+// ---------------------------------------------------------------------------------------
+
+const std::string kSources = ACCREDATE_SOURCE_DIR;
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// A documentation row: the number in its first column and the texts of the others.
+struct Row {
+  int number;
+  std::vector<std::string> texts;
+};
+
+// The rows of the markdown table whose header line begins with `header`, the markup taken
+// out of each cell: links keep their text, code spans and emphasis lose their marks.
+std::vector<Row> markdown_table(const std::string& text, std::string_view header) {
+  const std::vector<std::string> lines = lines_of(text);
+  auto line = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.starts_with(header); });
+  EXPECT_NE(line, lines.end()) << "no table headed " << header;
+  std::vector<Row> rows;
+  if (line == lines.end()) return rows;
+  const std::regex link(R"(\[([^\]]*)\]\([^)]*\))"), marks("[`*]");
+  for (line += 2; line != lines.end() && line->starts_with('|'); ++line) {
+    std::vector<std::string> cells;
+    std::string_view rest(*line);
+    rest.remove_prefix(1);
+    for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos;
+         rest.remove_prefix(bar + 1)) {
+      const std::string cell = std::regex_replace(trimmed(rest.substr(0, bar)), link, "$1");
+      cells.push_back(std::regex_replace(cell, marks, ""));
+    }
+    EXPECT_GE(cells.size(), 2u) << *line;
+    if (cells.size() < 2) continue;
+    rows.push_back({std::stoi(cells[0]), {cells.begin() + 1, cells.end()}});
+  }
+  return rows;
+}
+
+// The entries of the manual page's list under `.SS heading`: each `.TP` with the number
+// in bold on the next line, then lines of text, as one text with the escapes and font
+// changes taken out; a `.br` parts its texts.
+std::vector<Row> manual_page_list(const std::string& text, std::string_view heading) {
+  const std::vector<std::string> lines = lines_of(text);
+  auto line = std::find(lines.begin(), lines.end(), ".SS " + std::string(heading));
+  EXPECT_NE(line, lines.end()) << "no list headed " << heading;
+  std::vector<Row> rows;
+  if (line == lines.end()) return rows;
+  const std::regex fonts(R"(\\f[BIRP])");
+  const std::pair<std::string, std::string> escapes[] = {{"\\-", "-"},    {"\\(aq", "'"},
+                                                         {"\\(dq", "\""}, {"\\(em", "\u2014"},
+                                                         {"\\e", "\\"},   {"\\&", ""}};
+  for (++line; line != lines.end() && !line->starts_with(".SS") && !line->starts_with(".SH");
+       ++line) {
+    if (line->starts_with(".TP")) {
+      ++line;
+      EXPECT_TRUE(line != lines.end() && line->starts_with(".B ")) << "a number in bold";
+      if (line == lines.end()) break;
+      rows.push_back({std::stoi(line->substr(3)), {""}});
+    } else if (*line == ".br" && !rows.empty()) {
+      rows.back().texts.emplace_back();
+    } else if (!rows.empty()) {
+      std::string plain = std::regex_replace(*line, fonts, "");
+      for (const auto& [escape, character] : escapes) {
+        for (std::size_t at; (at = plain.find(escape)) != std::string::npos;) {
+          plain.replace(at, escape.size(), character);
+        }
+      }
+      std::string& last = rows.back().texts.back();
+      last += (last.empty() ? "" : " ") + plain;
+    }
+  }
+  return rows;
+}
+
+// Each row says what the catalogue says, in the catalogue's order, and none is missing.
+void expect_error_rows(const std::vector<Row>& rows, std::string_view remedy_prefix) {
+  const std::span<const ErrorEntry> catalogue = error_catalogue();
+  ASSERT_EQ(rows.size(), catalogue.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ErrorEntry& entry = catalogue[i];
+    SCOPED_TRACE("error " + std::to_string(static_cast<int>(entry.number)));
+    EXPECT_EQ(rows[i].number, entry.number);
+    ASSERT_EQ(rows[i].texts.size(), 2u);
+    EXPECT_EQ(rows[i].texts[0], entry.meaning);
+    EXPECT_EQ(rows[i].texts[1], std::string(remedy_prefix) + std::string(entry.remedy));
+  }
+}
+
+void expect_site_rows(const std::vector<Row>& rows) {
+  const std::span<const SiteEntry> catalogue = site_catalogue();
+  ASSERT_EQ(rows.size(), catalogue.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("site " + std::to_string(rt::site_number(catalogue[i].site)));
+    EXPECT_EQ(rows[i].number, rt::site_number(catalogue[i].site));
+    ASSERT_EQ(rows[i].texts.size(), 1u);
+    EXPECT_EQ(rows[i].texts[0], catalogue[i].where);
+  }
+}
+
+TEST(ErrorCatalogue, ErrorPageSaysWhatTheCatalogueSays) {
+  const std::string page = file_text(kSources + "/doc/errors.md");
+  expect_error_rows(markdown_table(page, "| Error | Meaning here | What to do |"), "");
+  expect_site_rows(markdown_table(page, "| Site | Step |"));
+}
+
+TEST(ErrorCatalogue, ManualPageSaysWhatTheCatalogueSays) {
+  const std::string page = file_text(kSources + "/doc/accredate.1");
+  expect_error_rows(manual_page_list(page, "Error numbers"), "What to do: ");
+  expect_site_rows(manual_page_list(page, "Sites"));
 }
 
 }  // namespace
