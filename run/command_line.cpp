@@ -188,8 +188,9 @@ Command read_command_line(std::span<const std::string_view> args) {
       return refusal("--as-of needs --dry-run or --check: a run always takes today's date");
     }
     date = read_date(*as_of);
-    if (!date)
+    if (!date) {
       return refusal("--as-of takes a date written YYYY-MM-DD, not " + shown_bytes(*as_of));
+    }
   }
   PreviewFormat preview_format = PreviewFormat::text;
   if (format) {
