@@ -127,9 +127,12 @@ Command explain(std::string_view number) {
   constexpr std::size_t kMostDigits = 3;  // error numbers are below 256
   const ErrorEntry* const entry =
       digits.size() <= kMostDigits ? find_error(value_of_digits(digits)) : nullptr;
-  if (entry != nullptr) return InfoText{explanation(*entry)};
+  // A number that no site can raise (a division by zero, with nothing that divides) is
+  // one the utility never reports.
+  if (entry != nullptr && !entry->sites.empty()) return InfoText{explanation(*entry)};
   std::string known;
   for (const ErrorEntry& e : error_catalogue()) {
+    if (e.sites.empty()) continue;
     known += (known.empty() ? "" : ", ") + std::to_string(static_cast<int>(e.number));
   }
   return refusal("the utility never reports error " + std::string(number) +

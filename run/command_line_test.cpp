@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "run/error_catalogue.h"
 
 namespace accredate::run {
 namespace {
@@ -84,8 +85,9 @@ TEST(CommandLine, ExplainAnswersForEveryNumberTheUtilityReports) {
   // It wins over a run, a preview and their options, which are not even read.
   EXPECT_EQ(answer_of({"--dry-run", "--bogus", "-C", "x", "--explain", "61"}),
             answer_of({"--explain", "61"}));
-  for (const rt::error::ErrorNumber number : rt::error::kErrorNumbers) {
-    const std::string n = std::to_string(static_cast<int>(number));
+  for (const ErrorEntry& entry : error_catalogue()) {
+    if (entry.sites.empty()) continue;
+    const std::string n = std::to_string(static_cast<int>(entry.number));
     EXPECT_TRUE(answer_of({"--explain", n}).starts_with("Error " + n + "\n")) << n;
   }
 }
@@ -245,9 +247,10 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
 // Numbers the utility never reports are refused, with the list of those it does.
 TEST(CommandLine, ExplainRefusesNumbersNeverReported) {
   const std::string known =
-      "5, 6, 7, 11, 14, 15, 27, 50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, "
-      "76";
-  for (const std::string_view n : {"0", "1", "2", "52", "256", "99999999999999999999", "000"}) {
+      "5, 6, 7, 14, 15, 27, 50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76";
+  // 11 is in the list of error numbers, but nothing in a run can raise it.
+  for (const std::string_view n :
+       {"0", "1", "2", "11", "52", "256", "99999999999999999999", "000"}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(refusal_of({"--explain", n}),
               refused("the utility never reports error " + std::string(n) +

@@ -244,8 +244,11 @@ TEST_F(CommandLine, ExplainAnswersWithoutTouchingAnyFile) {
   };
   const Case refusals[] = {
       {{"--explain", "52"},
-       "the utility never reports error 52; the numbers it reports are 5, 6, 7, 11, 14, 15, "
-       "27, 50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76"},
+       "the utility never reports error 52; the numbers it reports are 5, 6, 7, 14, 15, 27, "
+       "50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76"},
+      {{"--explain", "11"},
+       "the utility never reports error 11; the numbers it reports are 5, 6, 7, 14, 15, 27, "
+       "50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76"},
       {{"--explain"}, "--explain needs an error number, such as 53"},
       {{"--explain", "fifty"}, "--explain takes an error number, such as 53, not \"fifty\""},
   };
