@@ -311,7 +311,8 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   const std::string summary =
       "records in the pass: " + std::to_string(processed) +
       ", would change: " + std::to_string(changed) + ", would be added: " + std::to_string(added) +
-      ", days not in their month: " + std::to_string(added + (processed >= kAutoRecords)) + "\n";
+      ", days not in their month: " + std::to_string(added + (processed >= kAutoRecords)) +
+      ", earlier than held: 0, skipping months: 0\n";
   FUZZ_CHECK(checked.output == summary,
              "check printed " + hex_of(checked.output) + ", expected " + hex_of(summary));
   FUZZ_CHECK(check_status == (processed > 0 ? 1 : 0), "check ended with " +

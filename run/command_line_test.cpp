@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <vector>
 
 #include "platform/fake_platform.h"
@@ -29,13 +29,26 @@ std::string refusal_of(Args args) {
 // the licence and the absence of warranty, each on a line of its own.
 TEST(CommandLine, VersionNamesTheCopyrightAndTheLicence) {
   const std::string text = answer_of({"--version"});
-  EXPECT_TRUE(
-      std::regex_match(text, std::regex("accredate [0-9]+\\.[0-9]+\\.[0-9]+\n"
-                                        "Copyright \\(c\\) [0-9]{4} the accredate developers\n"
-                                        "License MIT: <https://[^>]+>\\.\n"
-                                        "This is free software: .*\n"
-                                        "There is NO WARRANTY, .*\n")))
-      << text;
+  std::vector<std::string_view> lines;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    ASSERT_NE(end, std::string_view::npos) << "every line ends: " << text;
+    lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  ASSERT_EQ(lines.size(), 5u) << text;
+  const std::string_view version = lines[0].substr(std::min(lines[0].size(), sizeof "accredate"));
+  EXPECT_TRUE(lines[0].starts_with("accredate ") && !version.empty() &&
+              version.find_first_not_of("0123456789.") == std::string_view::npos &&
+              std::count(version.begin(), version.end(), '.') == 2)
+      << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("Copyright (c) ") &&
+              lines[1].ends_with(" the accredate developers"))
+      << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("License MIT: <https://") && lines[2].ends_with(">."))
+      << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("This is free software: ")) << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("There is NO WARRANTY, ")) << lines[4];
 }
 
 std::string refused(std::string_view why) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +164,24 @@ struct Row {
   std::vector<std::string> texts;
 };
 
+// `cell` without its markup: a link [text](target) keeps its text, code spans and
+// emphasis lose their marks.
+std::string plain_cell(std::string_view cell) {
+  std::string plain;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    const std::size_t close = cell[i] == '[' ? cell.find("](", i) : std::string_view::npos;
+    const std::size_t end = close == std::string_view::npos ? close : cell.find(')', close);
+    if (end != std::string_view::npos &&
+        cell.substr(i + 1, close - i - 1).find(']') == std::string_view::npos) {
+      plain += plain_cell(cell.substr(i + 1, close - i - 1));
+      i = end;
+    } else if (cell[i] != '`' && cell[i] != '*') {
+      plain += cell[i];
+    }
+  }
+  return plain;
+}
+
 // The rows of the markdown table whose header line begins with `header`, the markup taken
 // out of each cell: links keep their text, code spans and emphasis lose their marks.
 std::vector<Row> markdown_table(const std::string& text, std::string_view header) {
@@ -174,15 +191,13 @@ std::vector<Row> markdown_table(const std::string& text, std::string_view header
   EXPECT_NE(line, lines.end()) << "no table headed " << header;
   std::vector<Row> rows;
   if (line == lines.end()) return rows;
-  const std::regex link(R"(\[([^\]]*)\]\([^)]*\))"), marks("[`*]");
   for (line += 2; line != lines.end() && line->starts_with('|'); ++line) {
     std::vector<std::string> cells;
     std::string_view rest(*line);
     rest.remove_prefix(1);
     for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos;
          rest.remove_prefix(bar + 1)) {
-      const std::string cell = std::regex_replace(trimmed(rest.substr(0, bar)), link, "$1");
-      cells.push_back(std::regex_replace(cell, marks, ""));
+      cells.push_back(plain_cell(trimmed(rest.substr(0, bar))));
     }
     EXPECT_GE(cells.size(), 2u) << *line;
     if (cells.size() < 2) continue;
@@ -200,10 +215,9 @@ std::vector<Row> manual_page_list(const std::string& text, std::string_view head
   EXPECT_NE(line, lines.end()) << "no list headed " << heading;
   std::vector<Row> rows;
   if (line == lines.end()) return rows;
-  const std::regex fonts(R"(\\f[BIRP])");
-  const std::pair<std::string, std::string> escapes[] = {{"\\-", "-"},    {"\\(aq", "'"},
-                                                         {"\\(dq", "\""}, {"\\(em", "\u2014"},
-                                                         {"\\e", "\\"},   {"\\&", ""}};
+  const std::pair<std::string, std::string> escapes[] = {
+      {"\\fB", ""},   {"\\fI", ""},    {"\\fR", ""},        {"\\fP", ""},  {"\\-", "-"},
+      {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\(em", "\u2014"}, {"\\e", "\\"}, {"\\&", ""}};
   for (++line; line != lines.end() && !line->starts_with(".SS") && !line->starts_with(".SH");
        ++line) {
     if (line->starts_with(".TP")) {
@@ -214,7 +228,7 @@ std::vector<Row> manual_page_list(const std::string& text, std::string_view head
     } else if (*line == ".br" && !rows.empty()) {
       rows.back().texts.emplace_back();
     } else if (!rows.empty()) {
-      std::string plain = std::regex_replace(*line, fonts, "");
+      std::string plain = *line;
       for (const auto& [escape, character] : escapes) {
         for (std::size_t at; (at = plain.find(escape)) != std::string::npos;) {
           plain.replace(at, escape.size(), character);
