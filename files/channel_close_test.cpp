@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "files/channel_registry.h"
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
-#include "rt/run_error_of.h"
 #include "rt/runtime.h"
+#include "testing/fake_platform.h"
+#include "testing/run_error_of.h"
 
 namespace accredate::files {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "files/text_channel.h"
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
-#include "rt/run_error_of.h"
+#include "testing/fake_platform.h"
+#include "testing/run_error_of.h"
 
 namespace accredate::files {
 namespace {

@@ -17,9 +17,9 @@
 #include "files/record_channel.h"
 #include "rt/error_number.h"
 #include "rt/number_store.h"
-#include "rt/run_error_of.h"
 #include "testing/fixtures.h"
 #include "testing/record_file_test.h"
+#include "testing/run_error_of.h"
 
 namespace accredate::files {
 namespace {

@@ -16,14 +16,14 @@
 #include "files/channel_close.h"
 #include "files/channel_registry.h"
 #include "files/failure_table.h"
-#include "platform/fake_platform.h"
 #include "rt/byte_budget.h"
 #include "rt/error_number.h"
 #include "rt/number_store.h"
-#include "rt/run_error_of.h"
 #include "rt/runtime.h"
+#include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 #include "testing/record_file_test.h"
+#include "testing/run_error_of.h"
 
 namespace accredate::files {
 namespace {

@@ -15,8 +15,8 @@
 #include "files/channel_registry.h"
 #include "files/record_channel.h"
 #include "rt/error_number.h"
-#include "rt/run_error_of.h"
 #include "testing/record_file_test.h"
+#include "testing/run_error_of.h"
 
 namespace accredate::files {
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "files/failure_table.h"
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
-#include "rt/run_error_of.h"
+#include "testing/fake_platform.h"
+#include "testing/run_error_of.h"
 
 namespace accredate::files {
 namespace {

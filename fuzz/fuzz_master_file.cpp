@@ -33,13 +33,13 @@
 #include "files/master_values.h"
 #include "files/text_channel.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/runtime.h"
 #include "rt/site.h"
 #include "rt/start.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
+#include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
 namespace {

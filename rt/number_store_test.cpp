@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
-#include "rt/number_bits.h"
+#include "testing/fake_platform.h"
+#include "testing/number_bits.h"
 
 namespace accredate::rt {
 namespace {

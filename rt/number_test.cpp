@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rt/number_bits.h"
+#include "testing/number_bits.h"
 
 namespace accredate::rt {
 namespace {

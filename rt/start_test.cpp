@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
+#include "testing/fake_platform.h"
 
 namespace accredate::rt {
 namespace {

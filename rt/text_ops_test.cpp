@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
-#include "rt/run_error_of.h"
+#include "testing/fake_platform.h"
+#include "testing/run_error_of.h"
 
 namespace accredate::rt {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "run/error_catalogue.h"
+#include "testing/fake_platform.h"
 
 namespace accredate::run {
 namespace {

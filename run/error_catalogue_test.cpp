@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "rt/start.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
+#include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {

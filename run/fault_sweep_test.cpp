@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "files/failure_table.h"
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/start.h"
 #include "run/error_catalogue.h"
 #include "run/preview.h"
 #include "run/redating_program.h"
+#include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/start.h"
+#include "testing/fake_platform.h"
 
 namespace accredate::run {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "files/auto_entry_record.h"
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/start.h"
 #include "run/redating_program.h"
+#include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "rt/error_number.h"
 #include "rt/start.h"
+#include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {

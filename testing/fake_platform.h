@@ -6,8 +6,8 @@
 // also numbered from
 // 1 in the order they are made; a planned failure names the call it hits by that number,
 // or by kind.
-#ifndef ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
-#define ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
+#ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
+#define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
 #include <cstdint>
 #include <map>
@@ -129,4 +129,4 @@ class FakePlatform final : public Platform {
 
 }  // namespace accredate::platform
 
-#endif  // ACCREDATE_PLATFORM_FAKE_PLATFORM_H_
+#endif  // ACCREDATE_TESTING_FAKE_PLATFORM_H_

@@ -1,7 +1,7 @@
 // For tests: runs an operation that may raise a run-time error and catches the error, so
 // that the test can look at it and go on.
-#ifndef ACCREDATE_RT_RUN_ERROR_OF_H_
-#define ACCREDATE_RT_RUN_ERROR_OF_H_
+#ifndef ACCREDATE_TESTING_RUN_ERROR_OF_H_
+#define ACCREDATE_TESTING_RUN_ERROR_OF_H_
 
 #include <optional>
 
@@ -29,4 +29,4 @@ int error_of(F&& f) {
 
 }  // namespace accredate::rt
 
-#endif  // ACCREDATE_RT_RUN_ERROR_OF_H_
+#endif  // ACCREDATE_TESTING_RUN_ERROR_OF_H_

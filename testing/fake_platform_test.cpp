@@ -1,4 +1,4 @@
-#include "platform/fake_platform.h"
+#include "testing/fake_platform.h"
 
 #include <cstddef>
 #include <string>

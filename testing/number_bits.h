@@ -1,7 +1,7 @@
 // For tests: a number written with every bit of its value (hexadecimal significand and
 // binary exponent, the sign of zero included), so that expectations compare exactly.
-#ifndef ACCREDATE_RT_NUMBER_BITS_H_
-#define ACCREDATE_RT_NUMBER_BITS_H_
+#ifndef ACCREDATE_TESTING_NUMBER_BITS_H_
+#define ACCREDATE_TESTING_NUMBER_BITS_H_
 
 #include <cstdio>
 #include <string>
@@ -18,4 +18,4 @@ inline std::string bits(Number x) {
 
 }  // namespace accredate::rt
 
-#endif  // ACCREDATE_RT_NUMBER_BITS_H_
+#endif  // ACCREDATE_TESTING_NUMBER_BITS_H_
