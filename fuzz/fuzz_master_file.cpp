@@ -38,8 +38,8 @@
 #include "rt/site.h"
 #include "rt/start.h"
 #include "run/preview.h"
-#include "run/redating_program.h"
 #include "testing/fake_platform.h"
+#include "testing/fake_run.h"
 #include "testing/fixtures.h"
 
 namespace {
@@ -228,13 +228,8 @@ std::string stamped_up_to(std::string file, std::size_t processed) {
 
 void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   static const std::string auto_file = fixed_auto_file();
-  FakePlatform fake;
-  fake.date = kToday;
-  fake.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
-  fake.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
-
-  run::RedatingProgram program;
-  const int status = rt::start_run(fake, program);
+  FakePlatform fake = fixtures::fake_with(kToday, std::string(bytes), auto_file);
+  const int status = fixtures::run_on_fake(fake).status;
 
   // What the reader met decides the run: its error, or the fault pending at the end of
   // the read's step, or a pass that ends normally.
@@ -286,13 +281,10 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   FUZZ_CHECK(got == expected, "ACCAUTO.DAT after " + std::to_string(processed) +
                                   " records: " + hex_of(got) + ", expected " + hex_of(expected));
 
-  FakePlatform checked;
-  checked.date = kToday;
-  checked.files.emplace(std::string(MasterFile::kFileName), std::string(bytes));
-  checked.files.emplace(std::string(AutoEntryRecord::kFileName), auto_file);
+  FakePlatform checked = fixtures::fake_with(kToday, std::string(bytes), auto_file);
   const auto files_before = checked.files;
-  run::PreviewProgram check({run::PreviewMode::check, std::nullopt});
-  const int check_status = rt::start_run(checked, check);
+  const int check_status =
+      fixtures::run_on_fake(checked, {.preview = {{run::PreviewMode::check, std::nullopt}}}).status;
   FUZZ_CHECK(checked.files == files_before, std::string("the check changed a file"));
   FUZZ_CHECK(checked.open_handles() == 0,
              std::to_string(checked.open_handles()) + " files left open");

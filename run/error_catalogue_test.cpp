@@ -11,8 +11,8 @@
 
 #include "rt/start.h"
 #include "run/preview.h"
-#include "run/redating_program.h"
 #include "testing/fake_platform.h"
+#include "testing/fake_run.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
@@ -115,17 +115,14 @@ TEST(ErrorCatalogue, ListsTheSiteOfEveryErrorTheDataCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    fake.date = c.today;
-    fake.files["ACCMST.DAT"] = c.master;
-    fake.files["ACCAUTO.DAT"] = c.entries;
+    FakePlatform fake = fixtures::fake_with(c.today, c.master, c.entries);
     fake.file_size_limit = c.file_size_limit;
     fake.output_limit = c.output_limit;
-    RedatingProgram redating;
-    PreviewProgram preview({c.preview.value_or(PreviewMode::dry_run), std::nullopt});
-    const int status =
-        rt::start_run(fake, c.preview ? static_cast<rt::Program&>(preview) : redating);
-    EXPECT_EQ(fake.console, rt::run_error_report(status, c.site));
+    fixtures::FakeRunRequest request;
+    if (c.preview) request.preview = {*c.preview, std::nullopt};
+    const fixtures::FakeRun run = fixtures::run_on_fake(fake, request);
+    const int status = run.status;
+    EXPECT_EQ(run.console, rt::run_error_report(status, c.site));
     const ErrorEntry* const entry = find_error(status);
     ASSERT_NE(entry, nullptr) << status;
     EXPECT_TRUE(std::ranges::find(entry->sites, c.site) != entry->sites.end())

@@ -18,11 +18,10 @@
 
 #include "files/failure_table.h"
 #include "rt/error_number.h"
-#include "rt/start.h"
 #include "run/error_catalogue.h"
 #include "run/preview.h"
-#include "run/redating_program.h"
 #include "testing/fake_platform.h"
+#include "testing/fake_run.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
@@ -56,13 +55,8 @@ std::vector<Fixture> fixtures() {
   };
 }
 
-struct Trial {
-  int status;
-  std::string console;
-  std::string output;
-  std::optional<std::string> entries;
+struct Trial : fixtures::FakeRun {
   std::string master;
-  std::size_t open_handles;
   std::vector<FakePlatform::CallRecord> calls;
   std::size_t file_calls;
 };
@@ -70,41 +64,18 @@ struct Trial {
 // What is swept: a run, or a dry run listed as text or as JSON.
 enum class Swept { run, dry_run, json_dry_run };
 
+// `prepare` is called with the fake platform before the trial and with the run's
+// runtime before the logic.
 template <typename Prepare>
 Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::run) {
-  FakePlatform fake;
-  fake.date = {2026, 1, 10};
-  fake.files["ACCMST.DAT"] = fixture.master;
-  if (fixture.entries) fake.files["ACCAUTO.DAT"] = *fixture.entries;
-  RedatingProgram redating;
-  PreviewProgram dry_run(
-      {PreviewMode::dry_run, std::nullopt,
-       swept == Swept::json_dry_run ? PreviewFormat::json : PreviewFormat::text});
-  rt::Program& inner = swept == Swept::run ? static_cast<rt::Program&>(redating) : dry_run;
-  // A program that lets the trial reach the run's byte budget before the logic starts.
-  struct Wrapped final : rt::Program {
-    Wrapped(rt::Program& program, Prepare& before) : inner(program), prepare(before) {}
-    void run(rt::Runtime& runtime) override {
-      prepare(runtime);
-      inner.run(runtime);
-    }
-    void close_everything(rt::Runtime& runtime) noexcept override {
-      inner.close_everything(runtime);
-    }
-    rt::Program& inner;
-    Prepare& prepare;
-  } program(inner, prepare);
+  FakePlatform fake = fixtures::fake_with({2026, 1, 10}, fixture.master, fixture.entries);
+  fixtures::FakeRunRequest request{.before_logic = [&](rt::Runtime& r) { prepare(r); }};
+  if (swept != Swept::run) {
+    request.preview = {PreviewMode::dry_run, std::nullopt,
+                       swept == Swept::json_dry_run ? PreviewFormat::json : PreviewFormat::text};
+  }
   prepare(fake);
-  const int status = rt::start_run(fake, program);
-  std::optional<std::string> entries;
-  if (fake.files.contains("ACCAUTO.DAT")) entries = fake.files["ACCAUTO.DAT"];
-  return {status,
-          fake.console,
-          fake.output,
-          entries,
-          fake.files["ACCMST.DAT"],
-          fake.open_handles(),
-          fake.calls,
+  return {fixtures::run_on_fake(fake, request), fake.files["ACCMST.DAT"], fake.calls,
           fake.file_calls()};
 }
 

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "rt/start.h"
-#include "run/redating_program.h"
 #include "testing/fake_platform.h"
+#include "testing/fake_run.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
@@ -26,7 +25,6 @@ using platform::FakePlatform;
 using Call = FakePlatform::Call;
 
 constexpr std::size_t kSector = 512;
-constexpr char kEntries[] = "ACCAUTO.DAT";
 
 // Records for days 03, 05, 20 and 31 in turn, last dated in 2019, each with its own bytes.
 std::string entries(int n) {
@@ -54,13 +52,10 @@ struct RunResult {
 
 // A run on `today` over `entries` (none: no ACCAUTO.DAT).
 RunResult run_on(Date today, int count, const std::optional<std::string>& entries) {
-  FakePlatform fake;
-  fake.date = today;
-  fake.files["ACCMST.DAT"] = fixtures::master_file(std::to_string(count));
-  if (entries) fake.files[kEntries] = *entries;
-  RedatingProgram program;
-  RunResult run{rt::start_run(fake, program), std::nullopt, {}};
-  if (fake.files.contains(kEntries)) run.entries = fake.files[kEntries];
+  FakePlatform fake =
+      fixtures::fake_with(today, fixtures::master_file(std::to_string(count)), entries);
+  const fixtures::FakeRun ran = fixtures::run_on_fake(fake);
+  RunResult run{ran.status, ran.entries, {}};
   // No record is written twice, so each write's bytes are what the file holds there now.
   for (const auto& call : fake.calls) {
     if (call.call == Call::write_at) {

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/auto_entry_record.h"
 #include "rt/error_number.h"
-#include "rt/start.h"
-#include "run/redating_program.h"
 #include "testing/fake_platform.h"
+#include "testing/fake_run.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
@@ -26,23 +27,17 @@ using platform::FakePlatform;
 using Call = FakePlatform::Call;
 using namespace std::string_literals;
 
-struct Outcome {
-  int status;
-  std::string output;
-  std::string console;
-};
-
-Outcome preview(FakePlatform& fake, PreviewMode mode, std::optional<Date> as_of = {}) {
+// A preview on `fake`, which changes, creates and flushes nothing and closes every file.
+fixtures::FakeRun preview(FakePlatform& fake, PreviewMode mode, std::optional<Date> as_of = {}) {
   const std::map<std::string, std::string, std::less<>> files_before = fake.files;
-  PreviewProgram program({mode, as_of});
-  const int status = rt::start_run(fake, program);
-  EXPECT_EQ(fake.open_handles(), 0u) << "every file is closed";
+  const fixtures::FakeRun run = fixtures::run_on_fake(fake, {.preview = {{mode, as_of}}});
+  EXPECT_EQ(run.open_handles, 0u) << "every file is closed";
   EXPECT_EQ(fake.files, files_before) << "a preview changes and creates nothing";
   for (const auto& call : fake.calls) {
     EXPECT_TRUE(call.call != Call::write_at && call.call != Call::create_new &&
                 call.call != Call::flush);
   }
-  return {status, fake.output, fake.console};
+  return run;
 }
 
 // The records of the pass, the file ending inside the fourth; the count reaches beyond.
@@ -73,11 +68,8 @@ std::vector<Fixture> fixtures() {
 }
 
 FakePlatform fake_for(const Fixture& f) {
-  FakePlatform fake;
-  fake.date = f.today;
-  fake.files["ACCMST.DAT"] = master_file(f.count);
-  if (!f.entries.empty()) fake.files["ACCAUTO.DAT"] = f.entries;
-  return fake;
+  return fixtures::fake_with(f.today, master_file(f.count),
+                             f.entries.empty() ? std::nullopt : std::optional(f.entries));
 }
 
 std::string field(const std::string& bytes, std::size_t record, files::AutoEntryRecord::Field f) {
@@ -106,13 +98,12 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
   for (const Fixture& f : fixtures()) {
     SCOPED_TRACE(f.name);
     FakePlatform previewed = fake_for(f);
-    const Outcome dry_run = preview(previewed, PreviewMode::dry_run);
+    const fixtures::FakeRun dry_run = preview(previewed, PreviewMode::dry_run);
     EXPECT_EQ(dry_run.status, 0);
     EXPECT_EQ(dry_run.console, "");
 
     FakePlatform ran = fake_for(f);
-    RedatingProgram redating;
-    ASSERT_EQ(rt::start_run(ran, redating), 0);
+    ASSERT_EQ(fixtures::run_on_fake(ran).status, 0);
     const std::string& after = ran.files["ACCAUTO.DAT"];
 
     const std::vector<std::string> lines = lines_of(dry_run.output);
@@ -144,7 +135,7 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
         << lines.back();
 
     FakePlatform checked = fake_for(f);
-    const Outcome check = preview(checked, PreviewMode::check);
+    const fixtures::FakeRun check = preview(checked, PreviewMode::check);
     EXPECT_EQ(check.output, lines.back() + "\n") << "a check prints the summary alone";
     EXPECT_EQ(check.status, changed + added > 0 ? 1 : 0);
 
@@ -177,7 +168,7 @@ records in the pass: 3, would change: 2, would be added: 0, days not in their mo
 
 TEST(Preview, AGivenDateTakesThePlaceOfTheClock) {
   FakePlatform fake = fake_for(fixtures()[2]);  // the clock says January 5th, 2026
-  const Outcome outcome = preview(fake, PreviewMode::dry_run, Date{2027, 1, 25});
+  const fixtures::FakeRun outcome = preview(fake, PreviewMode::dry_run, Date{2027, 1, 25});
   EXPECT_EQ(fake.count(Call::today), 0u);
   EXPECT_EQ(
       outcome.output,
@@ -199,7 +190,7 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
   {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.files.erase("ACCMST.DAT");
-    const Outcome outcome = preview(fake, PreviewMode::dry_run);
+    const fixtures::FakeRun outcome = preview(fake, PreviewMode::dry_run);
     EXPECT_EQ(outcome.status, error::file_not_found);
     EXPECT_EQ(outcome.console,
               rt::run_error_report(error::file_not_found, rt::Site::open_master_file));
@@ -217,7 +208,7 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     }
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_file_call(n, Failure::device(DeviceFailure::general_failure));
-    const Outcome outcome = preview(fake, PreviewMode::dry_run);
+    const fixtures::FakeRun outcome = preview(fake, PreviewMode::dry_run);
     EXPECT_EQ(outcome.status, error::device_failure);
     EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::read_entry));
     EXPECT_EQ(outcome.output, all[0] + "\n" + all[1] + "\n");
@@ -234,12 +225,12 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     // Printing fails.
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_next(Call::write_output, Failure::device(DeviceFailure::general_failure));
-    const Outcome outcome = preview(fake, PreviewMode::check);
+    const fixtures::FakeRun outcome = preview(fake, PreviewMode::check);
     EXPECT_EQ(outcome.status, error::device_failure);
     EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::print_output));
     FakePlatform full = fake_for(fixtures()[0]);
     full.output_limit = 10;
-    const Outcome cut = preview(full, PreviewMode::dry_run);
+    const fixtures::FakeRun cut = preview(full, PreviewMode::dry_run);
     EXPECT_EQ(cut.status, error::medium_full);
     EXPECT_EQ(cut.console, rt::run_error_report(error::medium_full, rt::Site::print_output));
     EXPECT_EQ(cut.output, "record 1: ");
@@ -250,7 +241,7 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
 TEST(Preview, AReadOnlyEntryFileIsPreviewed) {
   FakePlatform fake = fake_for(fixtures()[2]);
   fake.read_only.insert("ACCAUTO.DAT");
-  const Outcome outcome = preview(fake, PreviewMode::check);
+  const fixtures::FakeRun outcome = preview(fake, PreviewMode::check);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(
       outcome.output,

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "rt/error_number.h"
-#include "rt/start.h"
 #include "testing/fake_platform.h"
+#include "testing/fake_run.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
@@ -23,17 +23,12 @@ using platform::FakePlatform;
 
 constexpr auto record = fixtures::record_for_day;
 
-struct RunOutcome {
-  int status;
-  std::string console;
-};
-
-RunOutcome run_utility(FakePlatform& fake) {
-  RedatingProgram program;
-  const int status = rt::start_run(fake, program);
-  EXPECT_EQ(fake.open_handles(), 0u) << "every file is closed at the end of the run";
-  EXPECT_EQ(fake.output, "");
-  return {status, fake.console};
+// The utility's run on `fake`, which closes every file and prints nothing.
+fixtures::FakeRun run_utility(FakePlatform& fake) {
+  const fixtures::FakeRun run = fixtures::run_on_fake(fake);
+  EXPECT_EQ(run.open_handles, 0u) << "every file is closed at the end of the run";
+  EXPECT_EQ(run.output, "");
+  return run;
 }
 
 TEST(RedatingProgram, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
@@ -43,7 +38,7 @@ TEST(RedatingProgram, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
   const std::string r1 = record("05", 'a'), r2 = record("15", 'b'), r3 = record("20", 'c');
   fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
 
-  const RunOutcome run = run_utility(fake);
+  const fixtures::FakeRun run = run_utility(fake);
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, "");
@@ -63,7 +58,7 @@ TEST(RedatingProgram, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
     const std::string records = record("05", 'a') + record("20", 'b');
     fake.files["ACCAUTO.DAT"] = records;
 
-    const RunOutcome run = run_utility(fake);
+    const fixtures::FakeRun run = run_utility(fake);
     EXPECT_EQ(run.status, error::does_not_fit);
     EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 60 ");
     EXPECT_EQ(fake.files["ACCAUTO.DAT"], records);
@@ -133,7 +128,7 @@ TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
 
 TEST(RedatingProgram, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
   FakePlatform fake;
-  const RunOutcome run = run_utility(fake);
+  const fixtures::FakeRun run = run_utility(fake);
   EXPECT_EQ(run.status, error::file_not_found);
   EXPECT_EQ(run.console, "\nError 53  at pgm-ctr: 30 ");
   ASSERT_TRUE(fake.files.contains("ACCAUTO.DAT"));
@@ -146,7 +141,7 @@ TEST(RedatingProgram, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
   fake.files["ACCMST.DAT"] = "1,2,3\r\n";  // ends long before the 25th value
   fake.files["ACCAUTO.DAT"] = record("05", 'x');
 
-  const RunOutcome run = run_utility(fake);
+  const fixtures::FakeRun run = run_utility(fake);
 
   EXPECT_EQ(run.status, error::end_of_data);
   EXPECT_EQ(run.console, "\nError 62  at pgm-ctr: 40 ");
@@ -163,7 +158,7 @@ TEST(RedatingProgram, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
   std::string master = master_file("2");
   master.replace(0, 1, "40000");
   fake.files["ACCMST.DAT"] = master;
-  const RunOutcome run = run_utility(fake);
+  const fixtures::FakeRun run = run_utility(fake);
   EXPECT_EQ(run.status, error::does_not_fit);
   EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 41 ");
 }
@@ -175,7 +170,7 @@ TEST(RedatingProgram, FullMediumKeepsTheRecordsWrittenBefore) {
   fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
   fake.file_size_limit = 90;  // the second record's write stores only half of it
 
-  const RunOutcome run = run_utility(fake);
+  const fixtures::FakeRun run = run_utility(fake);
 
   EXPECT_EQ(run.status, error::medium_full);
   EXPECT_EQ(run.console, "\nError 61  at pgm-ctr: 170 ");
@@ -191,7 +186,7 @@ TEST(RedatingProgram, DeviceFailureOnReadEndsTheRunBeforeAnythingIsWritten) {
   fake.files["ACCAUTO.DAT"] = r1 + r1 + r1;
   fake.fail_next(FakePlatform::Call::read_at,
                  platform::Failure::device(platform::DeviceFailure::read_fault));
-  const RunOutcome run = run_utility(fake);
+  const fixtures::FakeRun run = run_utility(fake);
   EXPECT_EQ(run.status, error::medium_failure);
   EXPECT_EQ(run.console, "\nError 72  at pgm-ctr: 90 ");
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], r1 + r1 + r1);
