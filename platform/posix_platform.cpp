@@ -30,7 +30,7 @@ bool folder_missing(std::string_view name) {
 }
 
 Opened opened_or_failure(int fd, std::string_view name) {
-  if (fd < 0) return {{}, sort_errno(errno, name)};
+  if (fd < 0) return {{}, classify_errno(errno, name)};
   return {FileHandle{fd}, std::nullopt};
 }
 
@@ -132,16 +132,18 @@ struct LinkLook {
 LinkLook look_at_link(int folder, const std::string& name) {
   const Descriptor link(open_in(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
-  if (link.get() < 0 || ::fstat(link.get(), &info) != 0) return {std::nullopt, sort_errno(errno)};
+  if (link.get() < 0 || ::fstat(link.get(), &info) != 0) {
+    return {std::nullopt, classify_errno(errno)};
+  }
   if (!S_ISLNK(info.st_mode)) return {};
   if (!trusted_owner(info.st_uid)) {
     return {std::nullopt, Failure::system(SystemFailure::access_denied, EACCES)};
   }
   std::string target(PATH_MAX, '\0');
   const ssize_t length = ::readlinkat(link.get(), "", target.data(), target.size());
-  if (length < 0) return {std::nullopt, sort_errno(errno)};
+  if (length < 0) return {std::nullopt, classify_errno(errno)};
   if (static_cast<std::size_t>(length) >= target.size()) {
-    return {std::nullopt, sort_errno(ENAMETOOLONG)};
+    return {std::nullopt, classify_errno(ENAMETOOLONG)};
   }
   target.resize(static_cast<std::size_t>(length));
   return {std::move(target), std::nullopt};
@@ -163,13 +165,13 @@ Opened open_following_trusted_links(std::string_view name, int flags) {
       return {{}, Failure::system(SystemFailure::access_denied, error)};
     }
     if (error != ELOOP || links == kMostLinks) {
-      return {{}, links == 0 ? sort_errno(error, name) : sort_errno(error)};
+      return {{}, links == 0 ? classify_errno(error, name) : classify_errno(error)};
     }
     // The last part of `next` is a link (or a loop of links lies on its way).
     NameParts parts = split_name(next);
     if (parts.folder != ".") {
       const int held = open_folder(folder.get(), parts.folder);
-      if (held < 0) return {{}, sort_errno(errno, name)};
+      if (held < 0) return {{}, classify_errno(errno, name)};
       folder.reset(held);
     }
     LinkLook look = look_at_link(folder.get(), parts.last);
@@ -186,7 +188,7 @@ Transfer read_once(Call call) {
   for (;;) {
     const ssize_t n = call();
     if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
-    if (errno != EINTR) return {0, sort_errno(errno)};
+    if (errno != EINTR) return {0, classify_errno(errno)};
   }
 }
 
@@ -201,7 +203,7 @@ template <typename Call>
       wait_for(fd, POLLOUT);
       continue;
     }
-    if (n < 0 && !write_stops_short(errno)) t.failure = sort_errno(errno);
+    if (n < 0 && !write_stops_short(errno)) t.failure = classify_errno(errno);
     if (n <= 0) break;
     t.count += static_cast<std::size_t>(n);
     if (t.count >= size) break;
@@ -238,7 +240,7 @@ bool open_when_closed(int fd) {
 
 }  // namespace
 
-Failure sort_errno(int error, std::string_view name) {
+Failure classify_errno(int error, std::string_view name) {
   using S = SystemFailure;
   using D = DeviceFailure;
   switch (error) {
@@ -365,18 +367,18 @@ std::optional<Failure> PosixPlatform::flush(FileHandle file) {
   // flush: nothing is lost. An ordinary file whose flush fails may not hold what was
   // written.
   if ((error == EINVAL || error == EROFS) && is_stream(file.value)) return std::nullopt;
-  return sort_errno(error);
+  return classify_errno(error);
 }
 
 std::optional<Failure> PosixPlatform::close(FileHandle file) {
   // The descriptor is released even when close reports a failure; it is not retried.
-  if (::close(file.value) < 0 && errno != EINTR) return sort_errno(errno);
+  if (::close(file.value) < 0 && errno != EINTR) return classify_errno(errno);
   return std::nullopt;
 }
 
 std::optional<Failure> PosixPlatform::enter_folder(std::string_view name) {
   const std::string path(name);
-  if (::chdir(path.c_str()) < 0) return sort_errno(errno, name);
+  if (::chdir(path.c_str()) < 0) return classify_errno(errno, name);
   return std::nullopt;
 }
 
@@ -396,7 +398,7 @@ void PosixPlatform::write_console(std::string_view bytes) {
 
 Transfer PosixPlatform::write_output(std::string_view bytes) {
   // A standard output that was closed is as closed as it was: nothing reaches it.
-  if (output_closed_) return {0, sort_errno(EBADF)};
+  if (output_closed_) return {0, classify_errno(EBADF)};
   return store_all(STDOUT_FILENO, bytes.size(), [&](std::size_t done) {
     return ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
   });

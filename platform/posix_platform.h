@@ -1,7 +1,7 @@
 // The platform on a POSIX host.
 //
-// Host failures (errno values) are sorted into the kinds of `Failure` by one table,
-// `sort_errno` in posix_platform.cpp; files/failure_table.cpp gives each kind its
+// Host failures (errno values) are classified into the kinds of `Failure` by one table,
+// `classify_errno` in posix_platform.cpp; files/failure_table.cpp gives each kind its
 // run-time error, and doc/errors.md lists, for the user, the errno values behind each error
 // number. ENOENT is a missing path rather than a missing file when a folder of the name
 // is missing. A folder where a file is expected, and a file without any write permission
@@ -62,7 +62,7 @@ class PosixPlatform final : public Platform {
 
 // The kind of failure that `error` (an errno value) from opening or transferring stands
 // for; `name` is the file concerned, when there is one.
-Failure sort_errno(int error, std::string_view name = {});
+Failure classify_errno(int error, std::string_view name = {});
 
 }  // namespace accredate::platform
 

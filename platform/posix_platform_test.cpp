@@ -80,9 +80,9 @@ TEST_F(PosixPlatformTest, SortErrnoTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("errno " + std::to_string(row.error) + " " + row.name);
-    const Failure sorted = sort_errno(row.error, row.name);
-    EXPECT_EQ(kind_of(sorted), row.kind);
-    EXPECT_EQ(sorted.native, row.error) << "the host's number is kept";
+    const Failure classified = classify_errno(row.error, row.name);
+    EXPECT_EQ(kind_of(classified), row.kind);
+    EXPECT_EQ(classified.native, row.error) << "the host's number is kept";
   }
 }
 

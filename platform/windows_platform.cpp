@@ -18,7 +18,7 @@ FileHandle file_handle(HANDLE handle) { return FileHandle{HandleToLong(handle)};
 HANDLE native(FileHandle file) { return LongToHandle(file.value); }
 
 Opened opened_or_failure(HANDLE handle) {
-  if (handle == INVALID_HANDLE_VALUE) return {{}, sort_win32_error(GetLastError())};
+  if (handle == INVALID_HANDLE_VALUE) return {{}, classify_win32_error(GetLastError())};
   return {file_handle(handle), std::nullopt};
 }
 
@@ -64,7 +64,7 @@ Transfer read_once(FileHandle file, std::span<std::byte> into, OVERLAPPED* at) {
   }
   const DWORD error = GetLastError();
   if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return {got, std::nullopt};
-  return {got, sort_win32_error(error)};
+  return {got, classify_win32_error(error)};
 }
 
 // A full disk, a quota used up or the largest file size ends a write short; it is not a
@@ -86,7 +86,7 @@ Transfer store_all(std::size_t size, Call call) {
     t.count += stored;
     if (!ok) {
       if (const DWORD error = GetLastError(); !write_stops_short(error)) {
-        t.failure = sort_win32_error(error);
+        t.failure = classify_win32_error(error);
       }
       break;
     }
@@ -114,7 +114,7 @@ FileHandle standard_handle(DWORD which) {
 
 }  // namespace
 
-Failure sort_win32_error(std::uint32_t error) {
+Failure classify_win32_error(std::uint32_t error) {
   const int native = static_cast<int>(error);
   switch (error) {
     case ERROR_OUTOFMEMORY:
@@ -192,18 +192,18 @@ std::optional<Failure> WindowsPlatform::flush(FileHandle file) {
   if (error == ERROR_INVALID_FUNCTION && GetFileType(native(file)) != FILE_TYPE_DISK) {
     return std::nullopt;
   }
-  return sort_win32_error(error);
+  return classify_win32_error(error);
 }
 
 std::optional<Failure> WindowsPlatform::close(FileHandle file) {
   if (CloseHandle(native(file))) return std::nullopt;
-  return sort_win32_error(GetLastError());
+  return classify_win32_error(GetLastError());
 }
 
 std::optional<Failure> WindowsPlatform::enter_folder(std::string_view name) {
   const std::string path(name);
   if (SetCurrentDirectoryA(path.c_str())) return std::nullopt;
-  return sort_win32_error(GetLastError());
+  return classify_win32_error(GetLastError());
 }
 
 Date WindowsPlatform::today() {
@@ -220,7 +220,7 @@ void WindowsPlatform::write_console(std::string_view bytes) {
 
 Transfer WindowsPlatform::write_output(std::string_view bytes) {
   if (output_ == FileHandle{}) {
-    return {0, sort_win32_error(ERROR_INVALID_HANDLE)};
+    return {0, classify_win32_error(ERROR_INVALID_HANDLE)};
   }
   return write_handle(output_, bytes);
 }

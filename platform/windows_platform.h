@@ -14,8 +14,8 @@
 // console) or fails as an invalid handle (the standard output), so a data file that
 // happens to get the same handle value never receives the report.
 //
-// Failures (GetLastError) are sorted into the kinds of `Failure` by one table,
-// `sort_win32_error` in windows_platform.cpp; files/failure_table.cpp gives each kind its
+// Failures (GetLastError) are classified into the kinds of `Failure` by one table,
+// `classify_win32_error` in windows_platform.cpp; files/failure_table.cpp gives each kind its
 // run-time error, and doc/windows.md lists, for the user, the Windows codes behind each error
 // number. Windows numbers its errors as the failure tables do: codes 1 to 18 are the
 // system table's own codes, and codes 19 (write-protected) to 31 (general failure) are
@@ -75,7 +75,7 @@ class WindowsPlatform final : public Platform {
 
 // The kind of failure that `error` (a GetLastError code) from opening, transferring or
 // closing stands for.
-Failure sort_win32_error(std::uint32_t error);
+Failure classify_win32_error(std::uint32_t error);
 
 }  // namespace accredate::platform
 

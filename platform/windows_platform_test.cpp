@@ -120,9 +120,9 @@ TEST(SortWin32ErrorTest, CodesGoToTheTablesThatNumberThemSo) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("code " + std::to_string(row.code));
-    const Failure sorted = sort_win32_error(row.code);
-    EXPECT_EQ(kind_of(sorted), row.kind);
-    EXPECT_EQ(sorted.native, static_cast<int>(row.code)) << "the host's number is kept";
+    const Failure classified = classify_win32_error(row.code);
+    EXPECT_EQ(kind_of(classified), row.kind);
+    EXPECT_EQ(classified.native, static_cast<int>(row.code)) << "the host's number is kept";
   }
 }
 

@@ -255,9 +255,9 @@ const RealFault kRealFaults[] = {
      .number = 70,
      .site = 10,
      .left = Left::not_created},
-    // A socket's name opens with ENXIO, which the table sorts as a drive not ready.
+    // A socket's name opens with ENXIO, which the table classifies as a drive not ready.
     {.name = "EntryFileIsASocket", .entries = Entries::socket, .number = 71, .site = 10},
-    // ELOOP is a failure that the table sorts into no other number.
+    // ELOOP is a failure that the table classifies as no other number.
     {.name = "EntryFileIsALinkToItself",
      .entries = Entries::link_to_itself,
      .number = 51,
