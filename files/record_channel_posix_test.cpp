@@ -20,6 +20,7 @@
 #include "testing/fixtures.h"
 #include "testing/record_file_test.h"
 #include "testing/run_error_of.h"
+#include "testing/store_int32.h"
 
 namespace accredate::files {
 namespace {

@@ -24,6 +24,7 @@
 #include "testing/fixtures.h"
 #include "testing/record_file_test.h"
 #include "testing/run_error_of.h"
+#include "testing/store_int32.h"
 
 namespace accredate::files {
 namespace {
@@ -483,8 +484,8 @@ struct RecordNumberCase {
   int error;                            // ...the error that refuses the number
 };
 
-// (How a number of the run becomes a whole record number, rounding and faults included,
-// is rt::store_int32's, in rt/number_store_test.cpp.)
+// (The pass counts its records in a 32-bit integer. Where a test starts from a number of
+// the run, testing/store_int32.h makes the record number, rounding and faults included.)
 const std::vector<RecordNumberCase> kRecordNumbers = {
     {"1", 1, 0, 0},
     {"2", 2, kLength, 0},

@@ -8,17 +8,6 @@
 namespace accredate::rt {
 namespace {
 
-template <typename Integer>
-Integer store_integer(Runtime& runtime, Number x) {
-  const Number rounded = std::rint(x);  // the run's rounding: nearest, ties to even
-  if (std::isnan(rounded) || rounded < std::numeric_limits<Integer>::min() ||
-      rounded > std::numeric_limits<Integer>::max()) {
-    runtime.note_fault(fault_number({.invalid = true}, FpOperation::integer_store));
-    return std::numeric_limits<Integer>::min();
-  }
-  return static_cast<Integer>(rounded);
-}
-
 template <typename Floating>
 Floating store_floating(Runtime& runtime, Number x) {
   const auto stored = static_cast<Floating>(x);  // one rounding, nearest, ties to even
@@ -48,10 +37,6 @@ int fault_number(FpExceptions raised, FpOperation operation) {
 
 std::int16_t store_int16(Runtime& runtime, Number x) {
   return store_integer<std::int16_t>(runtime, x);
-}
-
-std::int32_t store_int32(Runtime& runtime, Number x) {
-  return store_integer<std::int32_t>(runtime, x);
 }
 
 float store_single(Runtime& runtime, Number x) { return store_floating<float>(runtime, x); }

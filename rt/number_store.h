@@ -14,7 +14,10 @@
 #ifndef ACCREDATE_RT_NUMBER_STORE_H_
 #define ACCREDATE_RT_NUMBER_STORE_H_
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 
 #include "rt/number.h"
 #include "rt/runtime.h"
@@ -34,11 +37,21 @@ enum class FpOperation : std::uint8_t { integer_store, division, other };
 int fault_number(FpExceptions raised, FpOperation operation);
 
 // x rounded to the nearest integer (ties to even); a fault (6) when the result lies
-// outside -32768 to 32767.
+// outside the range of `Integer`.
+template <std::signed_integral Integer>
+Integer store_integer(Runtime& runtime, Number x) {
+  const Number rounded = std::rint(x);  // the run's rounding: nearest, ties to even
+  if (std::isnan(rounded) || rounded < std::numeric_limits<Integer>::min() ||
+      rounded > std::numeric_limits<Integer>::max()) {
+    runtime.note_fault(fault_number({.invalid = true}, FpOperation::integer_store));
+    return std::numeric_limits<Integer>::min();
+  }
+  return static_cast<Integer>(rounded);
+}
+
+// store_integer into a 16-bit integer: a fault when the result lies outside -32768 to
+// 32767.
 std::int16_t store_int16(Runtime& runtime, Number x);
-// x rounded to the nearest integer (ties to even); a fault (6) when the result lies
-// outside the signed 32-bit range.
-std::int32_t store_int32(Runtime& runtime, Number x);
 // x rounded to the nearest single (ties to even); a fault (6) when its magnitude is
 // beyond the largest finite single. Too small a value becomes a denormal or zero.
 float store_single(Runtime& runtime, Number x);

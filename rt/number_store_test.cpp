@@ -12,6 +12,7 @@
 #include "rt/error_number.h"
 #include "testing/fake_platform.h"
 #include "testing/number_bits.h"
+#include "testing/store_int32.h"
 
 namespace accredate::rt {
 namespace {

@@ -120,7 +120,7 @@ TEST(ErrorCatalogue, ListsTheSiteOfEveryErrorTheDataCause) {
     fake.output_limit = c.output_limit;
     fixtures::FakeRunRequest request;
     if (c.preview) request.preview = {*c.preview, std::nullopt};
-    const fixtures::FakeRun run = fixtures::run_on_fake(fake, request);
+    const fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake, request);
     const int status = run.status;
     EXPECT_EQ(run.console, rt::run_error_report(status, c.site));
     const ErrorEntry* const entry = find_error(status);

@@ -55,7 +55,7 @@ std::vector<Fixture> fixtures() {
   };
 }
 
-struct Trial : fixtures::FakeRun {
+struct Trial : fixtures::FakeRunOutcome {
   std::string master;
   std::vector<FakePlatform::CallRecord> calls;
   std::size_t file_calls;

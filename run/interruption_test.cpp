@@ -54,7 +54,7 @@ struct RunResult {
 RunResult run_on(Date today, int count, const std::optional<std::string>& entries) {
   FakePlatform fake =
       fixtures::fake_with(today, fixtures::master_file(std::to_string(count)), entries);
-  const fixtures::FakeRun ran = fixtures::run_on_fake(fake);
+  const fixtures::FakeRunOutcome ran = fixtures::run_on_fake(fake);
   RunResult run{ran.status, ran.entries, {}};
   // No record is written twice, so each write's bytes are what the file holds there now.
   for (const auto& call : fake.calls) {

@@ -28,9 +28,10 @@ using Call = FakePlatform::Call;
 using namespace std::string_literals;
 
 // A preview on `fake`, which changes, creates and flushes nothing and closes every file.
-fixtures::FakeRun preview(FakePlatform& fake, PreviewMode mode, std::optional<Date> as_of = {}) {
+fixtures::FakeRunOutcome preview(FakePlatform& fake, PreviewMode mode,
+                                 std::optional<Date> as_of = {}) {
   const std::map<std::string, std::string, std::less<>> files_before = fake.files;
-  const fixtures::FakeRun run = fixtures::run_on_fake(fake, {.preview = {{mode, as_of}}});
+  const fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake, {.preview = {{mode, as_of}}});
   EXPECT_EQ(run.open_handles, 0u) << "every file is closed";
   EXPECT_EQ(fake.files, files_before) << "a preview changes and creates nothing";
   for (const auto& call : fake.calls) {
@@ -98,7 +99,7 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
   for (const Fixture& f : fixtures()) {
     SCOPED_TRACE(f.name);
     FakePlatform previewed = fake_for(f);
-    const fixtures::FakeRun dry_run = preview(previewed, PreviewMode::dry_run);
+    const fixtures::FakeRunOutcome dry_run = preview(previewed, PreviewMode::dry_run);
     EXPECT_EQ(dry_run.status, 0);
     EXPECT_EQ(dry_run.console, "");
 
@@ -135,7 +136,7 @@ TEST(Preview, ListsExactlyWhatARunWritesAndChecksAgreeWithIt) {
         << lines.back();
 
     FakePlatform checked = fake_for(f);
-    const fixtures::FakeRun check = preview(checked, PreviewMode::check);
+    const fixtures::FakeRunOutcome check = preview(checked, PreviewMode::check);
     EXPECT_EQ(check.output, lines.back() + "\n") << "a check prints the summary alone";
     EXPECT_EQ(check.status, changed + added > 0 ? 1 : 0);
 
@@ -168,7 +169,7 @@ records in the pass: 3, would change: 2, would be added: 0, days not in their mo
 
 TEST(Preview, AGivenDateTakesThePlaceOfTheClock) {
   FakePlatform fake = fake_for(fixtures()[2]);  // the clock says January 5th, 2026
-  const fixtures::FakeRun outcome = preview(fake, PreviewMode::dry_run, Date{2027, 1, 25});
+  const fixtures::FakeRunOutcome outcome = preview(fake, PreviewMode::dry_run, Date{2027, 1, 25});
   EXPECT_EQ(fake.count(Call::today), 0u);
   EXPECT_EQ(
       outcome.output,
@@ -190,7 +191,7 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
   {
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.files.erase("ACCMST.DAT");
-    const fixtures::FakeRun outcome = preview(fake, PreviewMode::dry_run);
+    const fixtures::FakeRunOutcome outcome = preview(fake, PreviewMode::dry_run);
     EXPECT_EQ(outcome.status, error::file_not_found);
     EXPECT_EQ(outcome.console,
               rt::run_error_report(error::file_not_found, rt::Site::open_master_file));
@@ -208,7 +209,7 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     }
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_file_call(n, Failure::device(DeviceFailure::general_failure));
-    const fixtures::FakeRun outcome = preview(fake, PreviewMode::dry_run);
+    const fixtures::FakeRunOutcome outcome = preview(fake, PreviewMode::dry_run);
     EXPECT_EQ(outcome.status, error::device_failure);
     EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::read_entry));
     EXPECT_EQ(outcome.output, all[0] + "\n" + all[1] + "\n");
@@ -225,12 +226,12 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
     // Printing fails.
     FakePlatform fake = fake_for(fixtures()[0]);
     fake.fail_next(Call::write_output, Failure::device(DeviceFailure::general_failure));
-    const fixtures::FakeRun outcome = preview(fake, PreviewMode::check);
+    const fixtures::FakeRunOutcome outcome = preview(fake, PreviewMode::check);
     EXPECT_EQ(outcome.status, error::device_failure);
     EXPECT_EQ(outcome.console, rt::run_error_report(error::device_failure, rt::Site::print_output));
     FakePlatform full = fake_for(fixtures()[0]);
     full.output_limit = 10;
-    const fixtures::FakeRun cut = preview(full, PreviewMode::dry_run);
+    const fixtures::FakeRunOutcome cut = preview(full, PreviewMode::dry_run);
     EXPECT_EQ(cut.status, error::medium_full);
     EXPECT_EQ(cut.console, rt::run_error_report(error::medium_full, rt::Site::print_output));
     EXPECT_EQ(cut.output, "record 1: ");
@@ -241,7 +242,7 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
 TEST(Preview, AReadOnlyEntryFileIsPreviewed) {
   FakePlatform fake = fake_for(fixtures()[2]);
   fake.read_only.insert("ACCAUTO.DAT");
-  const fixtures::FakeRun outcome = preview(fake, PreviewMode::check);
+  const fixtures::FakeRunOutcome outcome = preview(fake, PreviewMode::check);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(
       outcome.output,

@@ -24,8 +24,8 @@ using platform::FakePlatform;
 constexpr auto record = fixtures::record_for_day;
 
 // The utility's run on `fake`, which closes every file and prints nothing.
-fixtures::FakeRun run_utility(FakePlatform& fake) {
-  const fixtures::FakeRun run = fixtures::run_on_fake(fake);
+fixtures::FakeRunOutcome run_utility(FakePlatform& fake) {
+  const fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake);
   EXPECT_EQ(run.open_handles, 0u) << "every file is closed at the end of the run";
   EXPECT_EQ(run.output, "");
   return run;
@@ -38,7 +38,7 @@ TEST(RedatingProgram, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
   const std::string r1 = record("05", 'a'), r2 = record("15", 'b'), r3 = record("20", 'c');
   fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
 
-  const fixtures::FakeRun run = run_utility(fake);
+  const fixtures::FakeRunOutcome run = run_utility(fake);
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, "");
@@ -58,7 +58,7 @@ TEST(RedatingProgram, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
     const std::string records = record("05", 'a') + record("20", 'b');
     fake.files["ACCAUTO.DAT"] = records;
 
-    const fixtures::FakeRun run = run_utility(fake);
+    const fixtures::FakeRunOutcome run = run_utility(fake);
     EXPECT_EQ(run.status, error::does_not_fit);
     EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 60 ");
     EXPECT_EQ(fake.files["ACCAUTO.DAT"], records);
@@ -128,7 +128,7 @@ TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
 
 TEST(RedatingProgram, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
   FakePlatform fake;
-  const fixtures::FakeRun run = run_utility(fake);
+  const fixtures::FakeRunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, error::file_not_found);
   EXPECT_EQ(run.console, "\nError 53  at pgm-ctr: 30 ");
   ASSERT_TRUE(fake.files.contains("ACCAUTO.DAT"));
@@ -141,7 +141,7 @@ TEST(RedatingProgram, ErrorWhileBothFilesAreOpenClosesThemInTheOrderOfOpening) {
   fake.files["ACCMST.DAT"] = "1,2,3\r\n";  // ends long before the 25th value
   fake.files["ACCAUTO.DAT"] = record("05", 'x');
 
-  const fixtures::FakeRun run = run_utility(fake);
+  const fixtures::FakeRunOutcome run = run_utility(fake);
 
   EXPECT_EQ(run.status, error::end_of_data);
   EXPECT_EQ(run.console, "\nError 62  at pgm-ctr: 40 ");
@@ -158,7 +158,7 @@ TEST(RedatingProgram, OverflowingMasterValueIsReportedAtTheEndOfTheRead) {
   std::string master = master_file("2");
   master.replace(0, 1, "40000");
   fake.files["ACCMST.DAT"] = master;
-  const fixtures::FakeRun run = run_utility(fake);
+  const fixtures::FakeRunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, error::does_not_fit);
   EXPECT_EQ(run.console, "\nError 6  at pgm-ctr: 41 ");
 }
@@ -170,7 +170,7 @@ TEST(RedatingProgram, FullMediumKeepsTheRecordsWrittenBefore) {
   fake.files["ACCAUTO.DAT"] = r1 + r2 + r3;
   fake.file_size_limit = 90;  // the second record's write stores only half of it
 
-  const fixtures::FakeRun run = run_utility(fake);
+  const fixtures::FakeRunOutcome run = run_utility(fake);
 
   EXPECT_EQ(run.status, error::medium_full);
   EXPECT_EQ(run.console, "\nError 61  at pgm-ctr: 170 ");
@@ -186,7 +186,7 @@ TEST(RedatingProgram, DeviceFailureOnReadEndsTheRunBeforeAnythingIsWritten) {
   fake.files["ACCAUTO.DAT"] = r1 + r1 + r1;
   fake.fail_next(FakePlatform::Call::read_at,
                  platform::Failure::device(platform::DeviceFailure::read_fault));
-  const fixtures::FakeRun run = run_utility(fake);
+  const fixtures::FakeRunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, error::medium_failure);
   EXPECT_EQ(run.console, "\nError 72  at pgm-ctr: 90 ");
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], r1 + r1 + r1);

@@ -42,14 +42,14 @@ platform::FakePlatform fake_with(platform::Date today, std::string master,
   return fake;
 }
 
-FakeRun run_on_fake(platform::FakePlatform& fake, const FakeRunRequest& request) {
+FakeRunOutcome run_on_fake(platform::FakePlatform& fake, const FakeRunRequest& request) {
   run::RedatingProgram redating;
   std::optional<run::PreviewProgram> preview;
   if (request.preview) preview.emplace(*request.preview);
   rt::Program& inner = preview ? static_cast<rt::Program&>(*preview) : redating;
   Requested program(inner, request.before_logic);
-  FakeRun run{rt::start_run(fake, program), fake.console, fake.output, std::nullopt,
-              fake.open_handles()};
+  FakeRunOutcome run{rt::start_run(fake, program), fake.console, fake.output, std::nullopt,
+                     fake.open_handles()};
   const auto entries = fake.files.find(files::AutoEntryRecord::kFileName);
   if (entries != fake.files.end()) run.entries = entries->second;
   return run;

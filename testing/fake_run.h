@@ -27,7 +27,7 @@ struct FakeRunRequest {
   std::function<void(rt::Runtime&)> before_logic = nullptr;
 };
 
-struct FakeRun {
+struct FakeRunOutcome {
   int status;
   std::string console;                 // the report, if any
   std::string output;                  // the standard output
@@ -37,7 +37,7 @@ struct FakeRun {
 
 // Runs the utility, or the preview `request` asks for, on `fake`; `fake` keeps every
 // call and file as the run left them.
-FakeRun run_on_fake(platform::FakePlatform& fake, const FakeRunRequest& request = {});
+FakeRunOutcome run_on_fake(platform::FakePlatform& fake, const FakeRunRequest& request = {});
 
 }  // namespace accredate::fixtures
 
