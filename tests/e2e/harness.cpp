@@ -312,7 +312,12 @@ Outcome EndToEnd::run(const RunSettings& settings) {
   return outcome;
 }
 
-pid_t EndToEnd::start(const RunSettings& settings) {
+namespace {
+
+// The environment of the utility: the test's own, without its clock, time zone and
+// sanitizer options, then those of the run; without the clock library, which goes in
+// with the command.
+std::vector<std::string> environment_for(const RunSettings& settings) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     if (!starts_with_any(
@@ -334,102 +339,152 @@ pid_t EndToEnd::start(const RunSettings& settings) {
   env.push_back("ASAN_OPTIONS="s + (asan != nullptr ? asan + ":"s : ""s) +
                 "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1" +
                 (settings.injection ? ":detect_leaks=0" : ""));
-  const std::string preload = "LD_PRELOAD="s + kClockLibrary;
   env.push_back("FAKETIME=@" + settings.today + " 12:00:00");
   env.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
   env.emplace_back("TZ=UTC");
   env.insert(env.end(), settings.environment.begin(), settings.environment.end());
+  return env;
+}
 
-  // The clock library goes into the utility alone: under strace it is handed on with -E,
-  // so that strace itself keeps the real clock. Privileges and limits are set in the
-  // child before the utility starts, with no program in between that would load the
-  // clock library as root and leave its shared state unreachable for the user.
+// What the child executes.
+struct Command {
+  std::string program;            // the file executed
+  std::vector<std::string> args;  // its arguments, the first the name it is started as
+  std::vector<std::string> env;
+};
+
+// The command that runs `utility` as `settings` ask, in folder `work`: the utility
+// itself, or strace with the utility under it; none when strace is missing.
+//
+// The clock library goes into the utility alone: under strace it is handed on with -E,
+// so that strace itself keeps the real clock.
+std::optional<Command> command_for(const RunSettings& settings, const std::string& utility,
+                                   const fs::path& work) {
+  Command command{utility, {}, environment_for(settings)};
+  const std::string preload = "LD_PRELOAD="s + kClockLibrary;
+  if (settings.injection) {
+    command.program = find_program("strace");
+    if (command.program.empty()) {
+      ADD_FAILURE() << "strace is not installed (scripts/test installs it)";
+      return std::nullopt;
+    }
+    const fs::path traced = fs::weakly_canonical(work / settings.injection->file);
+    command.args = {command.program,
+                    "-f",
+                    "-o",
+                    "/dev/null",
+                    "-P",
+                    traced.string(),
+                    "-e",
+                    "inject=" + settings.injection->rule,
+                    "-E",
+                    preload,
+                    "--",
+                    utility};
+  } else {
+    if (!settings.real_clock) command.env.push_back(preload);
+    command.args = {settings.invoked_as.value_or(command.program)};
+  }
+  command.args.insert(command.args.end(), settings.arguments.begin(), settings.arguments.end());
+  return command;
+}
+
+// The command line as the report of a hang names it.
+std::string described(const Command& command, bool drop) {
+  std::string text = command.program;
+  if (command.args.front() != command.program) text += " (started as " + command.args.front() + ")";
+  for (std::size_t i = 1; i < command.args.size(); ++i) text += " " + command.args[i];
+  if (drop) text += " (as user " + std::to_string(kNobody) + ")";
+  return text;
+}
+
+// What the child needs, made before the fork.
+struct ChildSetup {
+  std::string program;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::string dir;       // the working folder
+  std::string out_path;  // where the standard output goes
+  std::string err_path;  // where the standard error goes
+  bool drop;             // privileges are dropped to kNobody's
+  bool traced;           // the program is strace
+};
+
+// The child: only calls that are safe after fork, then the utility. It keeps no
+// descriptor of the test's beyond its three streams, so that a limit on open files
+// counts only the utility's own. Its process group is its own, so that a hung run can be
+// killed with everything it started. Privileges and limits are set here, before the
+// utility starts, with no program in between that would load the clock library as root
+// and leave its shared state unreachable for the user.
+[[noreturn]] void become_utility(const RunSettings& settings, const ChildSetup& child) {
+  ::setpgid(0, 0);
+  const int in = ::open("/dev/null", O_RDONLY);
+  const int out = ::open(child.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(child.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || ::chdir(child.dir.c_str()) != 0) ::_exit(126);
+  if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+  if (settings.output_device) {
+    const int device = ::open(settings.output_device->c_str(), O_WRONLY);
+    if (device < 0 || ::dup2(device, 1) < 0) ::_exit(126);
+  }
+  if (settings.output_descriptor >= 0 && ::dup2(settings.output_descriptor, 1) < 0) {
+    ::_exit(126);
+  }
+  if (settings.output_on_report_stream && ::dup2(2, 1) < 0) ::_exit(126);
+  if (settings.console_unread) {
+    int ends[2];
+    if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 2) < 0) ::_exit(126);
+  }
+  if (::close_range(3, ~0U, 0) != 0) ::_exit(126);
+  for (const int stream : settings.closed_streams) ::close(stream);
+  if (settings.umask) ::umask(*settings.umask);
+  if (settings.remove_working_folder && ::rmdir(child.dir.c_str()) != 0) ::_exit(126);
+  if (settings.file_size_limit) {
+    const rlimit limit{*settings.file_size_limit, *settings.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  if (settings.open_file_limit) {
+    const rlimit limit{*settings.open_file_limit, *settings.open_file_limit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
+  if (settings.address_space_limit) {
+    const rlimit limit{*settings.address_space_limit, *settings.address_space_limit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+  }
+  if (child.drop &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    ::_exit(126);
+  }
+  if (!child.traced) remove_clock_state(::getpid());
+  ::execve(child.program.c_str(), child.argv.data(), child.envp.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+pid_t EndToEnd::start(const RunSettings& settings) {
   const bool drop = settings.without_privileges && ::geteuid() == 0;
   std::string utility = kUtility;
   if (drop) {
     utility = copy_for_the_unprivileged_user();
     if (utility.empty()) return -1;
   }
-  std::string program = utility;
-  std::vector<std::string> args;
+  std::optional<Command> command = command_for(settings, utility, work());
+  if (!command) return -1;
   traced_ = settings.injection.has_value();
-  if (traced_) {
-    program = find_program("strace");
-    if (program.empty()) {
-      ADD_FAILURE() << "strace is not installed (scripts/test installs it)";
-      return -1;
-    }
-    const fs::path traced = fs::weakly_canonical(work() / settings.injection->file);
-    args = {program, "-f",
-            "-o",    "/dev/null",
-            "-P",    traced.string(),
-            "-e",    "inject=" + settings.injection->rule,
-            "-E",    preload,
-            "--",    utility};
-  } else {
-    if (!settings.real_clock) env.push_back(preload);
-    args = {settings.invoked_as.value_or(program)};
-  }
-  args.insert(args.end(), settings.arguments.begin(), settings.arguments.end());
-  std::vector<char*> argv = pointers_to(args);
-  std::vector<char*> envp = pointers_to(env);
-  command_ = program;
-  if (args.front() != program) command_ += " (started as " + args.front() + ")";
-  for (std::size_t i = 1; i < args.size(); ++i) command_ += " " + args[i];
-  if (drop) command_ += " (as user " + std::to_string(kNobody) + ")";
+  command_ = described(*command, drop);
   allowed_ = settings.deadline;
-  const std::string dir = work().string();
-  const std::string out_path = (scratch_ / "stdout").string();
-  const std::string err_path = (scratch_ / "stderr").string();
+  const ChildSetup child{command->program,
+                         pointers_to(command->args),
+                         pointers_to(command->env),
+                         work().string(),
+                         (scratch_ / "stdout").string(),
+                         (scratch_ / "stderr").string(),
+                         drop,
+                         traced_};
 
   const pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child: only calls that are safe after fork, then the utility. It keeps no
-    // descriptor of the test's beyond its three streams, so that a limit on open files
-    // counts only the utility's own. Its process group is its own, so that a hung run
-    // can be killed with everything it started.
-    ::setpgid(0, 0);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    if (settings.output_device) {
-      const int device = ::open(settings.output_device->c_str(), O_WRONLY);
-      if (device < 0 || ::dup2(device, 1) < 0) ::_exit(126);
-    }
-    if (settings.output_descriptor >= 0 && ::dup2(settings.output_descriptor, 1) < 0) {
-      ::_exit(126);
-    }
-    if (settings.output_on_report_stream && ::dup2(2, 1) < 0) ::_exit(126);
-    if (settings.console_unread) {
-      int ends[2];
-      if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 2) < 0) ::_exit(126);
-    }
-    if (::close_range(3, ~0U, 0) != 0) ::_exit(126);
-    for (const int stream : settings.closed_streams) ::close(stream);
-    if (settings.umask) ::umask(*settings.umask);
-    if (settings.remove_working_folder && ::rmdir(dir.c_str()) != 0) ::_exit(126);
-    if (settings.file_size_limit) {
-      const rlimit limit{*settings.file_size_limit, *settings.file_size_limit};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    }
-    if (settings.open_file_limit) {
-      const rlimit limit{*settings.open_file_limit, *settings.open_file_limit};
-      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
-    }
-    if (settings.address_space_limit) {
-      const rlimit limit{*settings.address_space_limit, *settings.address_space_limit};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
-    }
-    if (drop &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      ::_exit(126);
-    }
-    if (!traced_) remove_clock_state(::getpid());
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
+  if (pid == 0) become_utility(settings, child);
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
   } else {

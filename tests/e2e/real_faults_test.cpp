@@ -457,139 +457,172 @@ class RealFaults : public EndToEnd, public ::testing::WithParamInterface<RealFau
     return 0;
   }
 
+  // Why the fault of row `c` cannot be made on this machine, if it cannot.
+  std::optional<std::string> cannot_make_here(const RealFault& c) {
+    if (c.medium != Medium::disk && mount_refusal()) return mount_refusal();
+    if (c.settings.injection && strace_refusal()) return strace_refusal();
+    if (c.settings.without_privileges && unprivileged_refusal()) return unprivileged_refusal();
+    // The sanitizers' runtime checks the dynamic type of objects through a pipe of its
+    // own; once the utility has used up its descriptors the pipe is refused, and the
+    // runtime then reports a type error that is not there and ends the process.
+    if (c.spare_descriptors && kSanitizedBuild) {
+      return "the sanitizers' runtime needs free descriptors of its own to check "
+             "object types, and reports a false type error without them";
+    }
+    return std::nullopt;
+  }
+
+  // The limit on open files of the row, if it has one, in `settings`.
+  void limit_descriptors(const RealFault& c, RunSettings& settings) {
+    if (!c.spare_descriptors) return;
+    const rlim_t held = descriptors_at_start();
+    ASSERT_GT(held, 0U);
+    settings.open_file_limit = held + *c.spare_descriptors;
+  }
+
+  // The working folder on the row's file system.
+  void arrange_medium(const RealFault& c) {
+    if (c.medium == Medium::disk) return;
+    ASSERT_EQ(::sysconf(_SC_PAGESIZE), long{kPageSize});
+    mount_small_file_system();
+  }
+
+  // What stands under the name ACCMST.DAT.
+  void arrange_master(const RealFault& c) {
+    switch (c.master) {
+      case Master::file:
+        write("ACCMST.DAT", master_file(std::to_string(c.count)));
+        break;
+      case Master::missing:
+        break;
+      case Master::folder:
+        fs::create_directory(work() / "ACCMST.DAT");
+        break;
+      case Master::unreadable:
+        write("ACCMST.DAT", master_file(std::to_string(c.count)));
+        fs::permissions(work() / "ACCMST.DAT", fs::perms::none);
+        break;
+    }
+  }
+
+  // What stands under the name ACCAUTO.DAT: `records` (the row's records) or another
+  // kind of thing.
+  void arrange_entries(const RealFault& c, const std::string& records) {
+    const fs::path path = work() / "ACCAUTO.DAT";
+    switch (c.entries) {
+      case Entries::records:
+        write("ACCAUTO.DAT", records);
+        break;
+      case Entries::missing:
+        break;
+      case Entries::folder:
+        fs::create_directory(path);
+        break;
+      case Entries::fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        break;
+      case Entries::socket:
+        make_socket(path);
+        break;
+      case Entries::link_to_dev_full:
+        fs::create_symlink("/dev/full", path);
+        break;
+      case Entries::link_to_nowhere:
+        fs::create_symlink("NOWHERE.DAT", path);
+        break;
+      case Entries::link_to_itself:
+        fs::create_symlink("ACCAUTO.DAT", path);
+        break;
+    }
+    if (c.read_only_entries) {
+      fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+  }
+
+  // The small file system filled up or made read-only, once both files are on it.
+  void seal_medium(const RealFault& c) {
+    if (c.medium == Medium::full_tmpfs) fill_up();
+    if (c.medium == Medium::read_only_tmpfs) make_read_only();
+  }
+
+  // ACCAUTO.DAT as the row says the run leaves it; `before` is the row's records.
+  void expect_entries_left(const RealFault& c, const std::string& before) {
+    const fs::path path = work() / "ACCAUTO.DAT";
+    switch (c.left) {
+      case Left::created_empty:
+        EXPECT_EQ(read("ACCAUTO.DAT"), "");
+        break;
+      case Left::not_created:
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        break;
+      case Left::stamped:
+        expect_same_records(read("ACCAUTO.DAT"), stamped_up_to(before, c.stamped, c.partial));
+        break;
+      case Left::as_it_was:
+        expect_entries_as_they_were(c, before);
+        break;
+    }
+  }
+
+  // Whatever stood under the name ACCAUTO.DAT stands there still, as it was.
+  void expect_entries_as_they_were(const RealFault& c, const std::string& before) {
+    const fs::path path = work() / "ACCAUTO.DAT";
+    const auto status = fs::symlink_status(path);
+    switch (c.entries) {
+      case Entries::records:
+        expect_same_records(read("ACCAUTO.DAT"), before);
+        break;
+      case Entries::missing:
+        EXPECT_FALSE(fs::exists(status));
+        break;
+      case Entries::folder:
+        EXPECT_TRUE(fs::is_empty(path));
+        break;
+      case Entries::fifo:
+        EXPECT_TRUE(fs::is_fifo(status));
+        break;
+      case Entries::socket:
+        EXPECT_TRUE(fs::is_socket(status));
+        break;
+      case Entries::link_to_dev_full:
+        EXPECT_EQ(fs::read_symlink(path), "/dev/full");
+        break;
+      case Entries::link_to_nowhere:
+        EXPECT_EQ(fs::read_symlink(path), "NOWHERE.DAT");
+        EXPECT_FALSE(fs::exists(work() / "NOWHERE.DAT")) << "nothing is created";
+        break;
+      case Entries::link_to_itself:
+        EXPECT_EQ(fs::read_symlink(path), "ACCAUTO.DAT");
+        break;
+    }
+  }
+
   bool mounted_ = false;
 };
 
 TEST_P(RealFaults, EndTheRunAsTheFailureTablesSay) {
   const RealFault& c = GetParam();
-  if (c.medium != Medium::disk && mount_refusal()) {
-    GTEST_SKIP() << *mount_refusal();
-  }
-  if (c.settings.injection && strace_refusal()) {
-    GTEST_SKIP() << *strace_refusal();
-  }
-  if (c.settings.without_privileges && unprivileged_refusal()) {
-    GTEST_SKIP() << *unprivileged_refusal();
-  }
-  // The sanitizers' runtime checks the dynamic type of objects through a pipe of its own;
-  // once the utility has used up its descriptors the pipe is refused, and the runtime then
-  // reports a type error that is not there and ends the process.
-  if (c.spare_descriptors && kSanitizedBuild) {
-    GTEST_SKIP() << "the sanitizers' runtime needs free descriptors of its own to check "
-                    "object types, and reports a false type error without them";
-  }
+  if (const std::optional<std::string> why = cannot_make_here(c)) GTEST_SKIP() << *why;
   RunSettings settings = c.settings;
-  if (c.spare_descriptors) {
-    const rlim_t held = descriptors_at_start();
-    ASSERT_GT(held, 0U);
-    settings.open_file_limit = held + *c.spare_descriptors;
-  }
-  if (c.medium != Medium::disk) {
-    ASSERT_EQ(::sysconf(_SC_PAGESIZE), long{kPageSize});
-    mount_small_file_system();
-  }
-  const fs::path auto_path = work() / "ACCAUTO.DAT";
-  const fs::path master_path = work() / "ACCMST.DAT";
-  switch (c.master) {
-    case Master::file:
-      write("ACCMST.DAT", master_file(std::to_string(c.count)));
-      break;
-    case Master::missing:
-      break;
-    case Master::folder:
-      fs::create_directory(master_path);
-      break;
-    case Master::unreadable:
-      write("ACCMST.DAT", master_file(std::to_string(c.count)));
-      fs::permissions(master_path, fs::perms::none);
-      break;
-  }
+  ASSERT_NO_FATAL_FAILURE(limit_descriptors(c, settings));
+  ASSERT_NO_FATAL_FAILURE(arrange_medium(c));
+  ASSERT_NO_FATAL_FAILURE(arrange_master(c));
   const std::string before = entries(c.records);
-  switch (c.entries) {
-    case Entries::records:
-      write("ACCAUTO.DAT", before);
-      break;
-    case Entries::missing:
-      break;
-    case Entries::folder:
-      fs::create_directory(auto_path);
-      break;
-    case Entries::fifo:
-      ASSERT_EQ(::mkfifo(auto_path.c_str(), 0666), 0);
-      break;
-    case Entries::socket:
-      make_socket(auto_path);
-      break;
-    case Entries::link_to_dev_full:
-      fs::create_symlink("/dev/full", auto_path);
-      break;
-    case Entries::link_to_nowhere:
-      fs::create_symlink("NOWHERE.DAT", auto_path);
-      break;
-    case Entries::link_to_itself:
-      fs::create_symlink("ACCAUTO.DAT", auto_path);
-      break;
-  }
-  if (c.read_only_entries) {
-    fs::permissions(auto_path,
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  }
-  if (c.medium == Medium::full_tmpfs) fill_up();
-  if (c.medium == Medium::read_only_tmpfs) make_read_only();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(arrange_entries(c, before));
+  ASSERT_NO_FATAL_FAILURE(seal_medium(c));
 
   const Outcome outcome = run(settings);
+
   if (c.number == 0) {
     expect_normal_end(outcome);
   } else {
     expect_run_error(outcome, c.number, report(c.number, c.site));
   }
-
   if (c.master == Master::file) {
     EXPECT_EQ(read("ACCMST.DAT"), master_file(std::to_string(c.count)))
         << "the master file is only read";
   }
-  const auto status = fs::symlink_status(auto_path);
-  switch (c.left) {
-    case Left::created_empty:
-      EXPECT_EQ(read("ACCAUTO.DAT"), "");
-      break;
-    case Left::not_created:
-      EXPECT_FALSE(fs::exists(status));
-      break;
-    case Left::stamped:
-      expect_same_records(read("ACCAUTO.DAT"), stamped_up_to(before, c.stamped, c.partial));
-      break;
-    case Left::as_it_was:
-      switch (c.entries) {
-        case Entries::records:
-          expect_same_records(read("ACCAUTO.DAT"), before);
-          break;
-        case Entries::missing:
-          EXPECT_FALSE(fs::exists(status));
-          break;
-        case Entries::folder:
-          EXPECT_TRUE(fs::is_empty(auto_path));
-          break;
-        case Entries::fifo:
-          EXPECT_TRUE(fs::is_fifo(status));
-          break;
-        case Entries::socket:
-          EXPECT_TRUE(fs::is_socket(status));
-          break;
-        case Entries::link_to_dev_full:
-          EXPECT_EQ(fs::read_symlink(auto_path), "/dev/full");
-          break;
-        case Entries::link_to_nowhere:
-          EXPECT_EQ(fs::read_symlink(auto_path), "NOWHERE.DAT");
-          EXPECT_FALSE(fs::exists(work() / "NOWHERE.DAT")) << "nothing is created";
-          break;
-        case Entries::link_to_itself:
-          EXPECT_EQ(fs::read_symlink(auto_path), "ACCAUTO.DAT");
-          break;
-      }
-      break;
-  }
+  expect_entries_left(c, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RealFaults, ::testing::ValuesIn(kRealFaults),
