@@ -31,7 +31,7 @@ using namespace std::string_literals;
 fixtures::FakeRunOutcome preview(FakePlatform& fake, PreviewMode mode,
                                  std::optional<Date> as_of = {}) {
   const std::map<std::string, std::string, std::less<>> files_before = fake.files;
-  const fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake, {.preview = {{mode, as_of}}});
+  fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake, {.preview = {{mode, as_of}}});
   EXPECT_EQ(run.open_handles, 0u) << "every file is closed";
   EXPECT_EQ(fake.files, files_before) << "a preview changes and creates nothing";
   for (const auto& call : fake.calls) {

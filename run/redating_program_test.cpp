@@ -25,7 +25,7 @@ constexpr auto record = fixtures::record_for_day;
 
 // The utility's run on `fake`, which closes every file and prints nothing.
 fixtures::FakeRunOutcome run_utility(FakePlatform& fake) {
-  const fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake);
+  fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake);
   EXPECT_EQ(run.open_handles, 0u) << "every file is closed at the end of the run";
   EXPECT_EQ(run.output, "");
   return run;
