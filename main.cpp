@@ -8,8 +8,7 @@
 #include "rt/start.h"
 #include "run/command_line.h"
 #include "run/info_text_program.h"
-#include "run/preview.h"
-#include "run/redating_program.h"
+#include "run/run_request.h"
 
 int main(int argc, char** argv) {
   namespace run = accredate::run;
@@ -31,19 +30,10 @@ int main(int argc, char** argv) {
       platform.end_process(rt::kNotStartedStatus);
     }
     // All that is left: a run or a preview.
-    const run::RunRequest& request = *std::get_if<run::RunRequest>(&command);
-    if (const auto refusal = run::enter_named_folder(platform, request)) {
-      platform.write_console(refusal->message);
-      platform.end_process(rt::kNotStartedStatus);
-    }
-    if (request.preview) {
-      run::PreviewProgram program(*request.preview);
-      platform.end_process(rt::start_run(platform, program));
-    }
-    run::RedatingProgram program;
-    platform.end_process(rt::start_run(platform, program));
+    platform.end_process(run::run_request(platform, *std::get_if<run::RunRequest>(&command)));
   } catch (const std::bad_alloc&) {
-    // Memory refused before the run began: no file has been touched.
+    // Memory refused before the run began (no data file has been touched), or for the
+    // log's line after it.
     platform.write_console(rt::kTooBigMessage);
     platform.end_process(rt::kNotStartedStatus);
   }

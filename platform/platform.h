@@ -1,9 +1,9 @@
 // The one seam between the utility and the operating system.
 //
 // Everything the utility needs from its host goes through `Platform`: file services,
-// the current folder, today's date, the console, the memory granted at start-up and the
-// end of the process. Nothing else in the code calls the operating system, so a test can
-// put `FakePlatform` in its place and fail any call with any kind of failure.
+// the run's log, the current folder, today's date and the local time, the console, the memory
+// granted at start-up and the end of the process. Nothing else in the code calls the operating
+// system, so a test can put `FakePlatform` in its place and fail any call with any kind of failure.
 //
 // Calls never throw and never end the run themselves: each one reports what happened,
 // and the caller turns a failure into a run-time error.
@@ -108,6 +108,15 @@ struct Date {
   friend bool operator==(const Date&, const Date&) = default;
 };
 
+// The local date and time on the host's clock, to the second.
+struct LocalTime {
+  Date date;
+  int hour = 0;    // 0 to 23
+  int minute = 0;  // 0 to 59
+  int second = 0;  // 0 to 60 (a leap second)
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+
 enum class Access : std::uint8_t { read_only, read_write };
 
 class Platform {
@@ -139,10 +148,21 @@ class Platform {
   // Closes the file. The handle is gone afterwards, even when a failure is reported.
   virtual std::optional<Failure> close(FileHandle file) = 0;
 
+  // Opens the file `name` for appending lines to it, creating it, empty, when nothing
+  // stands under the name (as create_new creates a file). An existing file is opened as
+  // open_existing opens one for writing, with the same rule for symbolic links; no file is
+  // created through a link. Every write on the handle goes to the end of the file.
+  virtual Opened open_log(std::string_view name) = 0;
+  // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
+  // lines of processes that share the file never mix. Fewer bytes without a failure means
+  // a full medium or a file-size limit; the rest is not written.
+  virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
+
   // Makes the folder `name` the current one, where files are opened by name from then on.
   virtual std::optional<Failure> enter_folder(std::string_view name) = 0;
 
   virtual Date today() = 0;
+  virtual LocalTime local_time() = 0;
 
   // Writes bytes on the console (the standard error stream on a POSIX host), unbuffered.
   virtual void write_console(std::string_view bytes) = 0;

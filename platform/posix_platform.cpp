@@ -238,6 +238,33 @@ bool open_when_closed(int fd) {
   return true;
 }
 
+// Creates the new, empty, ordinary file `name`, opened with `flags` (an access mode and
+// any of O_APPEND and O_NONBLOCK), as create_new describes it.
+Opened create_file(std::string_view name, int flags) {
+  // O_EXCL never follows a link: a name taken by one, even a link to nothing, is taken.
+  // The file is made in its folder held open, and the folder's owner is taken from that
+  // same handle; a bare name's folder is the current one, which needs no descriptor.
+  const NameParts parts = split_name(name);
+  const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
+  if (folder.get() < 0 && folder.get() != AT_FDCWD) return opened_or_failure(-1, name);
+  const int fd =
+      open_in(folder.get(), parts.last.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return opened_or_failure(fd, name);
+  // The superuser creating a file in another user's folder gives it to that user, so that
+  // the folder's owner can go on using it.
+  struct stat info {};
+  if (::geteuid() == 0 && ::fstatat(folder.get(), ".", &info, 0) == 0 && info.st_uid != 0) {
+    ::fchown(fd, info.st_uid, info.st_gid);
+  }
+  // A file the next run can open for writing, whatever the process's umask took away:
+  // its owner may always read and write it.
+  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
+    ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
+  }
+  return {FileHandle{fd}, std::nullopt};
+}
+
 }  // namespace
 
 Failure classify_errno(int error, std::string_view name) {
@@ -300,29 +327,32 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
                          access);
 }
 
-Opened PosixPlatform::create_new(std::string_view name) {
-  // O_EXCL never follows a link: a name taken by one, even a link to nothing, is taken.
-  // The file is made in its folder held open, and the folder's owner is taken from that
-  // same handle; a bare name's folder is the current one, which needs no descriptor.
-  const NameParts parts = split_name(name);
-  const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
-  if (folder.get() < 0 && folder.get() != AT_FDCWD) return opened_or_failure(-1, name);
-  const int fd =
-      open_in(folder.get(), parts.last.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return opened_or_failure(fd, name);
-  // The superuser creating a file in another user's folder gives it to that user, so that
-  // the folder's owner can go on using it.
-  struct stat info {};
-  if (::geteuid() == 0 && ::fstatat(folder.get(), ".", &info, 0) == 0 && info.st_uid != 0) {
-    ::fchown(fd, info.st_uid, info.st_gid);
+Opened PosixPlatform::create_new(std::string_view name) { return create_file(name, O_RDWR); }
+
+Opened PosixPlatform::open_log(std::string_view name) {
+  // A pipe without a reader must not hold the run up: it is opened without waiting, and
+  // refused (ENXIO); append waits for room in one that has a reader.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK;
+  Opened created = create_file(name, kFlags);
+  if (!created.failure || !created.failure->is(SystemFailure::file_exists)) return created;
+  return refuse_unusable(open_following_trusted_links(name, kFlags | O_NOFOLLOW | O_CLOEXEC),
+                         Access::read_write);
+}
+
+Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
+  // One write: with O_APPEND the system puts the bytes at the end in one piece. A full
+  // medium or a file-size limit stops it short; the rest is not written after it.
+  for (;;) {
+    const ssize_t n = ::write(file.value, bytes.data(), bytes.size());
+    if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {
+      wait_for(file.value, POLLOUT);
+      continue;
+    }
+    if (write_stops_short(errno)) return {};
+    return {0, sort_errno(errno)};
   }
-  // A file the next run can open for writing, whatever the process's umask took away:
-  // its owner may always read and write it.
-  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
-    ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
-  }
-  return {FileHandle{fd}, std::nullopt};
 }
 
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
@@ -387,6 +417,16 @@ Date PosixPlatform::today() {
   std::tm local{};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+LocalTime PosixPlatform::local_time() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec};
 }
 
 void PosixPlatform::write_console(std::string_view bytes) {

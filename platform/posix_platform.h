@@ -28,6 +28,8 @@
 // file it names (up to 40 links in a row). Each link is looked at on a handle of the link itself,
 // and its target opened in the folder that holds it, with no window between the look and the
 // opening. A link that leads to nothing is access denied too: no file is created through a link.
+// The log is opened with O_APPEND and without waiting (a pipe without a reader is refused
+// with ENXIO), and each line is one write.
 // A flush refused with EINVAL or EROFS is no failure only on a file without a medium (a pipe, a
 // socket, a device of characters); on an ordinary file it is a failure as any other.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
@@ -49,8 +51,11 @@ class PosixPlatform final : public Platform {
                     std::span<const std::byte> from) override;
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  Opened open_log(std::string_view name) override;
+  Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   Date today() override;
+  LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   Transfer write_output(std::string_view bytes) override;
   bool grant_memory(std::size_t bytes) override;

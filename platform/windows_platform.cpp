@@ -156,6 +156,26 @@ Opened WindowsPlatform::create_new(std::string_view name) {
   return create_file(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
 }
 
+Opened WindowsPlatform::open_log(std::string_view name) {
+  // Opened with the right to append alone: every write goes to the end of the file, in one
+  // piece, whatever other processes write to it.
+  const std::string path(name);
+  return refuse_read_only(opened_or_failure(CreateFileA(
+      path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+}
+
+Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
+  // One WriteFile: a full disk stops it short, and the rest is not written after it.
+  DWORD stored = 0;
+  if (WriteFile(native(file), bytes.data(), request_size(bytes.size()), &stored, nullptr)) {
+    return {stored, std::nullopt};
+  }
+  const DWORD error = GetLastError();
+  return {stored, write_stops_short(error) ? std::nullopt
+                                           : std::optional<Failure>(sort_win32_error(error))};
+}
+
 Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   // A disk file is read in one request. A pipe's or a device's data can come in pieces:
   // only a read that finds nothing more (or a writer gone) is its end.
@@ -210,6 +230,12 @@ Date WindowsPlatform::today() {
   SYSTEMTIME local{};
   GetLocalTime(&local);
   return {local.wYear, local.wMonth, local.wDay};
+}
+
+LocalTime WindowsPlatform::local_time() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  return {{local.wYear, local.wMonth, local.wDay}, local.wHour, local.wMinute, local.wSecond};
 }
 
 void WindowsPlatform::write_console(std::string_view bytes) {

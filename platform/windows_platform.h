@@ -6,7 +6,9 @@
 // ReadFile or WriteFile. Reading on from a disk file is one ReadFile too; from a pipe or
 // a character device it repeats ReadFile until the block is full, a read gives no bytes
 // or the writer has gone. A created file has no attributes (FILE_ATTRIBUTE_NORMAL), so
-// never the read-only one. Today is the local date (GetLocalTime).
+// never the read-only one. Today is the local date (GetLocalTime). The log is opened (or
+// created, OPEN_ALWAYS) with FILE_APPEND_DATA alone, so that each line, one WriteFile, goes
+// to the end of the file whole.
 //
 // The standard error and output handles are taken once, when the platform is made, which
 // must be before any file is opened. A handle that is missing (none, or one that is no
@@ -60,8 +62,11 @@ class WindowsPlatform final : public Platform {
                     std::span<const std::byte> from) override;
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  Opened open_log(std::string_view name) override;
+  Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   Date today() override;
+  LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   Transfer write_output(std::string_view bytes) override;
   bool grant_memory(std::size_t bytes) override;

@@ -32,7 +32,7 @@ bool check_memory(platform::Platform& platform, std::size_t budget_capacity) {
   return false;
 }
 
-int start_run(platform::Platform& platform, Program& program, std::size_t budget_capacity) {
+RunEnd run_to_end(platform::Platform& platform, Program& program, std::size_t budget_capacity) {
   Runtime runtime(platform, budget_capacity);
   std::optional<RunError> error;
   try {
@@ -43,7 +43,11 @@ int start_run(platform::Platform& platform, Program& program, std::size_t budget
     error = RunError{error::system_out_of_memory, runtime.site()};
   }
   if (error) platform.write_console(run_error_report(error->number, error->site));
-  return end_run(runtime, program, error);
+  return {end_run(runtime, program, error), error};
+}
+
+int start_run(platform::Platform& platform, Program& program, std::size_t budget_capacity) {
+  return run_to_end(platform, program, budget_capacity).status;
 }
 
 }  // namespace accredate::rt

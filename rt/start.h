@@ -12,6 +12,7 @@
 #define ACCREDATE_RT_START_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -43,8 +44,17 @@ inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 bool check_memory(platform::Platform& platform,
                   std::size_t budget_capacity = ByteBudget::kCapacity);
 
+// How a run ended: its exit status, and the run-time error that ended it, if one did.
+struct RunEnd {
+  int status = 0;
+  std::optional<RunError> error;
+};
+
 // Runs `program`. Memory that the host refuses later, inside the logic, is run-time
 // error 7 at the site under way.
+RunEnd run_to_end(platform::Platform& platform, Program& program,
+                  std::size_t budget_capacity = ByteBudget::kCapacity);
+// As run_to_end, for the exit status alone.
 int start_run(platform::Platform& platform, Program& program,
               std::size_t budget_capacity = ByteBudget::kCapacity);
 

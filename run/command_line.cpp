@@ -25,9 +25,11 @@ constexpr std::string_view kVersion =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view kHelp =
-    "Usage: accredate [-C DIR]\n"
-    "       accredate [-C DIR] --dry-run [--as-of YYYY-MM-DD] [--format text|json]\n"
-    "       accredate [-C DIR] --check [--as-of YYYY-MM-DD] [--format text|json]\n"
+    "Usage: accredate [-C DIR] [-v] [--log FILE]\n"
+    "       accredate [-C DIR] [-v] [--log FILE] --dry-run [--as-of YYYY-MM-DD]\n"
+    "                 [--format text|json]\n"
+    "       accredate [-C DIR] [-v] [--log FILE] --check [--as-of YYYY-MM-DD]\n"
+    "                 [--format text|json]\n"
     "       accredate --explain N\n"
     "       accredate --help | -h | /? | --version\n"
     "\n"
@@ -47,6 +49,15 @@ constexpr std::string_view kHelp =
     "  -C DIR, --directory=DIR\n"
     "              enters the folder DIR first, then works there as in the current\n"
     "              directory; a folder that cannot be entered is refused with status 2\n"
+    "  -v, --verbose\n"
+    "              after a run, prints a line that says what it did: the date taken,\n"
+    "              the folder and the counts; after a failure, a line that says in\n"
+    "              plain words what went wrong and what to do, after the report\n"
+    "  --log FILE  appends a line for the run or preview to FILE, creating it: the\n"
+    "              local time, the folder, the date taken, the counts, the exit\n"
+    "              status and any error; FILE is opened first (before -C), and one\n"
+    "              that cannot be opened is refused with status 2; a line that\n"
+    "              cannot be written makes the status 3\n"
     "  --explain N prints what error N means, the sites where a run can end with it,\n"
     "              and what to do; changes and creates nothing\n"
     "\n"
@@ -139,6 +150,20 @@ Command explain(std::string_view number) {
                  "; the numbers it reports are " + known);
 }
 
+// Why `failure` refused a name: the words after the name in a refusal (none when the
+// failure tables give no reason a user can act on).
+std::string_view reason_of(const platform::Failure& failure) {
+  switch (files::error_number_for(failure)) {
+    case rt::error::file_not_found:
+    case rt::error::path_not_found:
+      return ": there is no such folder";
+    case rt::error::access_denied:
+      return ": access denied";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 Command read_command_line(std::span<const std::string_view> args) {
@@ -156,14 +181,20 @@ Command read_command_line(std::span<const std::string_view> args) {
   }
   if (explained) return explain(*explained);
 
-  bool dry_run = false, check = false;
-  std::optional<std::string_view> as_of, format, folder;
+  bool dry_run = false, check = false, verbose = false;
+  std::optional<std::string_view> as_of, format, folder, log;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--dry-run") {
       dry_run = true;
     } else if (arg == "--check") {
       check = true;
+    } else if (arg == "--verbose" || arg == "-v") {
+      verbose = true;
+    } else if (const auto file = value_of_option(args, i, {"--log"})) {
+      if (log) return refusal("--log is given more than once");
+      if (file->empty()) return refusal("--log needs a file");
+      log = file;
     } else if (const auto date = value_of_option(args, i, {"--as-of"})) {
       if (as_of) return refusal("--as-of is given more than once");
       if (date->empty()) return refusal("--as-of needs a date, written YYYY-MM-DD");
@@ -186,6 +217,8 @@ Command read_command_line(std::span<const std::string_view> args) {
   if (dry_run && check) return refusal("--dry-run and --check cannot be used together");
   RunRequest request;
   if (folder) request.folder = std::string(*folder);
+  request.verbose = verbose;
+  if (log) request.log = std::string(*log);
   std::optional<platform::Date> date;
   if (as_of) {
     if (!dry_run && !check) {
@@ -218,19 +251,16 @@ std::optional<Refusal> enter_named_folder(platform::Platform& platform, const Ru
   if (!request.folder) return std::nullopt;
   const std::optional<platform::Failure> failure = platform.enter_folder(*request.folder);
   if (!failure) return std::nullopt;
-  std::string_view why;
-  switch (files::error_number_for(*failure)) {
-    case rt::error::file_not_found:
-    case rt::error::path_not_found:
-      why = ": there is no such folder";
-      break;
-    case rt::error::access_denied:
-      why = ": access denied";
-      break;
-    default:
-      break;
-  }
-  return refusal("cannot enter the folder " + shown_bytes(*request.folder) + std::string(why));
+  return refusal("cannot enter the folder " + shown_bytes(*request.folder) +
+                 std::string(reason_of(*failure)));
+}
+
+OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
+  const platform::Opened opened = platform.open_log(name);
+  if (!opened.failure) return {opened.handle, std::nullopt};
+  return {{},
+          refusal("cannot open the log " + shown_bytes(name) +
+                  std::string(reason_of(*opened.failure)))};
 }
 
 }  // namespace accredate::run

@@ -18,6 +18,13 @@
 //   -C DIR                (or --directory DIR or --directory=DIR, once) the folder that the
 //                         run or the preview enters before anything else; one that cannot
 //                         be entered is refused;
+//   --verbose, -v         after a run, a line on the standard output that says what it did;
+//                         after a run-time error, of a run or a preview, a line of plain
+//                         words after the report (run_account.h);
+//   --log FILE            (or --log=FILE, once) a line appended to FILE for the run or the
+//                         preview (run_account.h); FILE is opened before the folder of -C is
+//                         entered, so a relative name is taken from the current folder, and
+//                         one that cannot be opened is refused;
 //   any other argument that begins with "-" (except "-" and "--" themselves), or with
 //   another dash (U+2010 to U+2015 or U+2212 in UTF-8, 0x96 or 0x97 in the Windows code
 //   page), is refused, so that a mistyped preview option cannot start a run.
@@ -52,6 +59,8 @@ struct Refusal {
 struct RunRequest {
   std::optional<PreviewRequest> preview;  // none: a run
   std::optional<std::string> folder;
+  bool verbose = false;
+  std::optional<std::string> log = std::nullopt;  // the file to append the run's line to
   friend bool operator==(const RunRequest&, const RunRequest&) = default;
 };
 
@@ -63,6 +72,14 @@ Command read_command_line(std::span<const std::string_view> args);
 // Enters the folder that `request` names, when it names one. None when the run can begin;
 // else the refusal that names the folder, and the current folder is as it was.
 std::optional<Refusal> enter_named_folder(platform::Platform& platform, const RunRequest& request);
+
+// The log, opened to append to; or the refusal that names it, when it cannot be opened
+// (nothing is then created).
+struct OpenedLog {
+  platform::FileHandle handle;
+  std::optional<Refusal> refusal;
+};
+OpenedLog open_named_log(platform::Platform& platform, std::string_view name);
 
 }  // namespace accredate::run
 

@@ -177,7 +177,7 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
   };
   const Case cases[] = {
       {{"--dryrun"}, "unknown option \"--dryrun\""},
-      {{"--check", "--verbose"}, "unknown option \"--verbose\""},
+      {{"--check", "--quiet"}, "unknown option \"--quiet\""},
       {{"-n"}, "unknown option \"-n\""},
       {{"-?"}, "unknown option \"-?\""},
       {{"-Cbooks"}, "unknown option \"-Cbooks\""},

@@ -78,8 +78,18 @@ EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels
 static_assert((std::uint64_t{1} << 32) / AutoEntryRecord::kRecordLength <
               std::numeric_limits<std::int32_t>::max());
 
+// Shows the stamped record `entry` to the handler, with the fields as the record buffer
+// holds them now. Kept out of line: the handlers' work stays out of a plain run's loop.
+[[gnu::noinline]] void hand_on(rt::Runtime& runtime, const EntryFile& file, EntryHandler& handler,
+                               StampedEntry& entry) {
+  entry.after = dates_in(file);
+  entry.description = files::field_bytes(file.channel, file.description);
+  entry.amount = files::field_bytes(file.channel, file.amount);
+  handler.receive(runtime, entry);
+}
+
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
-// run) or handed on (a preview).
+// run) and/or handed on (a preview, a run that keeps its account).
 void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps& stamps,
                    std::int32_t last_record, const PassSettings& settings) {
   const bool write_back = settings.opening == files::RecordOpening::update;
@@ -105,10 +115,7 @@ void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps
     if (handler != nullptr) {
       entry.record_number = record_number;
       entry.bytes_in_file = bytes_in_file;
-      entry.after = dates_in(file);
-      entry.description = files::field_bytes(file.channel, file.description);
-      entry.amount = files::field_bytes(file.channel, file.amount);
-      handler->receive(runtime, entry);
+      hand_on(runtime, file, *handler, entry);
     }
   }
 }
@@ -123,7 +130,15 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
   }
   const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
   runtime.mark_site(Site::read_today);
-  const PassStamps stamps(runtime, read_today_parts(runtime, settings.as_of));
+  const PassStamps stamps = [&] {
+    const TodayParts today = read_today_parts(runtime, settings.as_of);
+    if (settings.handler != nullptr) {
+      settings.handler->note_date_taken(std::string(today.today_year.bytes()) + "-" +
+                                        std::string(today.today_month.bytes()) + "-" +
+                                        std::string(today.today_day.bytes()));
+    }
+    return PassStamps(runtime, today);
+  }();
   stamp_entries(runtime, file, stamps, last_record, settings);
   runtime.mark_site(Site::close_entry_file);
   files::close_all_channels(runtime, channels);

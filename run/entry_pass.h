@@ -5,7 +5,8 @@
 // 1 up to that number, reads each record and stamps its two date fields in the record
 // buffer with the entry's period. When ACCAUTO.DAT is open for update (a run) the stamped
 // record is written back under its own number; when the settings name an `EntryHandler`
-// (a preview) the stamped record is handed to it. Records after the last one are neither
+// (a preview, or a run that keeps its account for --verbose or --log) the stamped record
+// is then handed to it. Records after the last one are neither
 // read, written nor handed on. When the pass is over every channel is closed. Any failure
 // is a run-time error that ends the pass at once.
 //
@@ -65,6 +66,8 @@ class EntryHandler {
   // Called once, before any record, when ACCAUTO.DAT opened only for reading was not
   // there: the pass reads it as an empty file, and a run would create it.
   virtual void note_missing_file() = 0;
+  // Called once, before any record, with the date the pass takes, as YYYY-MM-DD.
+  virtual void note_date_taken(std::string_view date) = 0;
 };
 
 struct PassSettings {

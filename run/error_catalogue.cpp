@@ -240,6 +240,38 @@ std::string_view where_of(Site site) {
   return it == std::end(kSites) ? std::string_view() : it->where;
 }
 
+std::string_view file_at(Site site) {
+  switch (site) {
+    case Site::open_entry_file:
+    case Site::bind_entry_fields:
+    case Site::read_entry:
+    case Site::write_entry:
+    case Site::close_entry_file:  // the master file is closed by then
+      return "ACCAUTO.DAT";
+    case Site::open_master_file:
+    case Site::read_master_values:
+    case Site::read_master_values_end:
+    case Site::close_master_file:
+      return "ACCMST.DAT";
+    case Site::print_output:
+      return "the standard output";
+    default:
+      return {};
+  }
+}
+
+std::string plain_words(int number, Site site) {
+  std::string line = "accredate: ";
+  if (const std::string_view file = file_at(site); !file.empty()) line += std::string(file) + ": ";
+  line += "error " + std::to_string(number) + " at site " + std::to_string(rt::site_number(site));
+  if (const std::string_view where = where_of(site); !where.empty())
+    line += ", " + std::string(where);
+  if (const ErrorEntry* const entry = find_error(number)) {
+    line += ": " + std::string(entry->meaning) + "; what to do: " + std::string(entry->remedy);
+  }
+  return line;
+}
+
 std::string explanation(const ErrorEntry& entry) {
   constexpr std::size_t kIndent = 2, kSiteIndent = 7;
   std::string text = "Error " + std::to_string(static_cast<int>(entry.number)) + "\n";

@@ -9,13 +9,13 @@ namespace {
 // Counts each stamped record and, in a dry run or as JSON, prints it.
 class PreviewHandler final : public EntryHandler {
  public:
-  PreviewHandler(const PreviewRequest& request, PreviewTally& tally, JsonListing& json,
+  PreviewHandler(const PreviewRequest& request, PassAccount& account, JsonListing& json,
                  files::StandardOutput& output)
-      : request_(request), tally_(tally), json_(json), output_(output) {}
+      : request_(request), account_(account), json_(json), output_(output) {}
 
   void receive(rt::Runtime& runtime, const StampedEntry& entry) override {
     const EntryVerdict verdict = verdict_of(entry);
-    tally_.count(verdict);
+    account_.tally.count(verdict);
     if (request_.format == PreviewFormat::json) {
       runtime.mark_site(rt::Site::print_output);
       output_.print(runtime, json_.record(entry, verdict));
@@ -24,11 +24,12 @@ class PreviewHandler final : public EntryHandler {
       output_.print(runtime, record_line(entry, verdict));
     }
   }
-  void note_missing_file() override { tally_.count_missing_file(); }
+  void note_missing_file() override { account_.tally.count_missing_file(); }
+  void note_date_taken(std::string_view date) override { account_.date_taken = date; }
 
  private:
   const PreviewRequest& request_;
-  PreviewTally& tally_;
+  PassAccount& account_;
   JsonListing& json_;
   files::StandardOutput& output_;
 };
@@ -36,7 +37,7 @@ class PreviewHandler final : public EntryHandler {
 }  // namespace
 
 void PreviewProgram::run(rt::Runtime& runtime) {
-  PreviewHandler handler(request_, tally_, json_, output_);
+  PreviewHandler handler(request_, account_, json_, output_);
   try {
     pass_over_entries(runtime, channels_,
                       {files::RecordOpening::read_only, request_.as_of, &handler});
@@ -46,8 +47,8 @@ void PreviewProgram::run(rt::Runtime& runtime) {
     throw;
   }
   runtime.mark_site(rt::Site::print_output);
-  output_.print(runtime, request_.format == PreviewFormat::json ? json_.end(tally_.counts())
-                                                                : tally_.summary_line());
+  output_.print(runtime, request_.format == PreviewFormat::json ? json_.end(account_.tally.counts())
+                                                                : account_.tally.summary_line());
   output_.flush(runtime);
 }
 
@@ -57,7 +58,7 @@ void PreviewProgram::close_everything(rt::Runtime& runtime) noexcept {
 }
 
 int PreviewProgram::normal_end_status() const {
-  return request_.mode == PreviewMode::check && tally_.run_would_change_something()
+  return request_.mode == PreviewMode::check && account_.tally.run_would_change_something()
              ? kRunWouldChangeStatus
              : 0;
 }

@@ -29,6 +29,7 @@
 #include "rt/start.h"
 #include "run/preview_json.h"
 #include "run/preview_listing.h"
+#include "run/run_account.h"
 
 namespace accredate::run {
 
@@ -53,11 +54,14 @@ class PreviewProgram final : public rt::Program {
   // Check: 1 when a run would create ACCAUTO.DAT or change or add a record. Dry run: 0.
   int normal_end_status() const override;
 
+  // What the preview found so far: the date it took and its counts.
+  const PassAccount& account() const { return account_; }
+
  private:
   PreviewRequest request_;
   files::ChannelRegistry channels_;
   files::StandardOutput output_;
-  PreviewTally tally_;
+  PassAccount account_;
   JsonListing json_;
 };
 

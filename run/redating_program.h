@@ -7,12 +7,21 @@
 // stamped in its two date fields and written back. Records after the last processed one
 // are neither read nor written. Any failure is a run-time error that ends the run at
 // once; records already written stay written.
+//
+// Made for a request with --verbose or --log, the run keeps its account (run_account.h)
+// as the pass goes, and with --verbose prints it when the pass is over. A plain run
+// keeps none, and its pass does no more than stamp and write.
 #ifndef ACCREDATE_RUN_REDATING_PROGRAM_H_
 #define ACCREDATE_RUN_REDATING_PROGRAM_H_
 
+#include <optional>
+
 #include "files/channel_registry.h"
+#include "files/standard_output.h"
 #include "rt/runtime.h"
 #include "rt/start.h"
+#include "run/command_line.h"
+#include "run/run_account.h"
 
 namespace accredate::run {
 
@@ -22,11 +31,21 @@ void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
 // end of the run closes when an error left them open.
 class RedatingProgram final : public rt::Program {
  public:
+  RedatingProgram() = default;
+  // The run that `request` asks for: with --verbose or --log it keeps its account.
+  explicit RedatingProgram(const RunRequest& request);
+
   void run(rt::Runtime& runtime) override;
   void close_everything(rt::Runtime& runtime) noexcept override;
 
+  // What the run did, when it keeps its account.
+  const PassAccount& account() const { return account_; }
+
  private:
+  std::optional<RunRequest> accounted_;  // the request, when the run keeps its account
+  PassAccount account_;
   files::ChannelRegistry channels_;
+  files::StandardOutput output_;
 };
 
 }  // namespace accredate::run

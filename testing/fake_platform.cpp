@@ -133,6 +133,33 @@ std::optional<Failure> FakePlatform::close(FileHandle file) {
   return failure;
 }
 
+Opened FakePlatform::open_log(std::string_view name) {
+  if (auto failure = begin_file_call({Call::open_log, std::string(name)})) return {{}, failure};
+  if (folders.contains(name) || read_only.contains(name)) {
+    return {{}, Failure::system(SystemFailure::access_denied)};
+  }
+  files.try_emplace(std::string(name));
+  const int handle = next_handle_++;
+  open_[handle] = {std::string(name), Access::read_write};
+  return {FileHandle{handle}, std::nullopt};
+}
+
+Transfer FakePlatform::append(FileHandle file, std::string_view bytes) {
+  OpenFile* open = find(file);
+  std::string* const log = open ? &files[open->name] : nullptr;
+  if (auto failure = begin_file_call(
+          {Call::append, open ? open->name : "", log ? log->size() : 0, bytes.size()})) {
+    return {0, failure};
+  }
+  if (log == nullptr) return {0, kBadHandle};
+  std::size_t n = bytes.size();
+  if (file_size_limit)
+    n = std::min<std::uint64_t>(
+        n, *file_size_limit - std::min<std::uint64_t>(*file_size_limit, log->size()));
+  log->append(bytes.substr(0, n));
+  return {n, std::nullopt};
+}
+
 std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
   if (auto failure = begin_file_call({Call::enter_folder, std::string(name)})) return failure;
   if (files.contains(name)) return Failure::system(SystemFailure::path_not_found);
@@ -144,6 +171,11 @@ std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
 Date FakePlatform::today() {
   calls.push_back({Call::today, ""});
   return date;
+}
+
+LocalTime FakePlatform::local_time() {
+  calls.push_back({Call::local_time, ""});
+  return {date, hour, minute, second};
 }
 
 void FakePlatform::write_console(std::string_view bytes) {

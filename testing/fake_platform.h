@@ -2,7 +2,8 @@
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
 // Every call is recorded in `calls`. File-service calls (opening, creating, reading,
-// writing, flushing, closing, entering a folder, and writing on the standard output) are
+// writing, flushing, closing, entering a folder, opening and appending to a log, and
+// writing on the standard output) are
 // also numbered from
 // 1 in the order they are made; a planned failure names the call it hits by that number,
 // or by kind.
@@ -31,8 +32,11 @@ class FakePlatform final : public Platform {
     flush,
     close,
     enter_folder,
+    open_log,
+    append,
     write_output,
     today,
+    local_time,
     write_console,
     grant_memory,
   };
@@ -64,6 +68,8 @@ class FakePlatform final : public Platform {
   std::string current_folder;
 
   Date date{2026, 4, 10};
+  // The local time of day; local_time() gives it with `date`.
+  int hour = 6, minute = 30, second = 0;
   bool memory_granted = true;
 
   std::string console;
@@ -91,8 +97,11 @@ class FakePlatform final : public Platform {
                     std::span<const std::byte> from) override;
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  Opened open_log(std::string_view name) override;
+  Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   Date today() override;
+  LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   Transfer write_output(std::string_view bytes) override;
   bool grant_memory(std::size_t bytes) override;

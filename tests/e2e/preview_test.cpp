@@ -537,10 +537,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "MistypedCheck", {"--check-only"}, 2, "", refused("unknown option \"--check-only\"")},
         CommandLineCase{"UnknownOptionBesideAMode",
-                        {"--dry-run", "--verbose"},
+                        {"--dry-run", "--quiet"},
                         2,
                         "",
-                        refused("unknown option \"--verbose\"")},
+                        refused("unknown option \"--quiet\"")},
         CommandLineCase{
             "UnknownShortOption", {"--check", "-n"}, 2, "", refused("unknown option \"-n\"")},
         CommandLineCase{"AsOfWithoutAMode",

@@ -1,0 +1,95 @@
+#include "run/run_request.h"
+
+#include <optional>
+#include <string>
+
+#include "files/failure_table.h"
+#include "rt/start.h"
+#include "run/error_catalogue.h"
+#include "run/preview.h"
+#include "run/redating_program.h"
+#include "run/run_account.h"
+
+namespace accredate::run {
+namespace {
+
+// The log that a request names, open from the start of the run to its end.
+class RunLog {
+ public:
+  RunLog(platform::Platform& platform, std::string_view name, platform::FileHandle handle)
+      : platform_(platform), name_(name), handle_(handle), began_(platform.local_time()) {}
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+  ~RunLog() {
+    if (open_) platform_.close(handle_);
+  }
+
+  // Appends the line for `account` and closes the log; the exit status `status` becomes
+  // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
+  // error gave it.
+  int finish(std::string_view account, int status, const std::optional<rt::RunError>& error) {
+    const std::string line = log_line(began_, account, status, error);
+    const platform::Transfer written = platform_.append(handle_, line);
+    std::optional<platform::Failure> failure = written.failure;
+    const std::optional<platform::Failure> closing = platform_.close(handle_);
+    open_ = false;
+    if (!failure) failure = closing;
+    if (written.count == line.size() && !failure) return status;
+    std::string why = "the medium is full";
+    if (failure) {
+      const std::string number = std::to_string(files::error_number_for(*failure));
+      why = "error " + number + " (see accredate --explain " + number + ")";
+    }
+    platform_.write_console("accredate: the log " + shown_bytes(name_) +
+                            " did not take this run's line: " + why + "\n");
+    return error ? status : kLogNotWrittenStatus;
+  }
+
+ private:
+  platform::Platform& platform_;
+  std::string name_;
+  platform::FileHandle handle_;
+  platform::LocalTime began_;
+  bool open_ = true;
+};
+
+// Makes `program` (a run or a preview), says its run-time error in plain words with
+// --verbose, and appends its line to the log when there is one; its exit status.
+template <typename Program>
+int make(platform::Platform& platform, const RunRequest& request, std::optional<RunLog>& log,
+         Program& program) {
+  const rt::RunEnd end = rt::run_to_end(platform, program);
+  if (request.verbose && end.error) {
+    platform.write_console("\n" + plain_words(end.error->number, end.error->site) + "\n");
+  }
+  if (!log) return end.status;
+  return log->finish(account_of(request, program.account()), end.status, end.error);
+}
+
+}  // namespace
+
+int run_request(platform::Platform& platform, const RunRequest& request) {
+  std::optional<RunLog> log;
+  if (request.log) {
+    const OpenedLog opened = open_named_log(platform, *request.log);
+    if (opened.refusal) {
+      platform.write_console(opened.refusal->message);
+      return rt::kNotStartedStatus;
+    }
+    log.emplace(platform, *request.log, opened.handle);
+  }
+  if (const std::optional<Refusal> refusal = enter_named_folder(platform, request)) {
+    platform.write_console(refusal->message);
+    if (!log) return rt::kNotStartedStatus;
+    return log->finish(account_of_refusal(request, refusal->message), rt::kNotStartedStatus,
+                       std::nullopt);
+  }
+  if (request.preview) {
+    PreviewProgram program(*request.preview);
+    return make(platform, request, log, program);
+  }
+  RedatingProgram program(request);
+  return make(platform, request, log, program);
+}
+
+}  // namespace accredate::run
