@@ -1,0 +1,222 @@
+// End-to-end tests of what an unattended run leaves: the line that --verbose prints and
+// the line that --log appends. Each looks at the data files' bytes too: the log is
+// opened before anything else and written after everything else, and neither it nor the
+// verbose line ever changes what a run does to the data.
+
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace accredate::e2e {
+namespace {
+
+class RunTrace : public EndToEnd {
+ protected:
+  // The data folder that -C names, beside the working folder.
+  fs::path books() const { return scratch_ / "books"; }
+
+  void make_books() {
+    fs::create_directory(books());
+    put(books() / "ACCMST.DAT", master_file("2"));
+    put(books() / "ACCAUTO.DAT", kEntries);
+  }
+
+  // Runs with `arguments` in the working folder on April 10, 2026.
+  Outcome run_with(std::vector<std::string> arguments) {
+    RunSettings settings = on("2026-04-10");
+    settings.arguments = std::move(arguments);
+    return run(settings);
+  }
+
+  // The lines of the log at `path`, each checked to begin with the local date and time of
+  // the run (the harness's clock starts at noon) and given without them.
+  static std::vector<std::string> log_lines(const fs::path& path) {
+    const std::optional<std::string> bytes = slurp(path);
+    EXPECT_TRUE(bytes) << path << " is missing";
+    std::vector<std::string> lines;
+    const std::regex time("^2026-04-10 12:00:0[0-9] ");
+    std::size_t from = 0;
+    while (bytes && from < bytes->size()) {
+      const std::size_t end = bytes->find('\n', from);
+      EXPECT_NE(end, std::string::npos) << "the log ends in a whole line: " << *bytes;
+      std::string line = bytes->substr(from, end - from);
+      EXPECT_TRUE(std::regex_search(line, time)) << line;
+      lines.push_back(line.substr(std::min<std::size_t>(20, line.size())));
+      from = end == std::string::npos ? bytes->size() : end + 1;
+    }
+    return lines;
+  }
+
+  static void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  const std::string kEntries = entry("05", "ENTRY 1") + entry("15", "ENTRY 2");
+  const std::string kStamped = stamped(entry("05", "ENTRY 1"), "04-05-2026", "05 APR 26") +
+                               stamped(entry("15", "ENTRY 2"), "03-15-2026", "15 MAR 26");
+  static constexpr char kMissingMaster[] =
+      "accredate: ACCMST.DAT: error 53 at site 30, opening ACCMST.DAT: ACCMST.DAT does not "
+      "exist in the current directory (the name is upper case); what to do: run from the "
+      "folder that holds the files, or name that folder with -C\n";
+};
+
+// Runs and previews of several folders append to one log, a line each, in order: a run's
+// counts, a preview's summary, a folder that cannot be entered, and a failing run's error
+// and site. A relative log is taken from where the user stands, not from the folder of -C.
+TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
+  make_books();
+  write("ACCMST.DAT", master_file("1"));
+  write("ACCAUTO.DAT", entry("20", "HERE"));
+  const std::string here = *read("ACCAUTO.DAT");
+
+  expect_normal_end(run_with({"-C", "../books", "--log", "trace.log"}));
+  EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
+  const Outcome check = run_with({"--check", "--log=trace.log", "-C", "../books"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.output,
+            "records in the pass: 2, would change: 0, would be added: 0, days not in their "
+            "month: 0, earlier than held: 0, skipping months: 0\n");
+  const Outcome dry_run = run_with({"--dry-run", "--as-of", "2026-05-20", "--log", "trace.log"});
+  EXPECT_EQ(dry_run.status, 0);
+  EXPECT_EQ(run_with({"-C", "../gone", "--log", "trace.log"}).status, 2);
+  fs::remove(books() / "ACCMST.DAT");
+  expect_run_error(run_with({"--log", "trace.log", "-C", "../books"}), 53, report(53, 30));
+
+  EXPECT_FALSE(fs::exists(books() / "trace.log"));
+  EXPECT_EQ(read("ACCAUTO.DAT"), here) << "a preview changes nothing";
+  const std::vector<std::string> expected = {
+      "run in \"../books\", date taken 2026-04-10: records in the pass: 2, changed: 2, "
+      "added: 0, days not in their month: 0; exit status 0",
+      "check in \"../books\", date taken 2026-04-10: records in the pass: 2, would change: 0, "
+      "would be added: 0, days not in their month: 0, earlier than held: 0, skipping "
+      "months: 0; exit status 0",
+      "dry run in \".\", date taken 2026-05-20: records in the pass: 1, would change: 1, "
+      "would be added: 0, days not in their month: 0, earlier than held: 0, skipping "
+      "months: 1; exit status 0",
+      "run in \"../gone\": not run: cannot enter the folder \"../gone\": there is no such "
+      "folder; exit status 2",
+      "run in \"../books\", date taken none: records in the pass: 0, changed: 0, added: 0, "
+      "days not in their month: 0; exit status 53, error 53 at site 30",
+  };
+  EXPECT_EQ(log_lines(work() / "trace.log"), expected);
+}
+
+// A log that cannot be opened refuses the run before anything else: nothing is created,
+// read or written, in the working folder or in the folder of -C.
+TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
+  make_books();
+  fs::create_directory(work() / "a-folder");
+  // A link that another user planted: followed, it would make the run write into the file
+  // that user chose.
+  write("chosen", "not a log\n");
+  fs::create_symlink("chosen", work() / "link.log");
+  const bool planted = ::lchown((work() / "link.log").c_str(), 65534, 65534) == 0;
+  const FolderImage before = aged_image_of(work());
+  const FolderImage books_before = aged_image_of(books());
+  struct Case {
+    std::vector<std::string> args;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {{"--log", "missing/trace.log"},
+       "cannot open the log \"missing/trace.log\": there is no such folder"},
+      {{"--check", "-C", "../books", "--log=a-folder"},
+       "cannot open the log \"a-folder\": access denied"},
+      // A relative log is taken from where the user stands: there is no books folder here.
+      {{"--log", "books/trace.log", "-C", "../books"},
+       "cannot open the log \"books/trace.log\": there is no such folder"},
+      {{"--log"}, "--log needs a file"},
+      {{"--log", "a.log", "--log", "b.log"}, "--log is given more than once"},
+  };
+  if (planted) cases.push_back({{"-v", "--log", "link.log"}, "cannot open the log \"link.log\": access denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome outcome = run_with(c.args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.report, "accredate: " + c.why + "\nSee 'accredate --help'.\n");
+    EXPECT_EQ(image_of(work()), before);
+    EXPECT_EQ(image_of(books()), books_before);
+  }
+}
+
+// A log line that cannot be written is told on the console and gives status 3 after a
+// run that went well; the run's work stands, and a run-time error keeps its number.
+TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", kEntries);
+  const std::string full = "accredate: the log \"/dev/full\" did not take this run's line: "
+                           "the medium is full\n";
+  const Outcome logged = run_with({"--log", "/dev/full"});
+  EXPECT_EQ(logged.status, 3);
+  EXPECT_EQ(logged.report, full);
+  EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
+  EXPECT_EQ(read("ACCMST.DAT"), master_file("2"));
+
+  const Outcome check = run_with({"--check", "--log", "/dev/full"});
+  EXPECT_EQ(check.status, 3) << "not 0: a script must see that the log lacks the line";
+  EXPECT_EQ(check.report, full);
+
+  fs::remove(work() / "ACCMST.DAT");
+  const Outcome failed = run_with({"--log", "/dev/full"});
+  EXPECT_EQ(failed.status, 53);
+  EXPECT_EQ(failed.report, report(53, 30) + full);
+  EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
+}
+
+// --verbose: after a run, one line on the standard output of what it did; after a
+// run-time error, the report as it is and then the error in plain words; a verbose line
+// that cannot be printed is error 61 at site 190, after the run's work.
+TEST_F(RunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
+  make_books();
+  const Outcome verbose = run_with({"-v", "-C", "../books"});
+  EXPECT_EQ(verbose.status, 0);
+  EXPECT_EQ(verbose.report, "");
+  EXPECT_EQ(verbose.output,
+            "accredate: run in \"../books\", date taken 2026-04-10: records in the pass: 2, "
+            "changed: 2, added: 0, days not in their month: 0\n");
+  EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
+
+  // A preview that ends well prints its summary alone.
+  const Outcome check = run_with({"--check", "--verbose", "-C", "../books"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.report, "");
+  EXPECT_TRUE(check.output.starts_with("records in the pass: 2, would change: 0")) << check.output;
+
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--verbose"}, {"--dry-run", "-v"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Outcome failed = run_with(args);
+    EXPECT_EQ(failed.status, 53);
+    EXPECT_EQ(failed.output, "");
+    EXPECT_EQ(failed.report, report(53, 30) + "\n" + kMissingMaster);
+  }
+
+  fs::remove_all(books());
+  make_books();
+  RunSettings settings = on("2026-04-10");
+  settings.arguments = {"-v", "-C", "../books", "--log", "trace.log"};
+  settings.output_device = "/dev/full";
+  const Outcome unprinted = run(settings);
+  EXPECT_EQ(unprinted.status, 61);
+  EXPECT_TRUE(unprinted.report.starts_with(report(61, 190) + "\n" +
+                                           "accredate: the standard output: error 61 at site 190"))
+      << unprinted.report;
+  EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
+  const std::vector<std::string> logged = log_lines(work() / "trace.log");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].ends_with("changed: 2, added: 0, days not in their month: 0; exit "
+                                  "status 61, error 61 at site 190"))
+      << logged[0];
+}
+
+}  // namespace
+}  // namespace accredate::e2e
