@@ -33,8 +33,8 @@ void AccountKeeper::receive(rt::Runtime& /*runtime*/, const StampedEntry& entry)
 }
 
 std::string account_of(const RunRequest& request, const PassAccount& account) {
-  std::string text = what_and_where(request) + ", date taken " +
-                     account.date_taken.value_or("none") + ": ";
+  std::string text =
+      what_and_where(request) + ", date taken " + account.date_taken.value_or("none") + ": ";
   if (request.preview) {
     std::string summary = account.tally.summary_line();
     summary.pop_back();  // its line break
@@ -46,7 +46,8 @@ std::string account_of(const RunRequest& request, const PassAccount& account) {
 std::string account_of_refusal(const RunRequest& request, std::string_view refusal) {
   constexpr std::string_view kPrefix = "accredate: ";
   if (refusal.starts_with(kPrefix)) refusal.remove_prefix(kPrefix.size());
-  return what_and_where(request) + ": not run: " + std::string(refusal.substr(0, refusal.find('\n')));
+  return what_and_where(request) +
+         ": not run: " + std::string(refusal.substr(0, refusal.find('\n')));
 }
 
 std::string log_line(const platform::LocalTime& began, std::string_view account, int status,

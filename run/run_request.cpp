@@ -40,8 +40,9 @@ class RunLog {
       const std::string number = std::to_string(files::error_number_for(*failure));
       why = "error " + number + " (see accredate --explain " + number + ")";
     }
-    platform_.write_console("accredate: the log " + shown_bytes(name_) +
-                            " did not take this run's line: " + why + "\n");
+    // After a report, which ends without a line break, the message is on a line of its own.
+    platform_.write_console(std::string(error ? "\n" : "") + "accredate: the log " +
+                            shown_bytes(name_) + " did not take this run's line: " + why + "\n");
     return error ? status : kLogNotWrittenStatus;
   }
 

@@ -136,7 +136,9 @@ TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
       {{"--log"}, "--log needs a file"},
       {{"--log", "a.log", "--log", "b.log"}, "--log is given more than once"},
   };
-  if (planted) cases.push_back({{"-v", "--log", "link.log"}, "cannot open the log \"link.log\": access denied"});
+  if (planted)
+    cases.push_back(
+        {{"-v", "--log", "link.log"}, "cannot open the log \"link.log\": access denied"});
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const Outcome outcome = run_with(c.args);
@@ -153,8 +155,9 @@ TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
 TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", kEntries);
-  const std::string full = "accredate: the log \"/dev/full\" did not take this run's line: "
-                           "the medium is full\n";
+  const std::string full =
+      "accredate: the log \"/dev/full\" did not take this run's line: "
+      "the medium is full\n";
   const Outcome logged = run_with({"--log", "/dev/full"});
   EXPECT_EQ(logged.status, 3);
   EXPECT_EQ(logged.report, full);
@@ -168,7 +171,7 @@ TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
   fs::remove(work() / "ACCMST.DAT");
   const Outcome failed = run_with({"--log", "/dev/full"});
   EXPECT_EQ(failed.status, 53);
-  EXPECT_EQ(failed.report, report(53, 30) + full);
+  EXPECT_EQ(failed.report, report(53, 30) + "\n" + full);
   EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
 }
 
@@ -213,8 +216,9 @@ TEST_F(RunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
   EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
   const std::vector<std::string> logged = log_lines(work() / "trace.log");
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_TRUE(logged[0].ends_with("changed: 2, added: 0, days not in their month: 0; exit "
-                                  "status 61, error 61 at site 190"))
+  EXPECT_TRUE(
+      logged[0].ends_with("changed: 2, added: 0, days not in their month: 0; exit "
+                          "status 61, error 61 at site 190"))
       << logged[0];
 }
 
