@@ -45,8 +45,7 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
       {"logged run", logged(), std::nullopt, true, 0, "",
        "2026-04-10 06:30:00 " + account + "; exit status 0\n"},
       {"log refused", logged(), Call::open_log, true, 2,
-       "accredate: cannot open the log \"run.log\": access denied\nSee 'accredate --help'.\n",
-       ""},
+       "accredate: cannot open the log \"run.log\": access denied\nSee 'accredate --help'.\n", ""},
       {"line refused", logged(), Call::append, true, 3,
        "accredate: the log \"run.log\" did not take this run's line: error 75 (see accredate "
        "--explain 75)\n",
@@ -67,7 +66,8 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
     if (c.master) fake.files["ACCMST.DAT"] = fixtures::master_file("1");
     fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
     const std::string entries = fake.files["ACCAUTO.DAT"];
-    if (c.failing) fake.fail_next(*c.failing, Failure::system(platform::SystemFailure::access_denied));
+    if (c.failing)
+      fake.fail_next(*c.failing, Failure::system(platform::SystemFailure::access_denied));
     EXPECT_EQ(run_request(fake, c.request), c.status);
     EXPECT_EQ(fake.console, c.console);
     EXPECT_EQ(fake.open_handles(), 0u);
@@ -99,8 +99,9 @@ TEST(RunRequest, VerboseLinesAndTheirPrintingFailure) {
   fake.output_limit = 10;
   EXPECT_EQ(run_request(fake, request), 61);
   EXPECT_EQ(fake.output, "accredate:");
-  EXPECT_TRUE(fake.console.starts_with("\nError 61  at pgm-ctr: 190 \naccredate: the standard "
-                                       "output: error 61 at site 190, printing on the"))
+  EXPECT_TRUE(
+      fake.console.starts_with("\nError 61  at pgm-ctr: 190 \naccredate: the standard "
+                               "output: error 61 at site 190, printing on the"))
       << fake.console;
   EXPECT_TRUE(fake.files["run.log"].ends_with("exit status 61, error 61 at site 190\n"));
 

@@ -7,8 +7,8 @@
 
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,13 +42,15 @@ class RunTrace : public EndToEnd {
     const std::optional<std::string> bytes = slurp(path);
     EXPECT_TRUE(bytes) << path << " is missing";
     std::vector<std::string> lines;
-    const std::regex time("^2026-04-10 12:00:0[0-9] ");
+    constexpr std::string_view kNoon = "2026-04-10 12:00:0";  // and a digit, and a space
     std::size_t from = 0;
     while (bytes && from < bytes->size()) {
       const std::size_t end = bytes->find('\n', from);
       EXPECT_NE(end, std::string::npos) << "the log ends in a whole line: " << *bytes;
       std::string line = bytes->substr(from, end - from);
-      EXPECT_TRUE(std::regex_search(line, time)) << line;
+      EXPECT_TRUE(line.size() > 20 && line.starts_with(kNoon) && line[18] >= '0' &&
+                  line[18] <= '9' && line[19] == ' ')
+          << line;
       lines.push_back(line.substr(std::min<std::size_t>(20, line.size())));
       from = end == std::string::npos ? bytes->size() : end + 1;
     }
