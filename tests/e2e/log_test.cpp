@@ -94,6 +94,8 @@ TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
 
   EXPECT_FALSE(fs::exists(books() / "trace.log"));
   EXPECT_EQ(read("ACCAUTO.DAT"), here) << "a preview changes nothing";
+  // Each line is long, and written in pieces that the compiler joins.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const std::vector<std::string> expected = {
       "run in \"../books\", date taken 2026-04-10: records in the pass: 2, changed: 2, "
       "added: 0, days not in their month: 0; exit status 0",
@@ -108,6 +110,7 @@ TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
       "run in \"../books\", date taken none: records in the pass: 0, changed: 0, added: 0, "
       "days not in their month: 0; exit status 53, error 53 at site 30",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   EXPECT_EQ(log_lines(work() / "trace.log"), expected);
 }
 
