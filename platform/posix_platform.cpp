@@ -351,7 +351,7 @@ Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
       continue;
     }
     if (write_stops_short(errno)) return {};
-    return {0, sort_errno(errno)};
+    return {0, classify_errno(errno)};
   }
 }
 

@@ -173,7 +173,7 @@ Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
   }
   const DWORD error = GetLastError();
   return {stored, write_stops_short(error) ? std::nullopt
-                                           : std::optional<Failure>(sort_win32_error(error))};
+                                           : std::optional<Failure>(classify_win32_error(error))};
 }
 
 Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "run/run_account.h"
+#include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
