@@ -157,7 +157,8 @@ constexpr SiteEntry kSites[] = {
     {Site::write_entry_end, "the end of that write (kept: nothing can fail here)"},
     {Site::close_entry_file, "closing every file after the pass"},
     {Site::print_output,
-     "printing on the standard output: a preview, --help, --version or --explain"},
+     "printing on the standard output: a preview, --help, --version, --explain or the line of "
+     "--verbose"},
 };
 
 // The catalogue says something of every number the utility reports, in the same order,
