@@ -2,11 +2,13 @@
 #
 # `cmake --install` always installs a stripped program. On Linux it installs, under the
 # prefix, bin/accredate, share/man/man1/accredate.1.gz and share/doc/accredate/ with the
-# README, the changelog and the licence; CPack makes of it the Debian package
+# README, the changelog, the licence and, in doc/ below it, the reference pages that the
+# README links to; CPack makes of it the Debian package
 # accredate_VERSION_ARCH.deb, with the Debian forms of the changelog and the licence
 # (changelog.gz, copyright) in place of CHANGELOG.md and LICENSE. For Windows it installs
-# one folder for a user to unpack anywhere: accredate.exe, README.txt and LICENSE.txt with
-# CR LF line ends, the example data and a batch file that runs the program on them; CPack
+# one folder for a user to unpack anywhere: accredate.exe, README.txt, LICENSE.txt and the
+# reference pages in doc\, all with CR LF line ends, the example data and a batch file that
+# runs the program on them; CPack
 # makes of it accredate-VERSION-win64.zip. The packages land in <build>/packages.
 include(GNUInstallDirs)
 
@@ -14,6 +16,8 @@ set(ACCREDATE_MAINTAINER "the accredate developers <maintainers@users.noreply.c-
 set(ACCREDATE_SUMMARY "bring the dates of recurring bookkeeping entries up to date")
 
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME accredate)
+# The reference pages for users that the README links to, as doc/NAME.md beside it.
+set(ACCREDATE_USER_PAGES data-files.md errors.md previews.md windows.md)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
 # to_crlf(<source> <name in the build folder>): the text with CR LF line ends, remade
@@ -45,13 +49,19 @@ if(WIN32)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/README.md README.txt)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat run-example.bat)
+  set(user_pages "")
+  foreach(page IN LISTS ACCREDATE_USER_PAGES)
+    accredate_to_crlf(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
+    list(APPEND user_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
+  endforeach()
   add_custom_target(accredate_package_files ALL
-    DEPENDS README.txt LICENSE.txt run-example.bat)
+    DEPENDS README.txt LICENSE.txt run-example.bat ${user_pages})
 
   install(TARGETS accredate RUNTIME DESTINATION .)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
                 ${CMAKE_CURRENT_BINARY_DIR}/run-example.bat
           DESTINATION .)
+  install(FILES ${user_pages} DESTINATION doc)
   install(FILES examples/ACCMST.DAT examples/ACCAUTO.DAT DESTINATION examples)
 
   set(CPACK_GENERATOR ZIP)
@@ -70,6 +80,8 @@ else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/accredate.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  list(TRANSFORM ACCREDATE_USER_PAGES PREPEND doc/ OUTPUT_VARIABLE user_pages)
+  install(FILES ${user_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
   # The upstream forms of the changelog and the licence, for an installation from the
   # sources; the Debian package has the Debian forms alone.
   install(FILES CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notices)

@@ -74,9 +74,8 @@ constexpr std::string_view kHelp =
     "              the summary, in either preview (previews only)\n"
     "\n"
 #ifdef _WIN32
-    "Windows has no manual page: the README (README.txt in the zip), its section\n"
-    "\"From a batch file or the Task Scheduler\", and doc\\windows.md of the sources\n"
-    "tell the rest.\n";
+    "Windows has no manual page: README.txt, its section \"From a batch file or the\n"
+    "Task Scheduler\", and doc\\windows.md beside it in the zip tell the rest.\n";
 #else
     "See accredate(1) for the preview's lines, every error number and site.\n";
 #endif
