@@ -30,6 +30,7 @@ int system_error_number(std::uint8_t code) {
     case SystemFailure::not_same_device:
       return error::across_devices;
     case SystemFailure::file_exists:
+    case SystemFailure::not_a_folder:
       break;  // named for the callers that expect it, but no row of the table
   }
   return error::system_failure;

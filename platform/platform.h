@@ -31,7 +31,8 @@ enum class SystemFailure : std::uint8_t {
   remove_current_directory = 16,
   not_same_device = 17,
   no_more_files = 18,
-  file_exists = 80,  // a code that no row of the table names
+  file_exists = 80,     // a code that no row of the table names
+  not_a_folder = 0xFE,  // the same; enter_folder's failure for a name that is no folder
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table
@@ -159,6 +160,8 @@ class Platform {
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
 
   // Makes the folder `name` the current one, where files are opened by name from then on.
+  // Fails with `not_a_folder` when something other than a folder (a file) stands under
+  // the name itself.
   virtual std::optional<Failure> enter_folder(std::string_view name) = 0;
 
   virtual Date today() = 0;

@@ -408,8 +408,14 @@ std::optional<Failure> PosixPlatform::close(FileHandle file) {
 
 std::optional<Failure> PosixPlatform::enter_folder(std::string_view name) {
   const std::string path(name);
-  if (::chdir(path.c_str()) < 0) return classify_errno(errno, name);
-  return std::nullopt;
+  if (::chdir(path.c_str()) == 0) return std::nullopt;
+  const int error = errno;
+  // ENOTDIR also names a file on the way to the name; only the name itself is not a folder.
+  struct stat status {};
+  if (error == ENOTDIR && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+    return Failure::system(SystemFailure::not_a_folder, error);
+  }
+  return classify_errno(error, name);
 }
 
 Date PosixPlatform::today() {

@@ -306,7 +306,8 @@ TEST(PosixPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKnown
   const std::vector<Row> rows = {
       {"MISSING", system(SystemFailure::file_not_found)},
       {"MISSING/BOOKS", system(SystemFailure::path_not_found)},
-      {"FILE", system(SystemFailure::path_not_found)},
+      {"FILE", system(SystemFailure::not_a_folder)},
+      {"FILE/BOOKS", system(SystemFailure::path_not_found)},
       {"", system(SystemFailure::file_not_found)},
   };
   PosixPlatform platform;

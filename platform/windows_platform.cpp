@@ -223,7 +223,12 @@ std::optional<Failure> WindowsPlatform::close(FileHandle file) {
 std::optional<Failure> WindowsPlatform::enter_folder(std::string_view name) {
   const std::string path(name);
   if (SetCurrentDirectoryA(path.c_str())) return std::nullopt;
-  return classify_win32_error(GetLastError());
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return Failure::system(SystemFailure::not_a_folder, static_cast<int>(error));
+  }
+  return classify_win32_error(error);
 }
 
 Date WindowsPlatform::today() {

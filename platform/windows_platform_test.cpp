@@ -381,11 +381,13 @@ TEST(WindowsPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKno
   const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
   fs::create_directory(scratch.path("BOOKS"));
   scratch.put_file("BOOKS\\ACCMST.DAT", "in the folder");
+  scratch.put_file("FILE", "");
   const fs::path start = fs::current_path();
   WindowsPlatform platform;
   EXPECT_EQ(kind_of(platform.enter_folder("MISSING")), system(SystemFailure::file_not_found));
   EXPECT_EQ(kind_of(platform.enter_folder("MISSING\\BOOKS")),
             system(SystemFailure::path_not_found));
+  EXPECT_EQ(kind_of(platform.enter_folder("FILE")), system(SystemFailure::not_a_folder));
   EXPECT_EQ(fs::current_path(), start);
 
   EXPECT_EQ(platform.enter_folder("BOOKS"), std::nullopt);

@@ -152,6 +152,7 @@ Command explain(std::string_view number) {
 // Why `failure` refused a name: the words after the name in a refusal (none when the
 // failure tables give no reason a user can act on).
 std::string_view reason_of(const platform::Failure& failure) {
+  if (failure.is(platform::SystemFailure::not_a_folder)) return ": it is not a folder";
   switch (files::error_number_for(failure)) {
     case rt::error::file_not_found:
     case rt::error::path_not_found:

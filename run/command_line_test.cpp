@@ -282,7 +282,9 @@ TEST(CommandLine, NamedFolderIsEnteredOrRefusedByName) {
   const Case cases[] = {
       {"BOOKS", std::nullopt, ""},
       {"NONE", std::nullopt, "cannot enter the folder \"NONE\": there is no such folder"},
-      {"FILE", std::nullopt, "cannot enter the folder \"FILE\": there is no such folder"},
+      {"FILE", std::nullopt, "cannot enter the folder \"FILE\": it is not a folder"},
+      {"BOOKS", Failure::system(SystemFailure::path_not_found),
+       "cannot enter the folder \"BOOKS\": there is no such folder"},
       {"BOOKS", Failure::system(SystemFailure::access_denied),
        "cannot enter the folder \"BOOKS\": access denied"},
       {"BOOKS", Failure::unnamed(), "cannot enter the folder \"BOOKS\""},

@@ -162,7 +162,7 @@ Transfer FakePlatform::append(FileHandle file, std::string_view bytes) {
 
 std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
   if (auto failure = begin_file_call({Call::enter_folder, std::string(name)})) return failure;
-  if (files.contains(name)) return Failure::system(SystemFailure::path_not_found);
+  if (files.contains(name)) return Failure::system(SystemFailure::not_a_folder);
   if (!folders.contains(name)) return Failure::system(SystemFailure::file_not_found);
   current_folder = name;
   return std::nullopt;

@@ -104,7 +104,7 @@ TEST(FakePlatformFilesTest, OnlyAFolderCanBeEntered) {
   fake.files["F.DAT"] = "x";
   fake.folders.insert("BOOKS");
   EXPECT_EQ(fake.enter_folder("NONE"), Failure::system(SystemFailure::file_not_found));
-  EXPECT_EQ(fake.enter_folder("F.DAT"), Failure::system(SystemFailure::path_not_found));
+  EXPECT_EQ(fake.enter_folder("F.DAT"), Failure::system(SystemFailure::not_a_folder));
   EXPECT_EQ(fake.current_folder, "");
   fake.fail_next(Call::enter_folder, kDenied);
   EXPECT_EQ(fake.enter_folder("BOOKS"), kDenied);
