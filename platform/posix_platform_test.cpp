@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/entered_folder.h"
 #include "testing/scratch_folder.h"
 
 namespace accredate::platform {
@@ -321,12 +322,7 @@ TEST(PosixPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKnown
   }
   fs::permissions(scratch.path("LOCKED"), fs::perms::owner_all);
 
-  EXPECT_EQ(platform.enter_folder("BOOKS"), std::nullopt);
-  const Opened opened = platform.open_existing("ACCMST.DAT", Access::read_only);
-  ASSERT_EQ(opened.failure, std::nullopt);
-  std::byte into[32];
-  EXPECT_EQ(platform.read_next(opened.handle, into).count, 13u);
-  platform.close(opened.handle);
+  fixtures::expect_enters(platform, "BOOKS", "in the folder");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/entered_folder.h"
 #include "testing/scratch_folder.h"
 
 namespace accredate::platform {
@@ -390,12 +391,7 @@ TEST(WindowsPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKno
   EXPECT_EQ(kind_of(platform.enter_folder("FILE")), system(SystemFailure::not_a_folder));
   EXPECT_EQ(fs::current_path(), start);
 
-  EXPECT_EQ(platform.enter_folder("BOOKS"), std::nullopt);
-  const Opened opened = platform.open_existing("ACCMST.DAT", Access::read_only);
-  ASSERT_EQ(opened.failure, std::nullopt);
-  std::byte into[32];
-  EXPECT_EQ(platform.read_next(opened.handle, into).count, 13u);
-  platform.close(opened.handle);
+  fixtures::expect_enters(platform, "BOOKS", "in the folder");
 }
 
 }  // namespace
