@@ -275,5 +275,48 @@ TEST(ErrorCatalogue, ManualPageSaysWhatTheCatalogueSays) {
   expect_site_rows(manual_page_list(page, "Sites"));
 }
 
+// The numbers of a list such as "5 to 7, 14, 27 and 74 to 76", each range written out.
+std::vector<int> numbers_of_list(std::string_view list) {
+  std::vector<int> numbers;
+  const std::vector<std::string> words = words_of(list);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string word = words[i];
+    if (word == "and") continue;
+    if (word.ends_with(',')) word.pop_back();
+    if (word == "to" && !numbers.empty() && i + 1 < words.size()) {
+      std::string last = words[++i];
+      if (last.ends_with(',')) last.pop_back();
+      for (int n = numbers.back() + 1; n <= std::stoi(last); ++n) numbers.push_back(n);
+      continue;
+    }
+    numbers.push_back(std::stoi(word));
+  }
+  return numbers;
+}
+
+// The manual page's EXIT STATUS names, as the statuses of a run-time error, the numbers
+// that some site can raise: those that --explain explains.
+TEST(ErrorCatalogue, ManualPageExitStatusListsEveryNumberReported) {
+  const std::vector<std::string> lines = lines_of(file_text(kSources + "/doc/accredate.1"));
+  std::string section;
+  bool in_section = false;
+  for (const std::string& line : lines) {
+    if (line.starts_with(".SH")) in_section = line == ".SH EXIT STATUS";
+    if (in_section) section += line + "\n";
+  }
+  const std::string_view before = "the error number of the report on standard error, one of ";
+  const std::size_t start = section.find(before);
+  ASSERT_NE(start, std::string::npos) << "no list of the error numbers in EXIT STATUS";
+  const std::size_t end = section.find(" (see", start);
+  ASSERT_NE(end, std::string::npos);
+  const std::string list = section.substr(start + before.size(), end - start - before.size());
+
+  std::vector<int> reported;
+  for (const ErrorEntry& entry : error_catalogue()) {
+    if (!entry.sites.empty()) reported.push_back(entry.number);
+  }
+  EXPECT_EQ(numbers_of_list(list), reported) << list;
+}
+
 }  // namespace
 }  // namespace accredate::run
