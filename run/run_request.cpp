@@ -26,7 +26,7 @@ class RunLog {
 
   // Appends the line for `account` and closes the log; the exit status `status` becomes
   // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
-  // error gave it.
+  // error or a refusal gave it.
   int finish(std::string_view account, int status, const std::optional<rt::RunError>& error) {
     const std::string line = log_line(began_, account, status, error);
     const platform::Transfer written = platform_.append(handle_, line);
@@ -43,7 +43,7 @@ class RunLog {
     // After a report, which ends without a line break, the message is on a line of its own.
     platform_.write_console(std::string(error ? "\n" : "") + "accredate: the log " +
                             shown_bytes(name_) + " did not take this run's line: " + why + "\n");
-    return error ? status : kLogNotWrittenStatus;
+    return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
   }
 
  private:

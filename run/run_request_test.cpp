@@ -25,6 +25,11 @@ RunRequest logged(std::optional<PreviewRequest> preview = std::nullopt) {
   return request;
 }
 
+RunRequest with_folder(RunRequest request, std::string folder) {
+  request.folder = std::move(folder);
+  return request;
+}
+
 // The log is opened before the folder is entered and before any data file, and written
 // after every data file is closed; a log that cannot be opened or written never changes
 // what the run does to the data, and each case ends with the status it documents.
@@ -49,6 +54,11 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
       {"line refused", logged(), Call::append, true, 3,
        "accredate: the log \"run.log\" did not take this run's line: error 75 (see accredate "
        "--explain 75)\n",
+       ""},
+      {"folder refused, line refused", with_folder(logged(), "gone"), Call::append, true, 2,
+       "accredate: cannot enter the folder \"gone\": there is no such folder\nSee 'accredate "
+       "--help'.\naccredate: the log \"run.log\" did not take this run's line: error 75 (see "
+       "accredate --explain 75)\n",
        ""},
       {"failing run, line refused", logged(), Call::append, false, 53,
        "\nError 53  at pgm-ctr: 30 \naccredate: the log \"run.log\" did not take this run's line: "

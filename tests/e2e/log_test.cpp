@@ -156,7 +156,8 @@ TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
 }
 
 // A log line that cannot be written is told on the console and gives status 3 after a
-// run that went well; the run's work stands, and a run-time error keeps its number.
+// run that went well; the run's work stands, and a run-time error or a refusal keeps its
+// status.
 TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", kEntries);
@@ -172,6 +173,14 @@ TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
   const Outcome check = run_with({"--check", "--log", "/dev/full"});
   EXPECT_EQ(check.status, 3) << "not 0: a script must see that the log lacks the line";
   EXPECT_EQ(check.report, full);
+
+  // A refused folder stays a refusal, whose line the log did not take either.
+  const Outcome refused = run_with({"-C", "nowhere", "--log", "/dev/full"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.report,
+            "accredate: cannot enter the folder \"nowhere\": there is no such folder\nSee "
+            "'accredate --help'.\n" +
+                full);
 
   fs::remove(work() / "ACCMST.DAT");
   const Outcome failed = run_with({"--log", "/dev/full"});
