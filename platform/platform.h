@@ -158,6 +158,10 @@ class Platform {
   // lines of processes that share the file never mix. Fewer bytes without a failure means
   // a full medium or a file-size limit; the rest is not written.
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
+  // Whether the open file `file` and the file `name` in the current folder are one and the
+  // same file, whatever names or links lead to each. A name under which nothing stands is
+  // not the same.
+  virtual bool is_same_file(FileHandle file, std::string_view name) = 0;
 
   // Makes the folder `name` the current one, where files are opened by name from then on.
   // Fails with `not_a_folder` when something other than a folder (a file) stands under

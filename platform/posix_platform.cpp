@@ -355,6 +355,14 @@ Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
   }
 }
 
+bool PosixPlatform::is_same_file(FileHandle file, std::string_view name) {
+  const std::string path(name);
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(file.value, &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   const int fd = file.value;
   Transfer t;

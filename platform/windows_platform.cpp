@@ -176,6 +176,25 @@ Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
                                            : std::optional<Failure>(classify_win32_error(error))};
 }
 
+bool WindowsPlatform::is_same_file(FileHandle file, std::string_view name) {
+  // A handle without access rights is enough to ask which file a name stands for; a folder
+  // needs FILE_FLAG_BACKUP_SEMANTICS to be opened at all.
+  const std::string path(name);
+  const HANDLE named =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  BY_HANDLE_FILE_INFORMATION named_file{};
+  const bool same = GetFileInformationByHandle(native(file), &open_file) &&
+                    GetFileInformationByHandle(named, &named_file) &&
+                    open_file.dwVolumeSerialNumber == named_file.dwVolumeSerialNumber &&
+                    open_file.nFileIndexHigh == named_file.nFileIndexHigh &&
+                    open_file.nFileIndexLow == named_file.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
 Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   // A disk file is read in one request. A pipe's or a device's data can come in pieces:
   // only a read that finds nothing more (or a writer gone) is its end.

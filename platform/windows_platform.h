@@ -64,6 +64,7 @@ class WindowsPlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
+  bool is_same_file(FileHandle file, std::string_view name) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   Date today() override;
   LocalTime local_time() override;

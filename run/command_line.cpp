@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "files/auto_entry_record.h"
 #include "files/failure_table.h"
+#include "files/master_values.h"
 #include "rt/error_number.h"
 #include "run/calendar.h"
 #include "run/error_catalogue.h"
@@ -261,6 +263,18 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   return {{},
           refusal("cannot open the log " + shown_bytes(name) +
                   std::string(reason_of(*opened.failure)))};
+}
+
+std::optional<Refusal> refuse_log_on_data_file(platform::Platform& platform, std::string_view name,
+                                               platform::FileHandle log) {
+  for (const std::string_view data_file :
+       {files::AutoEntryRecord::kFileName, files::MasterFile::kFileName}) {
+    if (platform.is_same_file(log, data_file)) {
+      return refusal("the log " + shown_bytes(name) + " is the data file " +
+                     std::string(data_file));
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace accredate::run

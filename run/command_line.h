@@ -24,7 +24,8 @@
 //   --log FILE            (or --log=FILE, once) a line appended to FILE for the run or the
 //                         preview (run_account.h); FILE is opened before the folder of -C is
 //                         entered, so a relative name is taken from the current folder, and
-//                         one that cannot be opened is refused;
+//                         one that cannot be opened is refused, as is one that is a data
+//                         file of the folder the run is in;
 //   any other argument that begins with "-" (except "-" and "--" themselves), or with
 //   another dash (U+2010 to U+2015 or U+2212 in UTF-8, 0x96 or 0x97 in the Windows code
 //   page), is refused, so that a mistyped preview option cannot start a run.
@@ -80,6 +81,10 @@ struct OpenedLog {
   std::optional<Refusal> refusal;
 };
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name);
+// The refusal of the log `name`, open on `log`, when it is one of the data files in the
+// current folder; none when it is neither.
+std::optional<Refusal> refuse_log_on_data_file(platform::Platform& platform, std::string_view name,
+                                               platform::FileHandle log);
 
 }  // namespace accredate::run
 

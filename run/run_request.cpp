@@ -46,6 +46,11 @@ class RunLog {
     return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
   }
 
+  // The refusal of the log when it is one of the data files of the current folder.
+  std::optional<Refusal> refuse_on_data_file() {
+    return refuse_log_on_data_file(platform_, name_, handle_);
+  }
+
  private:
   platform::Platform& platform_;
   std::string name_;
@@ -84,6 +89,13 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
     if (!log) return rt::kNotStartedStatus;
     return log->finish(account_of_refusal(request, refusal->message), rt::kNotStartedStatus,
                        std::nullopt);
+  }
+  if (log) {
+    // Not even a line of its own is written into a data file.
+    if (const std::optional<Refusal> refusal = log->refuse_on_data_file()) {
+      platform.write_console(refusal->message);
+      return rt::kNotStartedStatus;
+    }
   }
   if (request.preview) {
     PreviewProgram program(*request.preview);

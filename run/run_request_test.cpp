@@ -97,6 +97,36 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
   }
 }
 
+// A log that is a data file of the folder the run is in, whatever name the log was given,
+// refuses the run: nothing but the log's opening and closing is done, and no line is
+// written into the data file.
+TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
+  for (const std::string data_file : {"ACCAUTO.DAT", "ACCMST.DAT"}) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(data_file + (check ? " --check" : ""));
+      FakePlatform fake;
+      fake.folders.insert("books");
+      fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+      fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+      const auto before = fake.files;
+      RunRequest request = logged(
+          check ? std::optional(PreviewRequest{PreviewMode::check, std::nullopt}) : std::nullopt);
+      request.log = data_file;
+      request.folder = "books";
+      EXPECT_EQ(run_request(fake, request), 2);
+      EXPECT_EQ(fake.console, "accredate: the log \"" + data_file + "\" is the data file " +
+                                  data_file + "\nSee 'accredate --help'.\n");
+      EXPECT_EQ(fake.files, before);
+      EXPECT_EQ(fake.open_handles(), 0u);
+      std::vector<Call> file_calls;
+      for (const auto& record : fake.calls) {
+        if (FakePlatform::is_file_service(record.call)) file_calls.push_back(record.call);
+      }
+      EXPECT_EQ(file_calls, (std::vector<Call>{Call::open_log, Call::enter_folder, Call::close}));
+    }
+  }
+}
+
 // --verbose prints the run's account, and a run-time error's plain words after the
 // report; a verbose line that the standard output does not take is error 61 at site 190,
 // which the log records.

@@ -160,6 +160,13 @@ Transfer FakePlatform::append(FileHandle file, std::string_view bytes) {
   return {n, std::nullopt};
 }
 
+bool FakePlatform::is_same_file(FileHandle file, std::string_view name) {
+  calls.push_back({Call::is_same_file, std::string(name)});
+  // Names are taken as they are: one name is one file.
+  const OpenFile* open = find(file);
+  return open != nullptr && open->name == name && files.contains(name);
+}
+
 std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
   if (auto failure = begin_file_call({Call::enter_folder, std::string(name)})) return failure;
   if (files.contains(name)) return Failure::system(SystemFailure::not_a_folder);

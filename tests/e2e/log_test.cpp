@@ -114,8 +114,8 @@ TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
   EXPECT_EQ(log_lines(work() / "trace.log"), expected);
 }
 
-// A log that cannot be opened refuses the run before anything else: nothing is created,
-// read or written, in the working folder or in the folder of -C.
+// A log that cannot be opened, or that is a data file, refuses the run before anything
+// else: nothing is created, read or written, in the working folder or in the folder of -C.
 TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   make_books();
   fs::create_directory(work() / "a-folder");
@@ -124,8 +124,12 @@ TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   write("chosen", "not a log\n");
   fs::create_symlink("chosen", work() / "link.log");
   const bool planted = ::lchown((work() / "link.log").c_str(), 65534, 65534) == 0;
-  const FolderImage before = aged_image_of(work());
+  // Other names of the data files: a hard link and a link of the user's own.
+  fs::create_hard_link(books() / "ACCAUTO.DAT", work() / "hard.log");
+  fs::create_symlink("../books/ACCMST.DAT", work() / "master.log");
+  // The books first: a link in the working folder shows its target's time.
   const FolderImage books_before = aged_image_of(books());
+  const FolderImage before = aged_image_of(work());
   struct Case {
     std::vector<std::string> args;
     std::string why;
@@ -138,6 +142,16 @@ TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
       // A relative log is taken from where the user stands: there is no books folder here.
       {{"--log", "books/trace.log", "-C", "../books"},
        "cannot open the log \"books/trace.log\": there is no such folder"},
+      // A log that is a data file of the folder the run is in would get a line in its
+      // records: even a check would write into it.
+      {{"--check", "-C", "../books", "--log", "../books/ACCAUTO.DAT"},
+       "the log \"../books/ACCAUTO.DAT\" is the data file ACCAUTO.DAT"},
+      {{"-C", "../books", "--log", "../books/ACCMST.DAT"},
+       "the log \"../books/ACCMST.DAT\" is the data file ACCMST.DAT"},
+      {{"--log=hard.log", "--dry-run", "-C", "../books"},
+       "the log \"hard.log\" is the data file ACCAUTO.DAT"},
+      {{"-C", "../books", "-v", "--log", "master.log"},
+       "the log \"master.log\" is the data file ACCMST.DAT"},
       {{"--log"}, "--log needs a file"},
       {{"--log", "a.log", "--log", "b.log"}, "--log is given more than once"},
   };
