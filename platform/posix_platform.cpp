@@ -426,6 +426,13 @@ std::optional<Failure> PosixPlatform::enter_folder(std::string_view name) {
   return classify_errno(error, name);
 }
 
+std::optional<std::string> PosixPlatform::current_folder_path() {
+  std::string path(PATH_MAX, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return std::nullopt;
+  path.resize(std::char_traits<char>::length(path.c_str()));
+  return path;
+}
+
 Date PosixPlatform::today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

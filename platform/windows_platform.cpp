@@ -250,6 +250,17 @@ std::optional<Failure> WindowsPlatform::enter_folder(std::string_view name) {
   return classify_win32_error(error);
 }
 
+std::optional<std::string> WindowsPlatform::current_folder_path() {
+  // The first call tells the room the path needs, its terminating null included.
+  const DWORD room = GetCurrentDirectoryA(0, nullptr);
+  if (room == 0) return std::nullopt;
+  std::string path(room, '\0');
+  const DWORD length = GetCurrentDirectoryA(room, path.data());
+  if (length == 0 || length >= room) return std::nullopt;
+  path.resize(length);
+  return path;
+}
+
 Date WindowsPlatform::today() {
   SYSTEMTIME local{};
   GetLocalTime(&local);

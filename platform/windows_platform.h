@@ -66,6 +66,7 @@ class WindowsPlatform final : public Platform {
   Transfer append(FileHandle file, std::string_view bytes) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
+  std::optional<std::string> current_folder_path() override;
   Date today() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;

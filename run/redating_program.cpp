@@ -10,7 +10,8 @@ void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels) {
   pass_over_entries(runtime, channels, PassSettings{});
 }
 
-RedatingProgram::RedatingProgram(const RunRequest& request) {
+RedatingProgram::RedatingProgram(const RunRequest& request, std::string folder)
+    : folder_(std::move(folder)) {
   if (request.verbose || request.log) accounted_ = request;
 }
 
@@ -23,7 +24,7 @@ void RedatingProgram::run(rt::Runtime& runtime) {
   pass_over_entries(runtime, channels_, {files::RecordOpening::update, std::nullopt, &keeper});
   if (accounted_->verbose) {
     runtime.mark_site(rt::Site::print_output);
-    output_.print(runtime, "accredate: " + account_of(*accounted_, account_) + "\n");
+    output_.print(runtime, "accredate: " + account_of(*accounted_, folder_, account_) + "\n");
     output_.flush(runtime);
   }
 }

@@ -15,6 +15,7 @@
 #define ACCREDATE_RUN_REDATING_PROGRAM_H_
 
 #include <optional>
+#include <string>
 
 #include "files/channel_registry.h"
 #include "files/standard_output.h"
@@ -32,8 +33,9 @@ void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
 class RedatingProgram final : public rt::Program {
  public:
   RedatingProgram() = default;
-  // The run that `request` asks for: with --verbose or --log it keeps its account.
-  explicit RedatingProgram(const RunRequest& request);
+  // The run that `request` asks for, in `folder` (its account's name for the current
+  // folder): with --verbose or --log it keeps its account.
+  RedatingProgram(const RunRequest& request, std::string folder);
 
   void run(rt::Runtime& runtime) override;
   void close_everything(rt::Runtime& runtime) noexcept override;
@@ -43,6 +45,7 @@ class RedatingProgram final : public rt::Program {
 
  private:
   std::optional<RunRequest> accounted_;  // the request, when the run keeps its account
+  std::string folder_;
   PassAccount account_;
   files::ChannelRegistry channels_;
   files::StandardOutput output_;

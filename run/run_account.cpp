@@ -6,10 +6,10 @@ namespace accredate::run {
 namespace {
 
 // What ran, and where.
-std::string what_and_where(const RunRequest& request) {
+std::string what_and_where(const RunRequest& request, std::string_view folder) {
   std::string_view what = "run";
   if (request.preview) what = request.preview->mode == PreviewMode::check ? "check" : "dry run";
-  return std::string(what) + " in " + shown_bytes(request.folder ? *request.folder : ".");
+  return std::string(what) + " in " + shown_bytes(folder);
 }
 
 // The counts of a run, in the words of a preview's summary.
@@ -32,9 +32,16 @@ void AccountKeeper::receive(rt::Runtime& /*runtime*/, const StampedEntry& entry)
   account_.tally.count({change_of(entry), !names_a_day_of_its_month(entry.after.date()), {}});
 }
 
-std::string account_of(const RunRequest& request, const PassAccount& account) {
-  std::string text =
-      what_and_where(request) + ", date taken " + account.date_taken.value_or("none") + ": ";
+std::string folder_of_account(platform::Platform& platform, const RunRequest& request,
+                              bool entered) {
+  if (std::optional<std::string> path = platform.current_folder_path()) return std::move(*path);
+  return entered && request.folder ? *request.folder : ".";
+}
+
+std::string account_of(const RunRequest& request, std::string_view folder,
+                       const PassAccount& account) {
+  std::string text = what_and_where(request, folder) + ", date taken " +
+                     account.date_taken.value_or("none") + ": ";
   if (request.preview) {
     std::string summary = account.tally.summary_line();
     summary.pop_back();  // its line break
@@ -43,10 +50,11 @@ std::string account_of(const RunRequest& request, const PassAccount& account) {
   return text + run_counts(account.tally.counts());
 }
 
-std::string account_of_refusal(const RunRequest& request, std::string_view refusal) {
+std::string account_of_refusal(const RunRequest& request, std::string_view folder,
+                               std::string_view refusal) {
   constexpr std::string_view kPrefix = "accredate: ";
   if (refusal.starts_with(kPrefix)) refusal.remove_prefix(kPrefix.size());
-  return what_and_where(request) +
+  return what_and_where(request, folder) +
          ": not run: " + std::string(refusal.substr(0, refusal.find('\n')));
 }
 

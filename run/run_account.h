@@ -1,7 +1,9 @@
 // The account of a run or a preview: what --verbose prints and what --log appends.
 //
-// The account of a pass names what ran (a run, a dry run or a check), the folder (as -C
-// names it, quoted as a preview listing quotes bytes; "." without -C), the date the pass
+// The account of a pass names what ran (a run, a dry run or a check), the folder it ran in
+// (its path from the root, once -C is entered; when the host cannot tell the path, the
+// folder as -C names it, "." without -C), quoted as a preview listing quotes bytes, the
+// date the pass
 // took (YYYY-MM-DD; "none" when it ended before taking one) and its counts, in the words
 // of the preview's summary line (preview_listing.h). A run counts what it did:
 //
@@ -10,12 +12,13 @@
 //
 // and a preview says what its summary line says:
 //
-//   check in ".", date taken 2026-05-01: records in the pass: 4, would change: 2, ...
+//   check in "/srv/books", date taken 2026-05-01: records in the pass: 4, would change: 2, ...
 //
 // The counts are those of the records done before the pass ended, so after a run-time
-// error they say how many records were written. A folder that cannot be entered is
+// error they say how many records were written. A folder that cannot be entered is told
+// with the folder the user stands in:
 //
-//   run in "/srv/gone": not run: cannot enter the folder "/srv/gone": there is no such folder
+//   run in "/home/clerk": not run: cannot enter the folder "gone": there is no such folder
 //
 // --verbose prints "accredate: " and the account of a run, with a line break, on the
 // standard output when the run has ended well; a failure to print it is a run-time error
@@ -27,9 +30,9 @@
 // The log's line is the local date and time at which the run began, the account, and the
 // exit status, with the report's error and site when there was one:
 //
-//   2026-04-10 06:30:00 run in ".", date taken 2026-04-10: records in the pass: 4,
+//   2026-04-10 06:30:00 run in "/srv/books", date taken 2026-04-10: records in the pass: 4,
 //   changed: 2, added: 1, days not in their month: 1; exit status 0
-//   2026-04-10 06:30:00 run in ".", date taken none: records in the pass: 0, changed: 0,
+//   2026-04-10 06:30:00 run in "/srv/books", date taken none: records in the pass: 0, changed: 0,
 //   added: 0, days not in their month: 0; exit status 53, error 53 at site 30
 //
 // (each on one line) and is appended with one write, after every data file is closed.
@@ -74,11 +77,17 @@ class AccountKeeper final : public EntryHandler {
   PassAccount& account_;
 };
 
-// The account of the pass that `request` asked for, without a line break.
-std::string account_of(const RunRequest& request, const PassAccount& account);
-// The account of a request whose folder could not be entered: `refusal` is the refusal's
-// message.
-std::string account_of_refusal(const RunRequest& request, std::string_view refusal);
+// The folder the run is in, for its account: the current folder's path, or the folder as
+// `request` names it when the host cannot tell the path (`entered`: once it is entered).
+std::string folder_of_account(platform::Platform& platform, const RunRequest& request,
+                              bool entered);
+// The account of the pass that `request` asked for, made in `folder`, without a line break.
+std::string account_of(const RunRequest& request, std::string_view folder,
+                       const PassAccount& account);
+// The account of a request whose folder could not be entered from `folder`: `refusal` is
+// the refusal's message.
+std::string account_of_refusal(const RunRequest& request, std::string_view folder,
+                               std::string_view refusal);
 
 // The log's line for `account`, with its line break.
 std::string log_line(const platform::LocalTime& began, std::string_view account, int status,

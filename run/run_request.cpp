@@ -62,14 +62,14 @@ class RunLog {
 // Makes `program` (a run or a preview), says its run-time error in plain words with
 // --verbose, and appends its line to the log when there is one; its exit status.
 template <typename Program>
-int make(platform::Platform& platform, const RunRequest& request, std::optional<RunLog>& log,
-         Program& program) {
+int make(platform::Platform& platform, const RunRequest& request, std::string_view folder,
+         std::optional<RunLog>& log, Program& program) {
   const rt::RunEnd end = rt::run_to_end(platform, program);
   if (request.verbose && end.error) {
     platform.write_console("\n" + plain_words(end.error->number, end.error->site) + "\n");
   }
   if (!log) return end.status;
-  return log->finish(account_of(request, program.account()), end.status, end.error);
+  return log->finish(account_of(request, folder, program.account()), end.status, end.error);
 }
 
 }  // namespace
@@ -87,8 +87,9 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
   if (const std::optional<Refusal> refusal = enter_named_folder(platform, request)) {
     platform.write_console(refusal->message);
     if (!log) return rt::kNotStartedStatus;
-    return log->finish(account_of_refusal(request, refusal->message), rt::kNotStartedStatus,
-                       std::nullopt);
+    return log->finish(
+        account_of_refusal(request, folder_of_account(platform, request, false), refusal->message),
+        rt::kNotStartedStatus, std::nullopt);
   }
   if (log) {
     // Not even a line of its own is written into a data file.
@@ -97,12 +98,15 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
       return rt::kNotStartedStatus;
     }
   }
+  // The folder is asked for only when an account names it.
+  const std::string folder =
+      request.verbose || log ? folder_of_account(platform, request, true) : std::string();
   if (request.preview) {
     PreviewProgram program(*request.preview);
-    return make(platform, request, log, program);
+    return make(platform, request, folder, log, program);
   }
-  RedatingProgram program(request);
-  return make(platform, request, log, program);
+  RedatingProgram program(request, folder);
+  return make(platform, request, folder, log, program);
 }
 
 }  // namespace accredate::run

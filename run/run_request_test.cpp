@@ -44,7 +44,7 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
     std::string log;  // none: no log file
   };
   const std::string account =
-      "run in \".\", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, "
+      "run in \"/srv/books\", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, "
       "days not in their month: 0";
   const Case cases[] = {
       {"logged run", logged(), std::nullopt, true, 0, "",
@@ -66,7 +66,8 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
        ""},
       {"failing check", logged(PreviewRequest{PreviewMode::check, std::nullopt}), std::nullopt,
        false, 53, "\nError 53  at pgm-ctr: 30 ",
-       "2026-04-10 06:30:00 check in \".\", date taken none: records in the pass: 0, would "
+       "2026-04-10 06:30:00 check in \"/srv/books\", date taken none: records in the pass: 0, "
+       "would "
        "change: 0, would be added: 0, days not in their month: 0, earlier than held: 0, "
        "skipping months: 0; exit status 53, error 53 at site 30\n"},
   };
@@ -149,10 +150,18 @@ TEST(RunRequest, VerboseLinesAndTheirPrintingFailure) {
   again.files["ACCMST.DAT"] = fixtures::master_file("1");
   again.files["ACCAUTO.DAT"] = fake.files["ACCAUTO.DAT"];
   request.log.reset();
+  // The folder's path, escaped; the name -C gave when the host cannot tell the path.
+  again.folder_path = "/srv/\"q\x01";
   EXPECT_EQ(run_request(again, request), 0);
   EXPECT_EQ(again.output,
-            "accredate: run in \".\", date taken 2026-04-10: records in the pass: 1, changed: 0, "
-            "added: 0, days not in their month: 0\n");
+            "accredate: run in \"/srv/\\\"q\\x01\", date taken 2026-04-10: records in the pass: 1, "
+            "changed: 0, added: 0, days not in their month: 0\n");
+  again.output.clear();
+  again.folder_path.reset();
+  again.folders.insert("books");
+  request.folder = "books";
+  EXPECT_EQ(run_request(again, request), 0);
+  EXPECT_TRUE(again.output.starts_with("accredate: run in \"books\", date taken")) << again.output;
 }
 
 }  // namespace

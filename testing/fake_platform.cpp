@@ -175,6 +175,11 @@ std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> FakePlatform::current_folder_path() {
+  calls.push_back({Call::current_folder_path, ""});
+  return folder_path;
+}
+
 Date FakePlatform::today() {
   calls.push_back({Call::today, ""});
   return date;

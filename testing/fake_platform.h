@@ -40,6 +40,7 @@ class FakePlatform final : public Platform {
     write_console,
     grant_memory,
     is_same_file,
+    current_folder_path,
   };
 
   struct CallRecord {
@@ -67,6 +68,8 @@ class FakePlatform final : public Platform {
 
   // The folder entered last; empty while none was.
   std::string current_folder;
+  // What current_folder_path() gives, whatever folder was entered.
+  std::optional<std::string> folder_path = "/srv/books";
 
   Date date{2026, 4, 10};
   // The local time of day; local_time() gives it with `date`.
@@ -102,6 +105,7 @@ class FakePlatform final : public Platform {
   Transfer append(FileHandle file, std::string_view bytes) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
+  std::optional<std::string> current_folder_path() override;
   Date today() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;

@@ -22,6 +22,11 @@ class RunTrace : public EndToEnd {
  protected:
   // The data folder that -C names, beside the working folder.
   fs::path books() const { return scratch_ / "books"; }
+  // A folder's path from the root as an account shows it, quoted (the scratch folders'
+  // names need no escapes).
+  static std::string shown(const fs::path& folder) {
+    return "\"" + fs::canonical(folder).string() + "\"";
+  }
 
   void make_books() {
     fs::create_directory(books());
@@ -96,19 +101,25 @@ TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
   EXPECT_EQ(read("ACCAUTO.DAT"), here) << "a preview changes nothing";
   // Each line is long, and written in pieces that the compiler joins.
   // NOLINTBEGIN(bugprone-suspicious-missing-comma)
+  // Each names the folder it ran in by its path from the root.
   const std::vector<std::string> expected = {
-      "run in \"../books\", date taken 2026-04-10: records in the pass: 2, changed: 2, "
-      "added: 0, days not in their month: 0; exit status 0",
-      "check in \"../books\", date taken 2026-04-10: records in the pass: 2, would change: 0, "
-      "would be added: 0, days not in their month: 0, earlier than held: 0, skipping "
-      "months: 0; exit status 0",
-      "dry run in \".\", date taken 2026-05-20: records in the pass: 1, would change: 1, "
-      "would be added: 0, days not in their month: 0, earlier than held: 0, skipping "
-      "months: 1; exit status 0",
-      "run in \"../gone\": not run: cannot enter the folder \"../gone\": there is no such "
-      "folder; exit status 2",
-      "run in \"../books\", date taken none: records in the pass: 0, changed: 0, added: 0, "
-      "days not in their month: 0; exit status 53, error 53 at site 30",
+      "run in " + shown(books()) +
+          ", date taken 2026-04-10: records in the pass: 2, changed: 2, "
+          "added: 0, days not in their month: 0; exit status 0",
+      "check in " + shown(books()) +
+          ", date taken 2026-04-10: records in the pass: 2, would change: 0, "
+          "would be added: 0, days not in their month: 0, earlier than held: 0, skipping "
+          "months: 0; exit status 0",
+      "dry run in " + shown(work()) +
+          ", date taken 2026-05-20: records in the pass: 1, would change: 1, "
+          "would be added: 0, days not in their month: 0, earlier than held: 0, skipping "
+          "months: 1; exit status 0",
+      "run in " + shown(work()) +
+          ": not run: cannot enter the folder \"../gone\": there is no such "
+          "folder; exit status 2",
+      "run in " + shown(books()) +
+          ", date taken none: records in the pass: 0, changed: 0, added: 0, "
+          "days not in their month: 0; exit status 53, error 53 at site 30",
   };
   // NOLINTEND(bugprone-suspicious-missing-comma)
   EXPECT_EQ(log_lines(work() / "trace.log"), expected);
@@ -211,9 +222,9 @@ TEST_F(RunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
   const Outcome verbose = run_with({"-v", "-C", "../books"});
   EXPECT_EQ(verbose.status, 0);
   EXPECT_EQ(verbose.report, "");
-  EXPECT_EQ(verbose.output,
-            "accredate: run in \"../books\", date taken 2026-04-10: records in the pass: 2, "
-            "changed: 2, added: 0, days not in their month: 0\n");
+  EXPECT_EQ(verbose.output, "accredate: run in " + shown(books()) +
+                                ", date taken 2026-04-10: records in the pass: 2, "
+                                "changed: 2, added: 0, days not in their month: 0\n");
   EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
 
   // A preview that ends well prints its summary alone.
