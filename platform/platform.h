@@ -155,8 +155,10 @@ class Platform {
   // created through a link. Every write on the handle goes to the end of the file.
   virtual Opened open_log(std::string_view name) = 0;
   // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
-  // lines of processes that share the file never mix. Fewer bytes without a failure means
-  // a full medium or a file-size limit; the rest is not written.
+  // lines of processes that share the file never mix, and without waiting: a file that
+  // cannot take the bytes at once (a pipe whose reader does not read) fails the call.
+  // Fewer bytes without a failure means a full medium or a file-size limit; the rest is
+  // not written.
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
   // Whether the open file `file` and the file `name` in the current folder are one and the
   // same file, whatever names or links lead to each. A name under which nothing stands is

@@ -331,7 +331,7 @@ Opened PosixPlatform::create_new(std::string_view name) { return create_file(nam
 
 Opened PosixPlatform::open_log(std::string_view name) {
   // A pipe without a reader must not hold the run up: it is opened without waiting, and
-  // refused (ENXIO); append waits for room in one that has a reader.
+  // refused (ENXIO); append never waits for room in one that has a reader.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK;
   Opened created = create_file(name, kFlags);
   if (!created.failure || !created.failure->is(SystemFailure::file_exists)) return created;
@@ -341,15 +341,13 @@ Opened PosixPlatform::open_log(std::string_view name) {
 
 Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
   // One write: with O_APPEND the system puts the bytes at the end in one piece. A full
-  // medium or a file-size limit stops it short; the rest is not written after it.
+  // medium or a file-size limit stops it short; the rest is not written after it. A pipe
+  // or a terminal that has no room (EAGAIN: its reader does not read) is not waited for:
+  // the line is not written.
   for (;;) {
     const ssize_t n = ::write(file.value, bytes.data(), bytes.size());
     if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
     if (errno == EINTR) continue;
-    if (errno == EAGAIN) {
-      wait_for(file.value, POLLOUT);
-      continue;
-    }
     if (write_stops_short(errno)) return {};
     return {0, classify_errno(errno)};
   }

@@ -29,7 +29,8 @@
 // and its target opened in the folder that holds it, with no window between the look and the
 // opening. A link that leads to nothing is access denied too: no file is created through a link.
 // The log is opened with O_APPEND and without waiting (a pipe without a reader is refused
-// with ENXIO), and each line is one write.
+// with ENXIO), and each line is one write that never waits: a pipe or terminal without room
+// for it fails it (EAGAIN, a code no row names).
 // A flush refused with EINVAL or EROFS is no failure only on a file without a medium (a pipe, a
 // socket, a device of characters); on an ordinary file it is a failure as any other.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_

@@ -3,6 +3,8 @@
 // opened before anything else and written after everything else, and neither it nor the
 // verbose line ever changes what a run does to the data.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -211,6 +213,35 @@ TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
   const Outcome failed = run_with({"--log", "/dev/full"});
   EXPECT_EQ(failed.status, 53);
   EXPECT_EQ(failed.report, report(53, 30) + "\n" + full);
+  EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
+}
+
+// A log that is a pipe whose reader has stopped reading, so that it has no room for the
+// line, is never waited for: the run's work is done, and the line that could not be
+// written is status 3.
+TEST_F(RunTrace, PipeWithoutRoomFailsTheLineInsteadOfHangingTheRun) {
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", kEntries);
+  const fs::path fifo = work() / "trace.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader holds the pipe open and reads nothing; what it was sent fills the pipe.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string block(4096, 'x');
+  while (::write(writer, block.data(), block.size()) > 0) {
+  }
+  RunSettings settings = on("2026-04-10");
+  settings.arguments = {"--log", "trace.fifo"};
+  settings.deadline = std::chrono::seconds{5};
+  const Outcome outcome = run(settings);
+  ::close(writer);
+  ::close(reader);
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(outcome.report,
+            "accredate: the log \"trace.fifo\" did not take this run's line: error 51 (see "
+            "accredate --explain 51)\n");
   EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
 }
 
