@@ -164,6 +164,8 @@ class Platform {
   // same file, whatever names or links lead to each. A name under which nothing stands is
   // not the same.
   virtual bool is_same_file(FileHandle file, std::string_view name) = 0;
+  // Whether a folder stands under `name` (at the end of any links).
+  virtual bool is_folder(std::string_view name) = 0;
 
   // Makes the folder `name` the current one, where files are opened by name from then on.
   // Fails with `not_a_folder` when something other than a folder (a file) stands under

@@ -361,6 +361,12 @@ bool PosixPlatform::is_same_file(FileHandle file, std::string_view name) {
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
+bool PosixPlatform::is_folder(std::string_view name) {
+  const std::string path(name);
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   const int fd = file.value;
   Transfer t;

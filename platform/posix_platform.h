@@ -55,6 +55,7 @@ class PosixPlatform final : public Platform {
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
+  bool is_folder(std::string_view name) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
   Date today() override;

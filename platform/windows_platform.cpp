@@ -195,6 +195,12 @@ bool WindowsPlatform::is_same_file(FileHandle file, std::string_view name) {
   return same;
 }
 
+bool WindowsPlatform::is_folder(std::string_view name) {
+  const std::string path(name);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   // A disk file is read in one request. A pipe's or a device's data can come in pieces:
   // only a read that finds nothing more (or a writer gone) is its end.

@@ -260,9 +260,15 @@ std::optional<Refusal> enter_named_folder(platform::Platform& platform, const Ru
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   const platform::Opened opened = platform.open_log(name);
   if (!opened.failure) return {opened.handle, std::nullopt};
-  return {{},
-          refusal("cannot open the log " + shown_bytes(name) +
-                  std::string(reason_of(*opened.failure)))};
+  // A folder under the name (even one named with a slash at its end) is a folder, whatever
+  // the host's failure says; the device that is not ready is, for a log, most often a pipe.
+  std::string_view why = reason_of(*opened.failure);
+  if (platform.is_folder(name)) {
+    why = ": it is a folder";
+  } else if (files::error_number_for(*opened.failure) == rt::error::drive_not_ready) {
+    why = ": it is a pipe that nobody reads, or a device that is not there";
+  }
+  return {{}, refusal("cannot open the log " + shown_bytes(name) + std::string(why))};
 }
 
 std::optional<Refusal> refuse_log_on_data_file(platform::Platform& platform, std::string_view name,

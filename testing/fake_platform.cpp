@@ -167,6 +167,11 @@ bool FakePlatform::is_same_file(FileHandle file, std::string_view name) {
   return open != nullptr && open->name == name && files.contains(name);
 }
 
+bool FakePlatform::is_folder(std::string_view name) {
+  calls.push_back({Call::is_folder, std::string(name)});
+  return folders.contains(name);
+}
+
 std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
   if (auto failure = begin_file_call({Call::enter_folder, std::string(name)})) return failure;
   if (files.contains(name)) return Failure::system(SystemFailure::not_a_folder);

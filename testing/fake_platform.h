@@ -41,6 +41,7 @@ class FakePlatform final : public Platform {
     grant_memory,
     is_same_file,
     current_folder_path,
+    is_folder,
   };
 
   struct CallRecord {
@@ -104,6 +105,7 @@ class FakePlatform final : public Platform {
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
+  bool is_folder(std::string_view name) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
   Date today() override;

@@ -132,6 +132,7 @@ TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
 TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   make_books();
   fs::create_directory(work() / "a-folder");
+  ASSERT_EQ(::mkfifo((work() / "unread.fifo").c_str(), 0600), 0);  // nobody reads it
   // A link that another user planted: followed, it would make the run write into the file
   // that user chose.
   write("chosen", "not a log\n");
@@ -151,7 +152,11 @@ TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
       {{"--log", "missing/trace.log"},
        "cannot open the log \"missing/trace.log\": there is no such folder"},
       {{"--check", "-C", "../books", "--log=a-folder"},
-       "cannot open the log \"a-folder\": access denied"},
+       "cannot open the log \"a-folder\": it is a folder"},
+      {{"--log", "a-folder/"}, "cannot open the log \"a-folder/\": it is a folder"},
+      {{"--log", "unread.fifo"},
+       "cannot open the log \"unread.fifo\": it is a pipe that nobody reads, or a device "
+       "that is not there"},
       // A relative log is taken from where the user stands: there is no books folder here.
       {{"--log", "books/trace.log", "-C", "../books"},
        "cannot open the log \"books/trace.log\": there is no such folder"},
