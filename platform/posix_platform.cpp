@@ -331,12 +331,31 @@ Opened PosixPlatform::create_new(std::string_view name) { return create_file(nam
 
 Opened PosixPlatform::open_log(std::string_view name) {
   // A pipe without a reader must not hold the run up: it is opened without waiting, and
-  // refused (ENXIO); append never waits for room in one that has a reader.
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK;
-  Opened created = create_file(name, kFlags);
+  // refused (ENXIO); append never waits for room in one that has a reader. An ordinary
+  // file is opened for reading too, for last_byte; a pipe only for writing, since opened
+  // for reading it would be its own reader; so is a file that may only be written.
+  constexpr int kFlags = O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  Opened created = create_file(name, O_RDWR | O_APPEND | O_NONBLOCK);
   if (!created.failure || !created.failure->is(SystemFailure::file_exists)) return created;
-  return refuse_unusable(open_following_trusted_links(name, kFlags | O_NOFOLLOW | O_CLOEXEC),
-                         Access::read_write);
+  Opened opened = open_following_trusted_links(name, O_RDWR | kFlags);
+  if (!opened.failure && is_stream(opened.handle.value)) {
+    ::close(opened.handle.value);
+    opened = open_following_trusted_links(name, O_WRONLY | kFlags);
+  } else if (opened.failure && opened.failure->native == EACCES) {
+    opened = open_following_trusted_links(name, O_WRONLY | kFlags);
+  }
+  return refuse_unusable(opened, Access::read_write);
+}
+
+std::optional<std::byte> PosixPlatform::last_byte(FileHandle file) {
+  struct stat info {};
+  if (::fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+    return std::nullopt;
+  }
+  std::byte last{};
+  const Transfer got = read_at(file, static_cast<std::uint64_t>(info.st_size - 1), {&last, 1});
+  if (got.count != 1) return std::nullopt;
+  return last;
 }
 
 Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {

@@ -54,6 +54,7 @@ class PosixPlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
+  std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   bool is_folder(std::string_view name) override;
   std::optional<Failure> enter_folder(std::string_view name) override;

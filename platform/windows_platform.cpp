@@ -161,8 +161,8 @@ Opened WindowsPlatform::open_log(std::string_view name) {
   // piece, whatever other processes write to it.
   const std::string path(name);
   return refuse_read_only(opened_or_failure(CreateFileA(
-      path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+      path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
@@ -174,6 +174,18 @@ Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
   const DWORD error = GetLastError();
   return {stored, write_stops_short(error) ? std::nullopt
                                            : std::optional<Failure>(classify_win32_error(error))};
+}
+
+std::optional<std::byte> WindowsPlatform::last_byte(FileHandle file) {
+  LARGE_INTEGER size{};
+  if (GetFileType(native(file)) != FILE_TYPE_DISK || !GetFileSizeEx(native(file), &size) ||
+      size.QuadPart <= 0) {
+    return std::nullopt;
+  }
+  std::byte last{};
+  const Transfer got = read_at(file, static_cast<std::uint64_t>(size.QuadPart - 1), {&last, 1});
+  if (got.count != 1) return std::nullopt;
+  return last;
 }
 
 bool WindowsPlatform::is_same_file(FileHandle file, std::string_view name) {

@@ -28,7 +28,13 @@ class RunLog {
   // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
   // error or a refusal gave it.
   int finish(std::string_view account, int status, const std::optional<rt::RunError>& error) {
-    const std::string line = log_line(began_, account, status, error);
+    std::string line = log_line(began_, account, status, error);
+    // A line that an earlier run left cut short (on a full medium) is ended first, so that
+    // this one stands on a line of its own.
+    if (const std::optional<std::byte> last = platform_.last_byte(handle_);
+        last && *last != std::byte{'\n'}) {
+      line.insert(0, 1, '\n');
+    }
     const platform::Transfer written = platform_.append(handle_, line);
     std::optional<platform::Failure> failure = written.failure;
     const std::optional<platform::Failure> closing = platform_.close(handle_);

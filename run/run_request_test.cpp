@@ -128,6 +128,26 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
   }
 }
 
+// A log whose last line was cut short gets a line break before the next line; a log that
+// ends in one, or is empty, gets the line alone.
+TEST(RunRequest, LineAfterALineCutShortStartsOnALineOfItsOwn) {
+  struct Case {
+    std::string before;
+    std::string separator;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"2026-04-09 06:30:00 run in\n", ""},
+                        Case{"2026-04-09 06:30:00 ru", "\n"}}) {
+    SCOPED_TRACE(c.before);
+    FakePlatform fake;
+    fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+    fake.files["run.log"] = c.before;
+    EXPECT_EQ(run_request(fake, logged()), 0);
+    EXPECT_TRUE(fake.files["run.log"].starts_with(c.before + c.separator + "2026-04-10 06:30:00"))
+        << fake.files["run.log"];
+  }
+}
+
 // --verbose prints the run's account, and a run-time error's plain words after the
 // report; a verbose line that the standard output does not take is error 61 at site 190,
 // which the log records.

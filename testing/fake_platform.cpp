@@ -160,6 +160,13 @@ Transfer FakePlatform::append(FileHandle file, std::string_view bytes) {
   return {n, std::nullopt};
 }
 
+std::optional<std::byte> FakePlatform::last_byte(FileHandle file) {
+  const OpenFile* open = find(file);
+  calls.push_back({Call::last_byte, open ? open->name : ""});
+  if (open == nullptr || files[open->name].empty()) return std::nullopt;
+  return static_cast<std::byte>(files[open->name].back());
+}
+
 bool FakePlatform::is_same_file(FileHandle file, std::string_view name) {
   calls.push_back({Call::is_same_file, std::string(name)});
   // Names are taken as they are: one name is one file.

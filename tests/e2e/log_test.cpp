@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -219,6 +220,26 @@ TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
   EXPECT_EQ(failed.status, 53);
   EXPECT_EQ(failed.report, report(53, 30) + "\n" + full);
   EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
+}
+
+// A line cut short by a file-size limit (as on a full medium) is status 3, and the next
+// run's line starts on a line of its own after it.
+TEST_F(RunTrace, LineAfterALineCutShortStandsOnItsOwn) {
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", kEntries);
+  RunSettings settings = on("2026-04-10");
+  settings.arguments = {"--log", "trace.log"};
+  settings.file_size_limit = 150;  // more than the data files, less than the line
+  EXPECT_EQ(run(settings).status, 3);
+  const std::optional<std::string> cut = read("trace.log");
+  ASSERT_TRUE(cut);
+  ASSERT_EQ(cut->size(), 150u);
+  expect_normal_end(run_with({"--log", "trace.log"}));
+  const std::optional<std::string> log = read("trace.log");
+  ASSERT_TRUE(log);
+  EXPECT_TRUE(log->starts_with(*cut + "\n2026-04-10 12:00:0")) << *log;
+  EXPECT_EQ(std::count(log->begin(), log->end(), '\n'), 2);
+  EXPECT_TRUE(log->ends_with("; exit status 0\n")) << *log;
 }
 
 // A log that is a pipe whose reader has stopped reading, so that it has no room for the
