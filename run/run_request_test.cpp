@@ -102,7 +102,19 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
 // refuses the run: nothing but the log's opening and closing is done, and no line is
 // written into the data file.
 TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
-  for (const std::string data_file : {"ACCAUTO.DAT", "ACCMST.DAT"}) {
+  struct Case {
+    std::string data_file;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"ACCAUTO.DAT",
+       "accredate: the log \"ACCAUTO.DAT\" is the data file ACCAUTO.DAT\nSee 'accredate "
+       "--help'.\n"},
+      {"ACCMST.DAT",
+       "accredate: the log \"ACCMST.DAT\" is the data file ACCMST.DAT\nSee 'accredate "
+       "--help'.\n"},
+  };
+  for (const auto& [data_file, console] : cases) {
     for (const bool check : {false, true}) {
       SCOPED_TRACE(data_file + (check ? " --check" : ""));
       FakePlatform fake;
@@ -115,8 +127,7 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
       request.log = data_file;
       request.folder = "books";
       EXPECT_EQ(run_request(fake, request), 2);
-      EXPECT_EQ(fake.console, "accredate: the log \"" + data_file + "\" is the data file " +
-                                  data_file + "\nSee 'accredate --help'.\n");
+      EXPECT_EQ(fake.console, console);
       EXPECT_EQ(fake.files, before);
       EXPECT_EQ(fake.open_handles(), 0u);
       std::vector<Call> file_calls;
