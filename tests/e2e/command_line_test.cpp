@@ -19,25 +19,8 @@ std::string refused(const std::string& why) {
   return "accredate: " + why + "\nSee 'accredate --help'.\n";
 }
 
-class CommandLine : public EndToEnd {
+class CommandLine : public DataFolderTest {
  protected:
-  // The data folder that -C names, beside the working folder, with two entries that a run
-  // on April 10, 2026 changes.
-  fs::path books() const { return scratch_ / "books"; }
-
-  void make_books() {
-    fs::create_directory(books());
-    put(books() / "ACCMST.DAT", master_file("2"));
-    put(books() / "ACCAUTO.DAT", kEntries);
-  }
-
-  // Runs with `arguments` in the working folder on April 10, 2026.
-  Outcome run_with(std::vector<std::string> arguments) {
-    RunSettings settings = on("2026-04-10");
-    settings.arguments = std::move(arguments);
-    return run(settings);
-  }
-
   // What a refused command line must leave: its message and status 2, nothing on the
   // standard output, and the working folder (and the named folder, when there is one) as
   // they were.
@@ -51,14 +34,6 @@ class CommandLine : public EndToEnd {
       EXPECT_EQ(image_of(books()), *named);
     }
   }
-
-  static void put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  const std::string kEntries = entry("05", "ENTRY 1") + entry("15", "ENTRY 2");
-  const std::string kStamped = stamped(entry("05", "ENTRY 1"), "04-05-2026", "05 APR 26") +
-                               stamped(entry("15", "ENTRY 2"), "03-15-2026", "15 MAR 26");
 };
 
 // The help switch of every habit answers as --help does, whatever else is given, in a

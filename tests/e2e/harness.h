@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -213,6 +214,34 @@ void expect_normal_end(const Outcome& outcome);
 // A run-time error: its number as the exit status, the report alone on the standard
 // error stream, and nothing on the redirected standard output.
 void expect_run_error(const Outcome& outcome, int number, std::string_view report);
+
+// A test whose data folder, named with -C, lies beside the working folder: two entries
+// that a run on April 10, 2026 changes, and runs with given arguments on that day.
+class DataFolderTest : public EndToEnd {
+ protected:
+  fs::path books() const { return scratch_ / "books"; }
+
+  void make_books() {
+    fs::create_directory(books());
+    put(books() / "ACCMST.DAT", master_file("2"));
+    put(books() / "ACCAUTO.DAT", kEntries);
+  }
+
+  // Runs with `arguments` in the working folder on April 10, 2026.
+  Outcome run_with(std::vector<std::string> arguments) {
+    RunSettings settings = on("2026-04-10");
+    settings.arguments = std::move(arguments);
+    return run(settings);
+  }
+
+  static void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  const std::string kEntries = entry("05", "ENTRY 1") + entry("15", "ENTRY 2");
+  const std::string kStamped = stamped(entry("05", "ENTRY 1"), "04-05-2026", "05 APR 26") +
+                               stamped(entry("15", "ENTRY 2"), "03-15-2026", "15 MAR 26");
+};
 
 }  // namespace accredate::e2e
 

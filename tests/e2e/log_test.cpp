@@ -21,27 +21,12 @@
 namespace accredate::e2e {
 namespace {
 
-class RunTrace : public EndToEnd {
+class RunTrace : public DataFolderTest {
  protected:
-  // The data folder that -C names, beside the working folder.
-  fs::path books() const { return scratch_ / "books"; }
   // A folder's path from the root as an account shows it, quoted (the scratch folders'
   // names need no escapes).
   static std::string shown(const fs::path& folder) {
     return "\"" + fs::canonical(folder).string() + "\"";
-  }
-
-  void make_books() {
-    fs::create_directory(books());
-    put(books() / "ACCMST.DAT", master_file("2"));
-    put(books() / "ACCAUTO.DAT", kEntries);
-  }
-
-  // Runs with `arguments` in the working folder on April 10, 2026.
-  Outcome run_with(std::vector<std::string> arguments) {
-    RunSettings settings = on("2026-04-10");
-    settings.arguments = std::move(arguments);
-    return run(settings);
   }
 
   // The lines of the log at `path`, each checked to begin with the local date and time of
@@ -65,13 +50,6 @@ class RunTrace : public EndToEnd {
     return lines;
   }
 
-  static void put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  const std::string kEntries = entry("05", "ENTRY 1") + entry("15", "ENTRY 2");
-  const std::string kStamped = stamped(entry("05", "ENTRY 1"), "04-05-2026", "05 APR 26") +
-                               stamped(entry("15", "ENTRY 2"), "03-15-2026", "15 MAR 26");
   static constexpr char kMissingMaster[] =
       "accredate: ACCMST.DAT: error 53 at site 30, opening ACCMST.DAT: ACCMST.DAT does not "
       "exist in the current directory (the name is upper case); what to do: run from the "
