@@ -160,12 +160,12 @@ class Platform {
   // Fewer bytes without a failure means a full medium or a file-size limit; the rest is
   // not written.
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
-  // Whether the open file `file` and the file `name` in the current folder are one and the
-  // same file, whatever names or links lead to each. A name under which nothing stands is
-  // not the same.
   // The last byte of a file that open_log opened, read at its end in one request; none when
   // the file is empty, is not an ordinary file, or cannot be read.
   virtual std::optional<std::byte> last_byte(FileHandle file) = 0;
+  // Whether the open file `file` and the file `name` in the current folder are one and the
+  // same file, whatever names or links lead to each. A name under which nothing stands is
+  // not the same.
   virtual bool is_same_file(FileHandle file, std::string_view name) = 0;
   // Whether a folder stands under `name` (at the end of any links).
   virtual bool is_folder(std::string_view name) = 0;

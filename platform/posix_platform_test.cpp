@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/entered_folder.h"
+#include "testing/log_calls.h"
 #include "testing/scratch_folder.h"
 
 namespace accredate::platform {
@@ -287,6 +288,14 @@ TEST_F(PosixPlatformTest, FullDeviceStopsAWriteShortWithoutAFailure) {
   EXPECT_EQ(t.failure, std::nullopt);
   EXPECT_EQ(platform_.flush(opened.handle), std::nullopt)
       << "a device with nothing to flush loses nothing";
+}
+
+TEST_F(PosixPlatformTest, LogKeepsWhatItHoldsAndTakesEachLineWholeAtItsEnd) {
+  fixtures::expect_logs_keep_and_append(platform_, scratch_);
+}
+
+TEST_F(PosixPlatformTest, LogIsToldApartFromOtherFilesAndFolders) {
+  fixtures::expect_names_told_apart(platform_, scratch_);
 }
 
 // Entering a folder changes where names are opened from; a name that is no folder, or one

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/entered_folder.h"
+#include "testing/log_calls.h"
 #include "testing/scratch_folder.h"
 
 namespace accredate::platform {
@@ -374,6 +375,14 @@ TEST_F(WindowsPlatformTest, DataFileNeverTakesTheReportOfAClosedErrorHandle) {
   platform.close(data.handle);
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), std::string(60, 'r'))
       << (same_value ? "the data file had the closed handle's value" : "");
+}
+
+TEST_F(WindowsPlatformTest, LogKeepsWhatItHoldsAndTakesEachLineWholeAtItsEnd) {
+  fixtures::expect_logs_keep_and_append(platform_, scratch_);
+}
+
+TEST_F(WindowsPlatformTest, LogIsToldApartFromOtherFilesAndFolders) {
+  fixtures::expect_names_told_apart(platform_, scratch_);
 }
 
 // Entering a folder changes where names are opened from; a name that is no folder fails,
