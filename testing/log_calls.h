@@ -105,10 +105,8 @@ inline void expect_names_told_apart(platform::Platform& platform, const ScratchF
   platform.close(log.handle);
 
   const std::vector<Row> folder_rows = {
-      {scratch.path("FOLDER"), true},
-      {scratch.path("FOLDER") + separator, true},
-      {scratch.path("RUN.LOG"), false},
-      {scratch.path("RUN.LOG") + separator, false},
+      {scratch.path("FOLDER"), true},   {scratch.path("FOLDER") + separator, true},
+      {scratch.path("RUN.LOG"), false}, {scratch.path("RUN.LOG") + separator, false},
       {scratch.path("MISSING"), false},
   };
   for (const Row& row : folder_rows) {
