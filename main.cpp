@@ -6,9 +6,9 @@
 
 #include "platform/host_platform.h"
 #include "rt/start.h"
-#include "run/command_line.h"
-#include "run/info_text_program.h"
-#include "run/run_request.h"
+#include "run/command_line/command_line.h"
+#include "run/request/info_text_program.h"
+#include "run/request/run_request.h"
 
 int main(int argc, char** argv) {
   namespace run = accredate::run;

@@ -37,7 +37,7 @@
 #include "rt/runtime.h"
 #include "rt/site.h"
 #include "rt/start.h"
-#include "run/preview.h"
+#include "run/preview/preview.h"
 #include "testing/fake_platform.h"
 #include "testing/fake_run.h"
 #include "testing/fixtures.h"

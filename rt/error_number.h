@@ -1,8 +1,8 @@
 // The list of run-time error numbers, with what each one means: every number that the
 // utility can report, and 11 (a division by zero), which no step raises since nothing in
 // a run divides; the error catalogue gives it no site. A new number is added here, to
-// kErrorNumbers below, and to the error catalogue (run/error_catalogue.cpp: what a user
-// reads of it, which the error tables of doc/errors.md and of the manual page show).
+// kErrorNumbers below, and to the error catalogue (run/errors/error_catalogue.cpp: what a
+// user reads of it, which the error tables of doc/errors.md and of the manual page show).
 // Which failures of the host give which number is files/failure_table.cpp's table.
 #ifndef ACCREDATE_RT_ERROR_NUMBER_H_
 #define ACCREDATE_RT_ERROR_NUMBER_H_

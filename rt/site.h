@@ -2,7 +2,7 @@
 // step ends. A run-time error report names the site at which the run ended (the number
 // after "at pgm-ctr:"), so that a report can be looked up with --explain or in the site
 // table of doc/errors.md; a new site is added to the error catalogue
-// (run/error_catalogue.cpp) too.
+// (run/errors/error_catalogue.cpp) too.
 // The numbers are part of the utility's interface: never renumber a site.
 //
 // A site is marked where something can fail. The sites listed as "kept" are steps at

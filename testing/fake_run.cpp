@@ -6,7 +6,7 @@
 #include "files/auto_entry_record.h"
 #include "files/master_values.h"
 #include "rt/start.h"
-#include "run/redating_program.h"
+#include "run/request/redating_program.h"
 
 namespace accredate::fixtures {
 

@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 #include "rt/runtime.h"
-#include "run/preview.h"
+#include "run/preview/preview.h"
 #include "testing/fake_platform.h"
 
 namespace accredate::fixtures {

@@ -1,0 +1,82 @@
+// The command line, and the one list of the utility's options: a new option is added
+// here, to the help text in command_line.cpp, to the README and to the manual page.
+//
+// A plain run takes no arguments and ignores those it is given, with these exceptions:
+//   --help (or -h or /?), --version
+//                         a text on the standard output instead of a run (the first of
+//                         them wins over everything else), so that a user who types them
+//                         in the wrong folder gets an answer, not a new ACCAUTO.DAT;
+//   --explain N           (or --explain=N) what run-time error N means, where in a run it
+//                         can arise and what to do (run/errors/error_catalogue.h), on the standard
+//                         output instead of a run; it wins over everything but the above,
+//                         and N must be a number the utility reports;
+//   --dry-run, --check    a preview (run/preview/preview.h) instead of a run;
+//   --as-of YYYY-MM-DD    (or --as-of=YYYY-MM-DD) the date a preview takes in place of
+//                         today's; a run always takes the system clock's;
+//   --format text|json    (or --format=text|json) how a preview prints: text (the
+//                         default) or one JSON document; refused without a preview;
+//   -C DIR                (or --directory DIR or --directory=DIR, once) the folder that the
+//                         run or the preview enters before anything else; one that cannot
+//                         be entered is refused;
+//   --verbose, -v         after a run, a line on the standard output that says what it did;
+//                         after a run-time error, of a run or a preview, a line of plain
+//                         words after the report (run/request/run_account.h);
+//   --log FILE            (or --log=FILE, once) a line appended to FILE for the run or the
+//                         preview (run/request/run_account.h); FILE is opened before the folder of
+//                         -C is entered, so a relative name is taken from the current folder, and
+//                         one that cannot be opened is refused, as is one that is a data
+//                         file of the folder the run is in;
+//   any other argument that begins with "-" (except "-" and "--" themselves), or with
+//   another dash (U+2010 to U+2015 or U+2212 in UTF-8, 0x96 or 0x97 in the Windows code
+//   page), is refused, so that a mistyped preview option cannot start a run.
+// A refused command line is a message on the console and exit status 2; an argument it
+// names is shown quoted and escaped as a preview listing shows bytes, so that no byte of
+// it reaches the console as it stands.
+#ifndef ACCREDATE_RUN_COMMAND_LINE_COMMAND_LINE_H_
+#define ACCREDATE_RUN_COMMAND_LINE_COMMAND_LINE_H_
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/platform.h"
+#include "run/command_line/request.h"
+
+namespace accredate::run {
+
+// The help, version or explanation text, to print on the standard output, then exit
+// status 0.
+struct InfoText {
+  std::string text;
+};
+// A message (with its line break) to write on the console, then exit status 2
+// (rt::kNotStartedStatus).
+struct Refusal {
+  std::string message;
+};
+using Command = std::variant<InfoText, Refusal, RunRequest>;
+
+// What `args` (the arguments after the program's name) ask for.
+Command read_command_line(std::span<const std::string_view> args);
+
+// Enters the folder that `request` names, when it names one. None when the run can begin;
+// else the refusal that names the folder, and the current folder is as it was.
+std::optional<Refusal> enter_named_folder(platform::Platform& platform, const RunRequest& request);
+
+// The log, opened to append to; or the refusal that names it, when it cannot be opened
+// (nothing is then created).
+struct OpenedLog {
+  platform::FileHandle handle;
+  std::optional<Refusal> refusal;
+};
+OpenedLog open_named_log(platform::Platform& platform, std::string_view name);
+// The refusal of the log `name`, open on `log`, when it is one of the data files in the
+// current folder; none when it is neither.
+std::optional<Refusal> refuse_log_on_data_file(platform::Platform& platform, std::string_view name,
+                                               platform::FileHandle log);
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_COMMAND_LINE_COMMAND_LINE_H_

@@ -1,0 +1,314 @@
+#include "run/command_line/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "run/errors/error_catalogue.h"
+#include "testing/fake_platform.h"
+
+namespace accredate::run {
+namespace {
+
+using Args = std::vector<std::string_view>;
+
+Command read(Args args) { return read_command_line(args); }
+
+std::string answer_of(Args args) {
+  const Command command = read(std::move(args));
+  return std::holds_alternative<InfoText>(command) ? std::get<InfoText>(command).text : "";
+}
+
+std::string refusal_of(Args args) {
+  const Command command = read(std::move(args));
+  return std::holds_alternative<Refusal>(command) ? std::get<Refusal>(command).message : "";
+}
+
+// The version text in the form GNU tools give it: name and version, the copyright line,
+// the licence and the absence of warranty, each on a line of its own.
+TEST(CommandLine, VersionNamesTheCopyrightAndTheLicence) {
+  const std::string text = answer_of({"--version"});
+  std::vector<std::string_view> lines;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    ASSERT_NE(end, std::string_view::npos) << "every line ends: " << text;
+    lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  ASSERT_EQ(lines.size(), 5u) << text;
+  const std::string_view version = lines[0].substr(std::min(lines[0].size(), sizeof "accredate"));
+  EXPECT_TRUE(lines[0].starts_with("accredate ") && !version.empty() &&
+              version.find_first_not_of("0123456789.") == std::string_view::npos &&
+              std::count(version.begin(), version.end(), '.') == 2)
+      << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("Copyright (c) ") &&
+              lines[1].ends_with(" the accredate developers"))
+      << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("License MIT: <https://") && lines[2].ends_with(">."))
+      << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("This is free software: ")) << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("There is NO WARRANTY, ")) << lines[4];
+}
+
+std::string refused(std::string_view why) {
+  return "accredate: " + std::string(why) + "\nSee 'accredate --help'.\n";
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
+  struct Case {
+    Args args;
+    std::string_view beginning;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: accredate"},
+      {{"-h"}, "Usage: accredate"},
+      {{"/?"}, "Usage: accredate"},
+      {{"extra", "--version"}, "accredate 1."},
+      {{"--version", "--help"}, "accredate 1."},
+      {{"-h", "--version"}, "Usage:"},
+      // An answer wins even over a command line that would be refused or that names a
+      // folder or an error.
+      {{"--as-of", "junk", "--bogus", "--help"}, "Usage:"},
+      {{"-C", "no such folder", "/?"}, "Usage:"},
+      {{"\xE2\x80\x94"
+        "dry-run",
+        "-h"},
+       "Usage:"},
+      {{"--explain", "52", "-h"}, "Usage:"},
+      {{"--explain=junk", "--version"}, "accredate 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_TRUE(answer_of(c.args).starts_with(c.beginning)) << answer_of(c.args);
+  }
+  const std::string help = answer_of({"--help"});
+  EXPECT_EQ(answer_of({"-h"}), help);
+  EXPECT_NE(help.find("--explain N"), std::string::npos) << "the help points to --explain";
+  EXPECT_NE(help.find("-C DIR"), std::string::npos);
+#ifdef _WIN32
+  EXPECT_EQ(help.find("accredate(1)"), std::string::npos) << "Windows has no manual pages";
+#endif
+}
+
+TEST(CommandLine, ExplainAnswersForEveryNumberTheUtilityReports) {
+  EXPECT_TRUE(answer_of({"--explain", "53"}).starts_with("Error 53\n"));
+  EXPECT_EQ(answer_of({"--explain=53"}), answer_of({"--explain", "53"}));
+  EXPECT_EQ(answer_of({"--explain", "053"}), answer_of({"--explain", "53"}));
+  // It wins over a run, a preview and their options, which are not even read.
+  EXPECT_EQ(answer_of({"--dry-run", "--bogus", "-C", "x", "--explain", "61"}),
+            answer_of({"--explain", "61"}));
+  for (const ErrorEntry& entry : error_catalogue()) {
+    if (entry.sites.empty()) continue;
+    const std::string n = std::to_string(static_cast<int>(entry.number));
+    EXPECT_TRUE(answer_of({"--explain", n}).starts_with("Error " + n + "\n")) << n;
+  }
+}
+
+TEST(CommandLine, ArgumentsThatAreNotOptionsAreIgnoredByARun) {
+  for (const Args& args : std::vector<Args>{{},
+                                            {"ACCAUTO.DAT", "help"},
+                                            {"--"},
+                                            {"-", "/Q"},
+                                            {"/h"},
+                                            {"books"},
+                                            {"caf\xC3\xA9"},
+                                            {"x\xE2\x80\x94y"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Command command = read(args);
+    ASSERT_TRUE(std::holds_alternative<RunRequest>(command));
+    EXPECT_EQ(std::get<RunRequest>(command), RunRequest{});
+  }
+}
+
+TEST(CommandLine, RunsAndPreviewsWithTheirDatesAndFolders) {
+  struct Case {
+    Args args;
+    RunRequest expected;
+  };
+  const auto in = [](std::string folder) { return std::optional<std::string>(std::move(folder)); };
+  const PreviewRequest check{PreviewMode::check, std::nullopt};
+  const Case cases[] = {
+      {{"--dry-run"}, {PreviewRequest{PreviewMode::dry_run, std::nullopt}, std::nullopt}},
+      {{"--check"}, {check, std::nullopt}},
+      {{"--check", "--check", "extra"}, {check, std::nullopt}},
+      {{"--dry-run", "--as-of", "2027-01-01"},
+       {PreviewRequest{PreviewMode::dry_run, platform::Date{2027, 1, 1}}, std::nullopt}},
+      {{"--as-of=2024-02-29", "--check"},
+       {PreviewRequest{PreviewMode::check, platform::Date{2024, 2, 29}}, std::nullopt}},
+      {{"--as-of", "2000-02-29", "--dry-run"},
+       {PreviewRequest{PreviewMode::dry_run, platform::Date{2000, 2, 29}}, std::nullopt}},
+      {{"--check", "--as-of", "0001-12-31"},
+       {PreviewRequest{PreviewMode::check, platform::Date{1, 12, 31}}, std::nullopt}},
+      {{"--check", "--as-of", "9999-12-31"},
+       {PreviewRequest{PreviewMode::check, platform::Date{9999, 12, 31}}, std::nullopt}},
+      {{"--dry-run", "--format=json"},
+       {PreviewRequest{PreviewMode::dry_run, std::nullopt, PreviewFormat::json}, std::nullopt}},
+      {{"--format", "json", "--check"},
+       {PreviewRequest{PreviewMode::check, std::nullopt, PreviewFormat::json}, std::nullopt}},
+      {{"--check", "--format=text"}, {check, std::nullopt}},
+      {{"--format", "json", "--as-of=2027-01-01", "-C", "books", "--dry-run"},
+       {PreviewRequest{PreviewMode::dry_run, platform::Date{2027, 1, 1}, PreviewFormat::json},
+        in("books")}},
+      // The folder, in each spelling, with a run and with either preview.
+      {{"-C", "books"}, {std::nullopt, in("books")}},
+      {{"--directory=books"}, {std::nullopt, in("books")}},
+      {{"--directory", "/srv/books"}, {std::nullopt, in("/srv/books")}},
+      {{"--check", "-C", "D:\\ACCOUNTS"}, {check, in("D:\\ACCOUNTS")}},
+      {{"-C", "books", "--dry-run", "--as-of", "2027-01-01"},
+       {PreviewRequest{PreviewMode::dry_run, platform::Date{2027, 1, 1}}, in("books")}},
+      // The folder is taken as it is written, even one that looks like an option.
+      {{"-C", "-x"}, {std::nullopt, in("-x")}},
+      {{"--directory=--check"}, {std::nullopt, in("--check")}},
+      {{"-C", "/?x"}, {std::nullopt, in("/?x")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Command command = read(c.args);
+    ASSERT_TRUE(std::holds_alternative<RunRequest>(command)) << refusal_of(c.args);
+    EXPECT_EQ(std::get<RunRequest>(command), c.expected);
+  }
+}
+
+TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
+  struct Case {
+    Args args;
+    std::string_view why;
+  };
+  const Case cases[] = {
+      {{"--dryrun"}, "unknown option \"--dryrun\""},
+      {{"--check", "--quiet"}, "unknown option \"--quiet\""},
+      {{"-n"}, "unknown option \"-n\""},
+      {{"-?"}, "unknown option \"-?\""},
+      {{"-Cbooks"}, "unknown option \"-Cbooks\""},
+      {{"ACCAUTO.DAT", "-x"}, "unknown option \"-x\""},
+      {{"--check", "--as-of", "--dry-run"}, "--as-of needs a date, written YYYY-MM-DD"},
+      {{"--dry-run", "--check"}, "--dry-run and --check cannot be used together"},
+      {{"--as-of", "2026-12-01"},
+       "--as-of needs --dry-run or --check: a run always takes today's date"},
+      {{"--check", "--as-of"}, "--as-of needs a date, written YYYY-MM-DD"},
+      {{"--check", "--as-of="}, "--as-of needs a date, written YYYY-MM-DD"},
+      {{"--check", "--as-of", "2026-12-01", "--as-of=2026-12-02"},
+       "--as-of is given more than once"},
+      {{"--check", "--as-of", "2026-02-29"},
+       "--as-of takes a date written YYYY-MM-DD, not \"2026-02-29\""},
+      {{"--check", "--as-of=1900-02-29"},
+       "--as-of takes a date written YYYY-MM-DD, not \"1900-02-29\""},
+      {{"--format=json"}, "--format needs --dry-run or --check: a run prints nothing"},
+      {{"--format", "text"}, "--format needs --dry-run or --check: a run prints nothing"},
+      {{"--dry-run", "--format=xml"}, "--format takes text or json, not \"xml\""},
+      {{"--dry-run", "--format=JSON"}, "--format takes text or json, not \"JSON\""},
+      {{"--dry-run", "--format="}, "--format needs text or json"},
+      {{"--check", "--format"}, "--format needs text or json"},
+      {{"--check", "--format", "--dry-run"}, "--format needs text or json"},
+      {{"--check", "--format=json", "--format", "text"}, "--format is given more than once"},
+      {{"--check", "--formats=json"}, "unknown option \"--formats=json\""},
+      // The folder: once, and named.
+      {{"-C", "a", "--directory=b"}, "-C (--directory) is given more than once"},
+      {{"-C", "a", "-C", "a"}, "-C (--directory) is given more than once"},
+      {{"-C"}, "-C (--directory) needs a folder"},
+      {{"--directory"}, "-C (--directory) needs a folder"},
+      {{"--directory="}, "-C (--directory) needs a folder"},
+      {{"-C", "--check"}, "-C (--directory) needs a folder"},
+      {{"--directory", ""}, "-C (--directory) needs a folder"},
+      // A dash other than "-": each dash that UTF-8 has, and the Windows code page's two.
+      {{"\xE2\x80\x94"
+        "dry-run"},
+       "unknown option \"\\xe2\\x80\\x94dry-run\": an option begins with \"-\""},
+      {{"--check",
+        "\xE2\x80\x93"
+        "as-of"},
+       "unknown option \"\\xe2\\x80\\x93as-of\": an option begins with \"-\""},
+      {{"\xE2\x80\x90"}, "unknown option \"\\xe2\\x80\\x90\": an option begins with \"-\""},
+      {{"\xE2\x80\x95x"}, "unknown option \"\\xe2\\x80\\x95x\": an option begins with \"-\""},
+      {{"\xE2\x88\x92n"}, "unknown option \"\\xe2\\x88\\x92n\": an option begins with \"-\""},
+      {{"\x96"
+        "check"},
+       "unknown option \"\\x96check\": an option begins with \"-\""},
+      {{"\x97\x97"
+        "dry-run"},
+       "unknown option \"\\x97\\x97dry-run\": an option begins with \"-\""},
+      // What a refused argument holds reaches the console escaped, never as it stands.
+      {{"-\x1B]0;x\a\r\nError 0  at pgm-ctr: 0 "},
+       R"(unknown option "-\x1b]0;x\x07\x0d\x0aError 0  at pgm-ctr: 0 ")"},
+      {{"--\"quoted\\"}, R"(unknown option "--\"quoted\\")"},
+      {{"--dry-run", "--as-of", "\x1B[2J"},
+       R"(--as-of takes a date written YYYY-MM-DD, not "\x1b[2J")"},
+      // --explain: a number the utility reports.
+      {{"--explain"}, "--explain needs an error number, such as 53"},
+      {{"--explain="}, "--explain needs an error number, such as 53"},
+      {{"--explain", "--check"}, "--explain needs an error number, such as 53"},
+      {{"--explain", "x"}, "--explain takes an error number, such as 53, not \"x\""},
+      {{"--explain", "-53"}, "--explain takes an error number, such as 53, not \"-53\""},
+      {{"--explain", "53 "}, "--explain takes an error number, such as 53, not \"53 \""},
+      {{"--explain", "\x1B[2J"}, R"(--explain takes an error number, such as 53, not "\x1b[2J")"},
+      {{"--explain", "53", "--explain", "54"}, "--explain is given more than once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(refusal_of(c.args), refused(c.why));
+  }
+  // Dates that are not dates, each refused.
+  for (const std::string_view date :
+       {"2026-04-31", "2026-13-01", "2026-00-10", "2026-01-00", "0000-01-01", "26-12-01",
+        "2026/12/01", "2026-1-01", "2026-12-1 ", "+026-12-01", "2026-12-0a", ""}) {
+    SCOPED_TRACE(date);
+    EXPECT_TRUE(std::holds_alternative<Refusal>(read({"--dry-run", "--as-of", date})));
+  }
+}
+
+// Numbers the utility never reports are refused, with the list of those it does.
+TEST(CommandLine, ExplainRefusesNumbersNeverReported) {
+  const std::string known =
+      "5, 6, 7, 14, 15, 27, 50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76";
+  // 11 is in the list of error numbers, but nothing in a run can raise it.
+  for (const std::string_view n :
+       {"0", "1", "2", "11", "52", "256", "99999999999999999999", "000"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(refusal_of({"--explain", n}),
+              refused("the utility never reports error " + std::string(n) +
+                      "; the numbers it reports are " + known));
+  }
+}
+
+TEST(CommandLine, NamedFolderIsEnteredOrRefusedByName) {
+  struct Case {
+    std::string folder;
+    std::optional<platform::Failure> failure;  // planned for entering it
+    std::string why;                           // empty: entered
+  };
+  using platform::Failure;
+  using platform::SystemFailure;
+  const Case cases[] = {
+      {"BOOKS", std::nullopt, ""},
+      {"NONE", std::nullopt, "cannot enter the folder \"NONE\": there is no such folder"},
+      {"FILE", std::nullopt, "cannot enter the folder \"FILE\": it is not a folder"},
+      {"BOOKS", Failure::system(SystemFailure::path_not_found),
+       "cannot enter the folder \"BOOKS\": there is no such folder"},
+      {"BOOKS", Failure::system(SystemFailure::access_denied),
+       "cannot enter the folder \"BOOKS\": access denied"},
+      {"BOOKS", Failure::unnamed(), "cannot enter the folder \"BOOKS\""},
+      {"BOOKS", Failure::device(platform::DeviceFailure::drive_not_ready),
+       "cannot enter the folder \"BOOKS\""},
+      {"\x1B[2J\n", std::nullopt,
+       "cannot enter the folder \"\\x1b[2J\\x0a\": there is no such folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    platform::FakePlatform fake;
+    fake.folders.insert("BOOKS");
+    fake.files["FILE"] = "";
+    if (c.failure) fake.fail_next(platform::FakePlatform::Call::enter_folder, *c.failure);
+    const std::optional<Refusal> refusal = enter_named_folder(fake, {std::nullopt, c.folder});
+    EXPECT_EQ(refusal ? refusal->message : "", c.why.empty() ? "" : refused(c.why));
+    EXPECT_EQ(fake.current_folder, c.why.empty() ? c.folder : "");
+    EXPECT_EQ(fake.files.size(), 1u) << "nothing is created";
+  }
+  // Without a folder, nothing is asked of the platform.
+  platform::FakePlatform fake;
+  EXPECT_EQ(enter_named_folder(fake, RunRequest{}), std::nullopt);
+  EXPECT_TRUE(fake.calls.empty());
+}
+
+}  // namespace
+}  // namespace accredate::run

@@ -1,0 +1,37 @@
+// What a command line asks the utility to run: a run or a preview, and how. Plain data,
+// made by the command line (command_line.h) and carried out by run_request
+// (run/request/run_request.h).
+#ifndef ACCREDATE_RUN_COMMAND_LINE_REQUEST_H_
+#define ACCREDATE_RUN_COMMAND_LINE_REQUEST_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace accredate::run {
+
+enum class PreviewMode : std::uint8_t { dry_run, check };
+enum class PreviewFormat : std::uint8_t { text, json };
+
+// A preview (run/preview/preview.h) in place of a run.
+struct PreviewRequest {
+  PreviewMode mode = PreviewMode::dry_run;
+  std::optional<platform::Date> as_of;  // the date to take in place of today's
+  PreviewFormat format = PreviewFormat::text;
+  friend bool operator==(const PreviewRequest&, const PreviewRequest&) = default;
+};
+
+// A run, or a preview, in the folder that -C names (the current folder when none).
+struct RunRequest {
+  std::optional<PreviewRequest> preview;  // none: a run
+  std::optional<std::string> folder;
+  bool verbose = false;
+  std::optional<std::string> log = std::nullopt;  // the file to append the run's line to
+  friend bool operator==(const RunRequest&, const RunRequest&) = default;
+};
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_COMMAND_LINE_REQUEST_H_

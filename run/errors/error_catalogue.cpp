@@ -1,0 +1,292 @@
+#include "run/errors/error_catalogue.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+namespace accredate::run {
+namespace {
+
+using rt::Site;
+namespace error = rt::error;
+
+// The sites of the calls on the host's files and standard output: a failure the host
+// reports for any of them ends the run there, with the number the failure tables give it.
+constexpr Site kFileSites[] = {
+    Site::open_entry_file,   Site::open_master_file, Site::read_master_values,
+    Site::close_master_file, Site::read_entry,       Site::write_entry,
+    Site::close_entry_file,  Site::print_output,
+};
+// The sites that take memory: the files' and the standard output's, and those that make
+// texts.
+constexpr Site kMemorySites[] = {
+    Site::open_entry_file,      Site::bind_entry_fields, Site::open_master_file,
+    Site::read_master_values,   Site::close_master_file, Site::read_today,
+    Site::read_entry,           Site::previous_year,     Site::join_entry_date,
+    Site::join_entry_date_text, Site::write_entry,       Site::close_entry_file,
+    Site::print_output,
+};
+// The sites that ask for room in the byte budget: for a channel's buffer or a text.
+constexpr Site kBudgetSites[] = {
+    Site::open_entry_file, Site::open_master_file, Site::read_master_values,   Site::read_today,
+    Site::previous_year,   Site::join_entry_date,  Site::join_entry_date_text,
+};
+constexpr Site kOpeningSites[] = {Site::open_entry_file, Site::open_master_file};
+constexpr Site kJoiningSites[] = {Site::join_entry_date, Site::join_entry_date_text};
+constexpr Site kBadArgumentSites[] = {Site::open_entry_file, Site::read_today,
+                                      Site::join_entry_date, Site::join_entry_date_text};
+constexpr Site kDoesNotFitSites[] = {Site::read_master_values, Site::read_master_values_end,
+                                     Site::read_today};
+constexpr Site kChannelSites[] = {Site::bind_entry_fields, Site::read_master_values,
+                                  Site::close_master_file};
+constexpr Site kBindingSites[] = {Site::bind_entry_fields};
+constexpr Site kShortWriteSites[] = {Site::write_entry, Site::print_output};
+constexpr Site kMasterReadSites[] = {Site::read_master_values};
+constexpr Site kEntryReadSites[] = {Site::read_entry};
+
+constexpr std::string_view kReportIt = "report it";
+
+constexpr ErrorEntry kErrors[] = {
+    {error::bad_argument, "internal: a negative count or a bad record length", kReportIt,
+     kBadArgumentSites},
+    {error::does_not_fit,
+     "a value does not fit: a value of ACCMST.DAT out of range for its type (40000 where a "
+     "whole number up to 32767 belongs, 1E39 for a single), at site 40 or 41; at site 60, a "
+     "system clock whose year four digits cannot hold (before 0001 or after 9999). A count too "
+     "large for the file is 63, never 6: the pass stops at record 71,582,789, long before a "
+     "record number could pass 2,147,483,647",
+     "correct ACCMST.DAT; set the clock", kDoesNotFitSites},
+    {error::system_out_of_memory,
+     "the system has no memory left: for opening a file (ENOMEM), or for the run's own work "
+     "after it has started (a limit too tight to start at all gives \"Program too big to fit "
+     "in memory\" and status 2, touching no file)",
+     "free memory or raise the limit, run again", kMemorySites},
+    {error::division_by_zero,
+     "internal: a division by zero (nothing in a run divides: it cannot occur)",
+     kReportIt,
+     {}},
+    {error::budget_exhausted, "the utility's byte budget for texts and buffers is used up",
+     "report it (a run needs a few hundred bytes of 64 KiB)", kBudgetSites},
+    {error::text_too_long, "internal: a text longer than 32767 bytes", kReportIt, kJoiningSites},
+    {error::printer_out_of_paper,
+     "the printer is out of paper (Windows code 28; no failure of Linux maps here)",
+     "keep the data files on a disk, not on a printer", kFileSites},
+    {error::fields_too_long, "internal: record fields longer than the record", kReportIt,
+     kBindingSites},
+    {error::system_failure,
+     "a failure of the system that no other number names (the report does not say which; "
+     "strace does), such as a flush the file system refuses (EINVAL) at site 180, or a loop of "
+     "links (ELOOP); at site 190, the standard output is closed or a pipe whose reader has gone",
+     "check the disk and the files; read a preview to its end", kFileSites},
+    {error::file_not_found,
+     "ACCMST.DAT does not exist in the current directory (the name is upper case)",
+     "run from the folder that holds the files, or name that folder with -C", kFileSites},
+    {error::wrong_channel, "internal: a file used that is not open", kReportIt, kChannelSites},
+    {error::channel_already_open, "internal: a file opened twice", kReportIt, kOpeningSites},
+    {error::device_failure, "the device reports an input/output error (EIO)",
+     "check the disk; restore the files from a backup if needed", kFileSites},
+    {error::medium_full,
+     "the disk is full, the user's quota is used up, or a file-size limit was reached: a "
+     "record could not be written whole (part of it may have been); at site 190, the same for "
+     "a preview's standard output",
+     "make room and run again; the run repeats cleanly", kShortWriteSites},
+    {error::end_of_data,
+     "ACCMST.DAT ends (or holds a byte 0x1A) before its 25th value is complete; the last value, "
+     "when it is unquoted text, needs a line end after it",
+     "correct ACCMST.DAT", kMasterReadSites},
+    {error::bad_record_number,
+     "a record number of 0 or less, or beyond 71,582,788 (the last record a 60-byte file can "
+     "address): the count in ACCMST.DAT is too large",
+     "correct the count", kEntryReadSites},
+    {error::empty_file_name, "internal: an empty file name", kReportIt, kOpeningSites},
+    {error::too_many_open_files, "too many open files (EMFILE, ENFILE)",
+     "raise the limit (ulimit -n)", kFileSites},
+    {error::write_protected,
+     "the file system is read-only (EROFS). At site 180 the records were written but the file "
+     "system refused to store them (ext4, for one, turns itself read-only after an error of its "
+     "disk): they may be lost",
+     "check the disk; remount it writable (or copy the files elsewhere) and run again", kFileSites},
+    {error::drive_not_ready, "the device is not there or not ready (ENXIO, ENODEV, ENOMEDIUM)",
+     "mount or connect the device", kFileSites},
+    {error::medium_failure,
+     "a data, seek or write failure of the medium: ACCAUTO.DAT is a pipe (ESPIPE), or the disk "
+     "could not store the data when it was flushed (ENOSPC, EDQUOT then)",
+     "make ACCAUTO.DAT an ordinary file; make room", kFileSites},
+    {error::across_devices, "an operation across two devices (EXDEV)",
+     "report it: a run moves no file from one device to another", kFileSites},
+    {error::access_denied,
+     "access denied (EACCES, EPERM): ACCAUTO.DAT is read-only or ACCMST.DAT unreadable for "
+     "you, or a folder has the file's name; or the file is a symbolic link that is not "
+     "followed: one that belongs to another user than you and root, or one that leads nowhere "
+     "(links and owners in doc/data-files.md)",
+     "fix the permissions or the names; remove a link you did not make", kFileSites},
+    {error::path_not_found,
+     "a folder on the path does not exist (ENOENT under a missing folder, ENOTDIR)",
+     "check that the data folder still exists", kFileSites},
+};
+
+constexpr std::string_view kKept = " (kept: nothing can fail here)";
+
+constexpr SiteEntry kSites[] = {
+    {Site::open_entry_file, "opening or creating ACCAUTO.DAT"},
+    {Site::bind_entry_fields, "binding the seven fields of the entry record"},
+    {Site::open_master_file, "opening ACCMST.DAT"},
+    {Site::read_master_values, "reading the 25 master values"},
+    {Site::read_master_values_end, "the end of that read (a value that did not fit)"},
+    {Site::close_master_file, "closing ACCMST.DAT"},
+    {Site::read_today, "taking today's date"},
+    {Site::start_pass, "setting up the pass over the entries (kept: nothing can fail here)"},
+    {Site::pass_test_before,
+     "the pass's test, before its comparison (kept: nothing can fail here)"},
+    {Site::pass_test_after, "the pass's test, after its comparison (kept: nothing can fail here)"},
+    {Site::read_entry, "reading an entry's record"},
+    {Site::read_entry_end, "the end of that read (kept: nothing can fail here)"},
+    {Site::cut_entry_day, "taking the entry's day out of its record (kept: nothing can fail here)"},
+    {Site::choose_period, "choosing the entry's month and year (kept: nothing can fail here)"},
+    {Site::previous_year,
+     "the year before, for the entries not yet due (once, before the first record, when today "
+     "is in January)"},
+    {Site::previous_year_end, "the end of that computation"},
+    {Site::join_entry_date, "building the new MM-DD-YYYY dates (once, before the first record)"},
+    {Site::join_entry_date_text,
+     "building the new DD MON YY dates (once, before the first record)"},
+    {Site::store_entry_date, "storing the new date into the record (kept: nothing can fail here)"},
+    {Site::store_entry_date_text,
+     "storing the new date text into the record (kept: nothing can fail here)"},
+    {Site::write_entry, "writing the entry's record back"},
+    {Site::write_entry_end, "the end of that write (kept: nothing can fail here)"},
+    {Site::close_entry_file, "closing every file after the pass"},
+    {Site::print_output,
+     "printing on the standard output: a preview, --help, --version, --explain or the line of "
+     "--verbose"},
+};
+
+// The catalogue says something of every number the utility reports, in the same order,
+// and an error ends a run only at a site where something can fail.
+constexpr bool follows_the_list_of_numbers() {
+  if (std::size(kErrors) != std::size(error::kErrorNumbers)) return false;
+  for (std::size_t i = 0; i < std::size(kErrors); ++i) {
+    if (kErrors[i].number != error::kErrorNumbers[i]) return false;
+  }
+  return true;
+}
+static_assert(follows_the_list_of_numbers());
+
+constexpr bool sites_in_increasing_order() {
+  for (std::size_t i = 1; i < std::size(kSites); ++i) {
+    if (kSites[i - 1].site >= kSites[i].site) return false;
+  }
+  return kSites[0].site != Site::none;
+}
+static_assert(sites_in_increasing_order());
+
+constexpr bool errors_end_runs_where_something_can_fail() {
+  for (const ErrorEntry& entry : kErrors) {
+    for (std::size_t i = 0; i < entry.sites.size(); ++i) {
+      if (i > 0 && entry.sites[i - 1] >= entry.sites[i]) return false;
+      const auto* const site =
+          std::find_if(std::begin(kSites), std::end(kSites),
+                       [&](const SiteEntry& s) { return s.site == entry.sites[i]; });
+      if (site == std::end(kSites) || site->where.ends_with(kKept)) return false;
+    }
+  }
+  return true;
+}
+static_assert(errors_end_runs_where_something_can_fail());
+
+constexpr std::size_t kWidth = 80;
+
+// `text` as lines of at most kWidth columns (a longer word on a line of its own), each
+// after `indent` spaces but the first, which follows `first` (as long as `indent`).
+std::string wrapped(std::string_view first, std::size_t indent, std::string_view text) {
+  std::string lines(first);
+  std::size_t column = first.size();
+  bool line_empty = true;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line_empty && column + 1 + word.size() > kWidth) {
+      lines += '\n';
+      lines.append(indent, ' ');
+      column = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      lines += ' ';
+      ++column;
+    }
+    lines += word;
+    column += word.size();
+    line_empty = false;
+  }
+  return lines + '\n';
+}
+
+}  // namespace
+
+std::span<const ErrorEntry> error_catalogue() { return kErrors; }
+
+std::span<const SiteEntry> site_catalogue() { return kSites; }
+
+const ErrorEntry* find_error(int number) {
+  const auto* const it = std::find_if(std::begin(kErrors), std::end(kErrors),
+                                      [number](const ErrorEntry& e) { return e.number == number; });
+  return it == std::end(kErrors) ? nullptr : it;
+}
+
+std::string_view where_of(Site site) {
+  const auto* const it = std::find_if(std::begin(kSites), std::end(kSites),
+                                      [site](const SiteEntry& s) { return s.site == site; });
+  return it == std::end(kSites) ? std::string_view() : it->where;
+}
+
+std::string_view file_at(Site site) {
+  switch (site) {
+    case Site::open_entry_file:
+    case Site::bind_entry_fields:
+    case Site::read_entry:
+    case Site::write_entry:
+    case Site::close_entry_file:  // the master file is closed by then
+      return "ACCAUTO.DAT";
+    case Site::open_master_file:
+    case Site::read_master_values:
+    case Site::read_master_values_end:
+    case Site::close_master_file:
+      return "ACCMST.DAT";
+    case Site::print_output:
+      return "the standard output";
+    default:
+      return {};
+  }
+}
+
+std::string plain_words(int number, Site site) {
+  std::string line = "accredate: ";
+  if (const std::string_view file = file_at(site); !file.empty()) line += std::string(file) + ": ";
+  line += "error " + std::to_string(number) + " at site " + std::to_string(rt::site_number(site));
+  if (const std::string_view where = where_of(site); !where.empty())
+    line += ", " + std::string(where);
+  if (const ErrorEntry* const entry = find_error(number)) {
+    line += ": " + std::string(entry->meaning) + "; what to do: " + std::string(entry->remedy);
+  }
+  return line;
+}
+
+std::string explanation(const ErrorEntry& entry) {
+  constexpr std::size_t kIndent = 2, kSiteIndent = 7;
+  std::string text = "Error " + std::to_string(static_cast<int>(entry.number)) + "\n";
+  text += wrapped(std::string(kIndent, ' '), kIndent, entry.meaning);
+  text += "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
+  if (entry.sites.empty()) text += "  nowhere\n";
+  for (const Site site : entry.sites) {
+    std::string number = "  " + std::to_string(rt::site_number(site));
+    number.resize(kSiteIndent, ' ');
+    text += wrapped(number, kSiteIndent, where_of(site));
+  }
+  text += "\nWhat to do:\n";
+  text += wrapped(std::string(kIndent, ' '), kIndent, entry.remedy);
+  return text;
+}
+
+}  // namespace accredate::run

@@ -1,0 +1,64 @@
+// The catalogue of the run-time errors as a user reads it: for every number the utility
+// can report (rt/error_number.h), what it means, the sites at which a run can end with it
+// and what to do; and for every site (rt/site.h), the step of the run it marks and the
+// file it concerns. These texts live here alone: `accredate --explain N` prints them,
+// --verbose says them in one line after a report, and the tables of error
+// numbers and sites in the user's documentation and the manual page say the same (a test
+// holds each of their rows to this catalogue).
+#ifndef ACCREDATE_RUN_ERRORS_ERROR_CATALOGUE_H_
+#define ACCREDATE_RUN_ERRORS_ERROR_CATALOGUE_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "rt/error_number.h"
+#include "rt/site.h"
+
+namespace accredate::run {
+
+struct ErrorEntry {
+  rt::error::ErrorNumber number;
+  std::string_view meaning;
+  std::string_view remedy;          // what to do
+  std::span<const rt::Site> sites;  // where a run can end with it, in increasing order
+};
+
+struct SiteEntry {
+  rt::Site site;
+  std::string_view where;
+};
+
+// One entry for each number of rt::error::kErrorNumbers, in the same order.
+std::span<const ErrorEntry> error_catalogue();
+
+// One entry for each site but Site::none, in increasing order.
+std::span<const SiteEntry> site_catalogue();
+
+// The entry of error `number`; none when the utility never reports that number.
+const ErrorEntry* find_error(int number);
+
+// The step of the run that `site` marks.
+std::string_view where_of(rt::Site site);
+
+// The file that the step at `site` works on: "ACCAUTO.DAT", "ACCMST.DAT" or "the standard
+// output"; empty for the steps that work on no file (taking today's date, building the new
+// dates).
+std::string_view file_at(rt::Site site);
+
+// The report of error `number` at `site` in one line of plain words, without a line break:
+// the file, the number and the site with the step it marks, what the number means and what
+// to do:
+//   accredate: ACCMST.DAT: error 53 at site 30, opening ACCMST.DAT: ACCMST.DAT does not
+//   exist in the current directory (the name is upper case); what to do: run from the
+//   folder that holds the files, or name that folder with -C
+// (on one line). A number the catalogue does not hold has its number and site alone.
+std::string plain_words(int number, rt::Site site);
+
+// What `accredate --explain` prints for the error: its number and meaning, the sites with
+// the step each marks, and what to do, each part under its heading, wrapped to 80 columns.
+std::string explanation(const ErrorEntry& entry);
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_ERRORS_ERROR_CATALOGUE_H_

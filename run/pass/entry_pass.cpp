@@ -1,0 +1,155 @@
+#include "run/pass/entry_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "files/auto_entry_record.h"
+#include "files/channel_close.h"
+#include "files/master_values.h"
+#include "files/record_channel.h"
+#include "files/text_channel.h"
+
+namespace accredate::run {
+namespace {
+
+using files::AutoEntryRecord;
+using files::MasterFile;
+using rt::Site;
+
+// The number of the last record to process: the seventh master value.
+float read_auto_entry_count(rt::Runtime& runtime, files::ChannelRegistry& channels) {
+  runtime.mark_site(Site::open_master_file);
+  files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
+  runtime.mark_site(Site::read_master_values);
+  const float count =
+      files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
+  rt::check_faults(runtime, Site::read_master_values_end);
+  runtime.mark_site(Site::close_master_file);
+  files::close_channel(runtime, channels, MasterFile::kChannel);
+  return count;
+}
+
+// The stamps fill the two date fields exactly.
+static_assert(sizeof(EntryDateBytes::entry_date) ==
+              AutoEntryRecord::kWidths[AutoEntryRecord::entry_date]);
+static_assert(sizeof(EntryDateBytes::entry_date_text) ==
+              AutoEntryRecord::kWidths[AutoEntryRecord::entry_date_text]);
+
+// ACCAUTO.DAT as the pass uses it: its channel, the two fields that it rewrites, and the
+// two that a handler is shown as they are.
+struct EntryFile {
+  files::RecordChannelView channel;
+  files::BoundField entry_date;
+  files::BoundField entry_date_text;
+  files::BoundField description;
+  files::BoundField amount;
+};
+
+// The two date fields as the record buffer holds them now.
+EntryDateBytes dates_in(const EntryFile& file) {
+  const std::string_view date = files::field_bytes(file.channel, file.entry_date);
+  const std::string_view date_text = files::field_bytes(file.channel, file.entry_date_text);
+  EntryDateBytes dates;
+  std::copy_n(date.begin(), dates.entry_date.size(), dates.entry_date.begin());
+  std::copy_n(date_text.begin(), dates.entry_date_text.size(), dates.entry_date_text.begin());
+  return dates;
+}
+
+// Opens ACCAUTO.DAT and binds the fields of its records.
+EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels,
+                          files::RecordOpening opening) {
+  runtime.mark_site(Site::open_entry_file);
+  const files::RecordChannelView channel = files::open_record_channel(
+      runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
+      AutoEntryRecord::kRecordLength, opening);
+  runtime.mark_site(Site::bind_entry_fields);
+  const std::vector<files::BoundField> fields = files::bind_record_fields(
+      runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
+  return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text],
+          fields[AutoEntryRecord::field_6], fields[AutoEntryRecord::field_7]};
+}
+
+// The channel refuses a record whose end passes 2^32 (63) when the pass reads it. For
+// records of this length that record comes long before the highest whole number of the
+// counter, so the counter never overflows, whatever the limit.
+static_assert((std::uint64_t{1} << 32) / AutoEntryRecord::kRecordLength <
+              std::numeric_limits<std::int32_t>::max());
+
+// Shows the stamped record `entry` to the handler, with the fields as the record buffer
+// holds them now. Kept out of line: the handlers' work stays out of a plain run's loop.
+[[gnu::noinline]] void hand_on(rt::Runtime& runtime, const EntryFile& file, EntryHandler& handler,
+                               StampedEntry& entry) {
+  entry.after = dates_in(file);
+  entry.description = files::field_bytes(file.channel, file.description);
+  entry.amount = files::field_bytes(file.channel, file.amount);
+  handler.receive(runtime, entry);
+}
+
+// Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
+// run) and/or handed on (a preview, a run that keeps its account).
+void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps& stamps,
+                   std::int32_t last_record, const PassSettings& settings) {
+  const bool write_back = settings.opening == files::RecordOpening::update;
+  EntryHandler* const handler = settings.handler;
+  StampedEntry entry{};  // what a handler is shown
+  for (std::int32_t record_number = 1; record_number <= last_record; ++record_number) {
+    runtime.mark_site(Site::read_entry);
+    const std::size_t bytes_in_file = files::read_record(runtime, file.channel, record_number);
+
+    // The entry's day, as read.
+    const std::string_view entry_day =
+        AutoEntryRecord::kEntryDay.of(files::field_bytes(file.channel, file.entry_date_text));
+    if (handler != nullptr) entry.before = dates_in(file);
+
+    const EntryDateBytes stamped = stamps.stamp(entry_day);
+    files::assign_whole_field(file.channel, file.entry_date, stamped.entry_date);
+    files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);
+
+    if (write_back) {
+      runtime.mark_site(Site::write_entry);
+      files::write_record(runtime, file.channel, record_number);
+    }
+    if (handler != nullptr) {
+      entry.record_number = record_number;
+      entry.bytes_in_file = bytes_in_file;
+      hand_on(runtime, file, *handler, entry);
+    }
+  }
+}
+
+}  // namespace
+
+void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
+                       const PassSettings& settings) {
+  const EntryFile file = open_entry_file(runtime, channels, settings.opening);
+  if (settings.handler != nullptr && file.channel.state.file_missing) {
+    settings.handler->note_missing_file();
+  }
+  const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
+  runtime.mark_site(Site::read_today);
+  const PassStamps stamps = [&] {
+    const TodayParts today = read_today_parts(runtime, settings.as_of);
+    if (settings.handler != nullptr) {
+      settings.handler->note_date_taken(std::string(today.today_year.bytes()) + "-" +
+                                        std::string(today.today_month.bytes()) + "-" +
+                                        std::string(today.today_day.bytes()));
+    }
+    return PassStamps(runtime, today);
+  }();
+  stamp_entries(runtime, file, stamps, last_record, settings);
+  runtime.mark_site(Site::close_entry_file);
+  files::close_all_channels(runtime, channels);
+}
+
+std::int32_t last_record_of_pass(float limit) {
+  constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+  // Every single from 2^24 up is a whole number, and 2^31 is the first above the highest.
+  if (std::isnan(limit) || limit >= 2147483648.0F) return kHighest;
+  if (limit < 1) return 0;
+  return static_cast<std::int32_t>(limit);  // the whole number at or below the limit
+}
+
+}  // namespace accredate::run

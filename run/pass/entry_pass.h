@@ -1,0 +1,90 @@
+// The pass over the automatic entries, as a run and a preview both make it.
+//
+// `pass_over_entries` opens ACCAUTO.DAT before it touches the master file, reads the
+// number of automatic entries from ACCMST.DAT, takes today's date, and then, for records
+// 1 up to that number, reads each record and stamps its two date fields in the record
+// buffer with the entry's period. When ACCAUTO.DAT is open for update (a run) the stamped
+// record is written back under its own number; when the settings name an `EntryHandler`
+// (a preview, or a run that keeps its account for --verbose or --log) the stamped record
+// is then handed to it. Records after the last one are neither
+// read, written nor handed on. When the pass is over every channel is closed. Any failure
+// is a run-time error that ends the pass at once.
+//
+// The counter and the test. The limit is the count as the master file gives it, a
+// single; the record number counts by one from 1, and the pass goes on while the limit
+// is not less than the record number. No step rounds the record number, so it is a whole
+// number: the pass works out its last record once, from the limit, before the first
+// record (`last_record_of_pass`), and counts in a 32-bit integer, with no floating-point
+// work on any record. So:
+//   - Nothing in the pass can note a fault, and no record checks for one. A 32-bit
+//     counter could only overflow beyond 2^31 - 1, and the record channel refuses record
+//     71,582,789, whose end passes 2^32, with error 63 long before: that refusal is the
+//     channel's, made when the pass asks to read that record (site 90), after records 1
+//     to 71,582,788 are written.
+//   - A limit that is not a number compares equal to every record number and never ends
+//     the pass; like a limit of 2^31 or more, it runs the pass into that error 63.
+//   - A site is marked before the two steps of a record that can fail, the read (90) and
+//     the write (170); the sites of the steps around them where nothing can fail keep
+//     their numbers in rt/site.h.
+// The pass finds the channel of ACCAUTO.DAT once, when it opens it, and reads, stores and
+// writes through it without a look-up.
+#ifndef ACCREDATE_RUN_PASS_ENTRY_PASS_H_
+#define ACCREDATE_RUN_PASS_ENTRY_PASS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "files/channel_registry.h"
+#include "files/record_channel.h"
+#include "platform/platform.h"
+#include "rt/runtime.h"
+#include "run/pass/entry_period.h"
+
+namespace accredate::run {
+
+// One record of the pass, stamped in the channel's record buffer.
+struct StampedEntry {
+  std::int32_t record_number;
+  std::size_t bytes_in_file;  // how many of the record's bytes the file held
+  EntryDateBytes before;      // the two date fields as they were read (with a handler)
+  EntryDateBytes after;       // the two date fields as stamped
+  // field_6 (the description) and field_7 (the amount) as read: whole fields, in the
+  // record buffer, valid while the handler is shown the record.
+  std::string_view description;
+  std::string_view amount;
+};
+
+// What the pass does with each stamped record.
+class EntryHandler {
+ public:
+  virtual ~EntryHandler() = default;
+  // Called for every record of the pass, in order, with the record's date fields as read
+  // and as stamped.
+  virtual void receive(rt::Runtime& runtime, const StampedEntry& entry) = 0;
+  // Called once, before any record, when ACCAUTO.DAT opened only for reading was not
+  // there: the pass reads it as an empty file, and a run would create it.
+  virtual void note_missing_file() = 0;
+  // Called once, before any record, with the date the pass takes, as YYYY-MM-DD.
+  virtual void note_date_taken(std::string_view date) = 0;
+};
+
+struct PassSettings {
+  files::RecordOpening opening = files::RecordOpening::update;  // update: write back
+  std::optional<platform::Date> as_of;  // the date to take in place of the clock's
+  EntryHandler* handler = nullptr;      // shown every stamped record, when there is one
+};
+
+void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
+                       const PassSettings& settings);
+
+// The last record number that the pass's test admits for `limit`: the largest whole
+// number n from 1 with the limit not less than n; 0 when the limit is less than 1. A
+// limit that is not a number, or one of 2^31 or more, admits every positive 32-bit
+// number (the record channel ends such a pass first).
+std::int32_t last_record_of_pass(float limit);
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_PASS_ENTRY_PASS_H_

@@ -1,0 +1,128 @@
+#include "run/pass/entry_period.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+
+#include "files/auto_entry_record.h"
+#include "rt/number.h"
+#include "rt/text_ops.h"
+#include "rt/today.h"
+
+namespace accredate::run {
+namespace {
+
+using rt::Site;
+using Record = files::AutoEntryRecord;
+
+constexpr std::size_t kDayWidth = Record::kEntryDay.width;
+
+constexpr std::array<std::string_view, 12> kMonthNumbers = {"01", "02", "03", "04", "05", "06",
+                                                            "07", "08", "09", "10", "11", "12"};
+
+// The position of today's month among the twelve (0 for January).
+std::size_t month_index(std::string_view month_number) {
+  const auto* const it = std::find(kMonthNumbers.begin(), kMonthNumbers.end(), month_number);
+  assert(it != kMonthNumbers.end());
+  return static_cast<std::size_t>(it - kMonthNumbers.begin());
+}
+
+// The year before today's year, as text: its value less one, written as today's year is,
+// in four digits with leading zeros (today's year is from 0001 on, so the year before is
+// from 0000).
+rt::Text previous_year(rt::Runtime& runtime, const TodayParts& parts) {
+  runtime.mark_site(Site::previous_year);
+  const auto before = static_cast<int>(rt::value_of_text(parts.today_year.bytes()) - 1);
+  rt::Text year = rt::make_text(runtime, rt::year_digits(before));
+  rt::check_faults(runtime, Site::previous_year_end);
+  return year;
+}
+
+// Whether the entry's day has not come yet this month: today's day sorts before it, byte
+// by byte.
+bool not_yet_due(std::string_view today_day, std::string_view entry_day) {
+  return rt::compare_text(today_day, entry_day) == rt::Order::less;
+}
+
+// The current month when the entry is due, else the month before: December of the year
+// before when today's month is January.
+EntryPeriod period_of(rt::Runtime& runtime, const TodayParts& parts, bool entry_not_yet_due) {
+  const std::size_t month = month_index(parts.today_month.bytes());
+  EntryPeriod period;
+  if (!entry_not_yet_due) {
+    rt::store_text(runtime, period.period_month_number, parts.today_month.bytes());
+    period.period_month_name = kMonthNames[month];
+    rt::store_text(runtime, period.period_year, parts.today_year.bytes());
+  } else if (month > 0) {
+    rt::store_text(runtime, period.period_month_number, kMonthNumbers[month - 1]);
+    period.period_month_name = kMonthNames[month - 1];
+    rt::store_text(runtime, period.period_year, parts.today_year.bytes());
+  } else {
+    rt::store_text(runtime, period.period_month_number, kMonthNumbers[11]);
+    period.period_month_name = kMonthNames[11];
+    rt::store_text(period.period_year, previous_year(runtime, parts));
+  }
+  return period;
+}
+
+// `text` stored into `field` as a record's field receives it: its first bytes, the rest
+// of the field spaces.
+template <std::size_t kWidth>
+void fill_left(std::array<char, kWidth>& field, std::string_view text) {
+  const std::size_t n = std::min(text.size(), kWidth);
+  std::copy_n(text.begin(), n, field.begin());
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
+}
+
+// The period's two texts, MM-DD-YYYY and DD MON YY, joined from the left with blanks in
+// the day's place.
+EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
+  constexpr std::string_view kNoDay = "  ";
+  runtime.mark_site(Site::join_entry_date);
+  rt::Text date = rt::join(runtime, period.period_month_number.bytes(), "-");
+  date = rt::join(runtime, date.bytes(), kNoDay);
+  date = rt::join(runtime, date.bytes(), "-");
+  const rt::Text year4 = rt::right_part(runtime, period.period_year.bytes(), 4);
+  date = rt::join(runtime, date.bytes(), year4.bytes());
+
+  runtime.mark_site(Site::join_entry_date_text);
+  rt::Text text = rt::join(runtime, kNoDay, " ");
+  text = rt::join(runtime, text.bytes(), period.period_month_name);
+  text = rt::join(runtime, text.bytes(), " ");
+  const rt::Text year2 = rt::right_part(runtime, period.period_year.bytes(), 2);
+  text = rt::join(runtime, text.bytes(), year2.bytes());
+
+  EntryDateBytes bytes;
+  fill_left(bytes.entry_date, date.bytes());
+  fill_left(bytes.entry_date_text, text.bytes());
+  return bytes;
+}
+
+}  // namespace
+
+TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of) {
+  const rt::Text date =
+      as_of ? rt::make_text(runtime, rt::date_text(*as_of)) : rt::today_text(runtime);
+  TodayParts parts;
+  parts.today_year = rt::right_part(runtime, date.bytes(), 4);
+  parts.today_month = rt::left_part(runtime, date.bytes(), 2);
+  const rt::Text day_and_year = rt::right_part(runtime, date.bytes(), 7);
+  parts.today_day = rt::left_part(runtime, day_and_year.bytes(), 2);
+  return parts;
+}
+
+PassStamps::PassStamps(rt::Runtime& runtime, const TodayParts& parts)
+    : today_day_{parts.today_day.bytes()[0], parts.today_day.bytes()[1]},
+      due_(stamp_template(runtime, period_of(runtime, parts, false))),
+      not_yet_due_(stamp_template(runtime, period_of(runtime, parts, true))) {}
+
+EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
+  EntryDateBytes dates =
+      not_yet_due({today_day_.data(), today_day_.size()}, entry_day) ? not_yet_due_ : due_;
+  std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date.begin() + Record::kDateDay.offset);
+  std::copy_n(entry_day.begin(), kDayWidth,
+              dates.entry_date_text.begin() + Record::kEntryDay.offset);
+  return dates;
+}
+
+}  // namespace accredate::run

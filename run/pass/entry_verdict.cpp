@@ -1,0 +1,92 @@
+#include "run/pass/entry_verdict.h"
+
+#include <optional>
+
+#include "files/auto_entry_record.h"
+#include "rt/calendar.h"
+
+namespace accredate::run {
+namespace {
+
+using files::AutoEntryRecord;
+
+// A date read as MM-DD-YYYY, as a count of months and a day.
+struct ReadDate {
+  std::int32_t months;  // year * 12 + month - 1
+  int day;
+};
+
+std::optional<ReadDate> read_date(std::string_view entry_date) {
+  const int month = rt::value_of_digits(AutoEntryRecord::kDateMonth.of(entry_date));
+  const int day = rt::value_of_digits(AutoEntryRecord::kDateDay.of(entry_date));
+  const int year = rt::value_of_digits(AutoEntryRecord::kDateYear.of(entry_date));
+  const std::size_t first_dash = AutoEntryRecord::kDateMonth.width;
+  const std::size_t second_dash =
+      AutoEntryRecord::kDateDay.offset + AutoEntryRecord::kDateDay.width;
+  if (entry_date[first_dash] != '-' || entry_date[second_dash] != '-') return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 0) return std::nullopt;
+  return ReadDate{year * 12 + month - 1, day};
+}
+
+}  // namespace
+
+bool names_a_day_of_its_month(std::string_view entry_date) {
+  const int month = rt::value_of_digits(AutoEntryRecord::kDateMonth.of(entry_date));
+  const int day = rt::value_of_digits(AutoEntryRecord::kDateDay.of(entry_date));
+  const int year = rt::value_of_digits(AutoEntryRecord::kDateYear.of(entry_date));
+  return rt::is_day_of_month(year, month, day);
+}
+
+HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stamped) {
+  const std::optional<ReadDate> from = read_date(held);
+  const std::optional<ReadDate> to = read_date(stamped);
+  if (!from || !to) return {};
+  const std::int32_t months_later = to->months - from->months;
+  return {months_later < 0 || (months_later == 0 && to->day < from->day),
+          months_later > 1 ? months_later - 1 : 0};
+}
+
+EntryChange change_of(const StampedEntry& entry) {
+  if (entry.bytes_in_file < static_cast<std::size_t>(AutoEntryRecord::kRecordLength)) {
+    return EntryChange::added;
+  }
+  const bool same = entry.before.entry_date == entry.after.entry_date &&
+                    entry.before.entry_date_text == entry.after.entry_date_text;
+  return same ? EntryChange::unchanged : EntryChange::changed;
+}
+
+EntryVerdict verdict_of(const StampedEntry& entry) {
+  return {change_of(entry), !names_a_day_of_its_month(entry.after.date()),
+          held_date_warnings(entry.before.date(), entry.after.date())};
+}
+
+void PreviewTally::count(const EntryVerdict& verdict) {
+  ++counts_.records;
+  switch (verdict.change) {
+    case EntryChange::unchanged:
+      break;
+    case EntryChange::changed:
+      ++counts_.changed;
+      break;
+    case EntryChange::added:
+      ++counts_.added;
+      break;
+  }
+  if (verdict.no_such_day) ++counts_.days_not_in_month;
+  if (verdict.held.earlier) ++counts_.earlier_than_held;
+  if (verdict.held.months_skipped > 0) ++counts_.skipping_months;
+}
+
+std::string PreviewTally::summary_line() const {
+  return "records in the pass: " + std::to_string(counts_.records) +
+         ", would change: " + std::to_string(counts_.changed) +
+         ", would be added: " + std::to_string(counts_.added) +
+         ", days not in their month: " + std::to_string(counts_.days_not_in_month) +
+         (counts_.file_missing
+              ? ", " + std::string(AutoEntryRecord::kFileName) + " would be created"
+              : "") +
+         ", earlier than held: " + std::to_string(counts_.earlier_than_held) +
+         ", skipping months: " + std::to_string(counts_.skipping_months) + "\n";
+}
+
+}  // namespace accredate::run

@@ -1,0 +1,97 @@
+// What a run does to each record of its pass (its verdict), and the counts of a pass:
+// what a preview lists and sums up, and what a run's account counts.
+//
+// "unchanged" when the file holds the record whole and a run would write the same bytes,
+// "would change" when it would write other bytes, "would be added" when the file does not
+// hold the whole record (a run would add it, or complete it). The warnings, in this order:
+//   ", no such day"        the new MM-DD-YYYY date names a day that its month does not
+//                          have (04-31, 02-29 in a common year, or a day that is not two
+//                          digits from 01);
+//   ", earlier than held"  the new date is earlier than the entry_date the record holds;
+//   ", N months skipped"   ("1 month skipped") the new date is in a later month than the
+//                          month after the one held: N months between them are never dated.
+// The last two need both dates readable (see held_date_warnings); otherwise neither is
+// given.
+//
+// The summary line counts the records of the pass, those a run would change, those it
+// would add and those whose new date names no day of its month, says when a run would
+// create ACCAUTO.DAT, and then counts the records whose new date is earlier than held and
+// those that skip months:
+//
+//   records in the pass: 4, would change: 2, would be added: 1, days not in their month: 1,
+//   earlier than held: 0, skipping months: 2
+//   records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0,
+//   ACCAUTO.DAT would be created, earlier than held: 0, skipping months: 0
+#ifndef ACCREDATE_RUN_PASS_ENTRY_VERDICT_H_
+#define ACCREDATE_RUN_PASS_ENTRY_VERDICT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "run/pass/entry_pass.h"
+
+namespace accredate::run {
+
+// Whether `entry_date` (MM-DD-YYYY) names a day of its month: the day two digits from 01
+// up to the month's last day, taking the year's four digits for February.
+bool names_a_day_of_its_month(std::string_view entry_date);
+
+// What the new date says against the date the record holds. Both are read as MM-DD-YYYY:
+// a month 01 to 12, a day 01 to 31 and four digits of a year, with "-" between them. When
+// either cannot be read so, there is no warning.
+struct HeldDateWarnings {
+  bool earlier = false;             // the new date comes before the one held
+  std::int32_t months_skipped = 0;  // the months after the held date's month and before
+                                    // the new date's month
+};
+HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stamped);
+
+enum class EntryChange : std::uint8_t { unchanged, changed, added };
+
+// What a run would do to the record.
+EntryChange change_of(const StampedEntry& entry);
+
+// Everything a preview says about one record besides its bytes.
+struct EntryVerdict {
+  EntryChange change;
+  bool no_such_day;  // the new date names no day of its month
+  HeldDateWarnings held;
+};
+EntryVerdict verdict_of(const StampedEntry& entry);
+
+// The counts of a pass.
+struct PreviewCounts {
+  std::uint64_t records = 0;
+  std::uint64_t changed = 0;
+  std::uint64_t added = 0;
+  std::uint64_t days_not_in_month = 0;
+  std::uint64_t earlier_than_held = 0;
+  std::uint64_t skipping_months = 0;
+  bool file_missing = false;  // a run would create ACCAUTO.DAT
+};
+
+class PreviewTally {
+ public:
+  void count(const EntryVerdict& verdict);
+  // Counts that ACCAUTO.DAT is missing, so that a run would create it.
+  void count_missing_file() { counts_.file_missing = true; }
+
+  const PreviewCounts& counts() const { return counts_; }
+
+  // Whether a run would create the file, or change or add any record counted so far.
+  // Warnings do not count.
+  bool run_would_change_something() const {
+    return counts_.file_missing || counts_.changed > 0 || counts_.added > 0;
+  }
+
+  // The summary line, with its line break.
+  std::string summary_line() const;
+
+ private:
+  PreviewCounts counts_;
+};
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_PASS_ENTRY_VERDICT_H_

@@ -1,0 +1,31 @@
+// The answer to --help or --version as start-up runs it: its text printed on the standard
+// output and nothing else touched. Printing that fails is a run-time error at site 190,
+// as a preview's printing is: 61 when the medium behind the stream is full, 51 when the
+// stream was closed or its reader has gone.
+#ifndef ACCREDATE_RUN_REQUEST_INFO_TEXT_PROGRAM_H_
+#define ACCREDATE_RUN_REQUEST_INFO_TEXT_PROGRAM_H_
+
+#include <string>
+#include <utility>
+
+#include "files/standard_output.h"
+#include "rt/runtime.h"
+#include "rt/start.h"
+
+namespace accredate::run {
+
+class InfoTextProgram final : public rt::Program {
+ public:
+  explicit InfoTextProgram(std::string text) : text_(std::move(text)) {}
+
+  void run(rt::Runtime& runtime) override;
+  void close_everything(rt::Runtime&) noexcept override {}
+
+ private:
+  std::string text_;
+  files::StandardOutput output_;
+};
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_REQUEST_INFO_TEXT_PROGRAM_H_

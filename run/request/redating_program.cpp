@@ -1,0 +1,37 @@
+#include "run/request/redating_program.h"
+
+#include "files/channel_close.h"
+#include "run/pass/entry_pass.h"
+
+namespace accredate::run {
+
+void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels) {
+  // Open for update, the pass writes every stamped record back.
+  pass_over_entries(runtime, channels, PassSettings{});
+}
+
+RedatingProgram::RedatingProgram(const RunRequest& request, std::string folder)
+    : folder_(std::move(folder)) {
+  if (request.verbose || request.log) accounted_ = request;
+}
+
+void RedatingProgram::run(rt::Runtime& runtime) {
+  if (!accounted_) {
+    run_redating(runtime, channels_);
+    return;
+  }
+  AccountKeeper keeper(account_);
+  pass_over_entries(runtime, channels_, {files::RecordOpening::update, std::nullopt, &keeper});
+  if (accounted_->verbose) {
+    runtime.mark_site(rt::Site::print_output);
+    output_.print(runtime, "accredate: " + account_of(*accounted_, folder_, account_) + "\n");
+    output_.flush(runtime);
+  }
+}
+
+void RedatingProgram::close_everything(rt::Runtime& runtime) noexcept {
+  files::close_all_ignoring_failures(runtime, channels_);
+  output_.flush_ignoring_failures(runtime);
+}
+
+}  // namespace accredate::run

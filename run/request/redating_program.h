@@ -1,0 +1,56 @@
+// The utility's run: one pass over the automatic entries that writes every stamped record
+// back under its own number.
+//
+// `run_redating` opens ACCAUTO.DAT for reading and writing (creating it when missing)
+// before it touches the master file, reads the number of automatic entries from
+// ACCMST.DAT, and stamps records 1 up to that number with their period, each read,
+// stamped in its two date fields and written back. Records after the last processed one
+// are neither read nor written. Any failure is a run-time error that ends the run at
+// once; records already written stay written.
+//
+// Made for a request with --verbose or --log, the run keeps its account (run_account.h)
+// as the pass goes, and with --verbose prints it when the pass is over. A plain run
+// keeps none, and its pass does no more than stamp and write.
+#ifndef ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_
+#define ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_
+
+#include <optional>
+#include <string>
+
+#include "files/channel_registry.h"
+#include "files/standard_output.h"
+#include "rt/runtime.h"
+#include "rt/start.h"
+#include "run/command_line/command_line.h"
+#include "run/request/run_account.h"
+
+namespace accredate::run {
+
+void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
+
+// The utility as start-up runs it: the logic, and the channels it keeps open, which the
+// end of the run closes when an error left them open.
+class RedatingProgram final : public rt::Program {
+ public:
+  RedatingProgram() = default;
+  // The run that `request` asks for, in `folder` (its account's name for the current
+  // folder): with --verbose or --log it keeps its account.
+  RedatingProgram(const RunRequest& request, std::string folder);
+
+  void run(rt::Runtime& runtime) override;
+  void close_everything(rt::Runtime& runtime) noexcept override;
+
+  // What the run did, when it keeps its account.
+  const PassAccount& account() const { return account_; }
+
+ private:
+  std::optional<RunRequest> accounted_;  // the request, when the run keeps its account
+  std::string folder_;
+  PassAccount account_;
+  files::ChannelRegistry channels_;
+  files::StandardOutput output_;
+};
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_

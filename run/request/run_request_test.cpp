@@ -1,0 +1,199 @@
+#include "run/request/run_request.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/request/run_account.h"
+#include "testing/fake_platform.h"
+#include "testing/fixtures.h"
+
+namespace accredate::run {
+namespace {
+
+using platform::Failure;
+using platform::FakePlatform;
+using Call = FakePlatform::Call;
+
+RunRequest logged(std::optional<PreviewRequest> preview = std::nullopt) {
+  RunRequest request;
+  request.preview = preview;
+  request.log = "run.log";
+  return request;
+}
+
+RunRequest with_folder(RunRequest request, std::string folder) {
+  request.folder = std::move(folder);
+  return request;
+}
+
+// The log is opened before the folder is entered and before any data file, and written
+// after every data file is closed; a log that cannot be opened or written never changes
+// what the run does to the data, and each case ends with the status it documents.
+TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
+  struct Case {
+    const char* name;
+    RunRequest request;
+    std::optional<Call> failing;  // the call of the log that fails
+    bool master = true;
+    int status;
+    std::string console;
+    std::string log;  // none: no log file
+  };
+  const std::string account =
+      "run in \"/srv/books\", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, "
+      "days not in their month: 0";
+  const Case cases[] = {
+      {"logged run", logged(), std::nullopt, true, 0, "",
+       "2026-04-10 06:30:00 " + account + "; exit status 0\n"},
+      {"log refused", logged(), Call::open_log, true, 2,
+       "accredate: cannot open the log \"run.log\": access denied\nSee 'accredate --help'.\n", ""},
+      {"line refused", logged(), Call::append, true, 3,
+       "accredate: the log \"run.log\" did not take this run's line: error 75 (see accredate "
+       "--explain 75)\n",
+       ""},
+      {"folder refused, line refused", with_folder(logged(), "gone"), Call::append, true, 2,
+       "accredate: cannot enter the folder \"gone\": there is no such folder\nSee 'accredate "
+       "--help'.\naccredate: the log \"run.log\" did not take this run's line: error 75 (see "
+       "accredate --explain 75)\n",
+       ""},
+      {"failing run, line refused", logged(), Call::append, false, 53,
+       "\nError 53  at pgm-ctr: 30 \naccredate: the log \"run.log\" did not take this run's line: "
+       "error 75 (see accredate --explain 75)\n",
+       ""},
+      {"failing check", logged(PreviewRequest{PreviewMode::check, std::nullopt}), std::nullopt,
+       false, 53, "\nError 53  at pgm-ctr: 30 ",
+       "2026-04-10 06:30:00 check in \"/srv/books\", date taken none: records in the pass: 0, "
+       "would "
+       "change: 0, would be added: 0, days not in their month: 0, earlier than held: 0, "
+       "skipping months: 0; exit status 53, error 53 at site 30\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    if (c.master) fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+    const std::string entries = fake.files["ACCAUTO.DAT"];
+    if (c.failing)
+      fake.fail_next(*c.failing, Failure::system(platform::SystemFailure::access_denied));
+    EXPECT_EQ(run_request(fake, c.request), c.status);
+    EXPECT_EQ(fake.console, c.console);
+    EXPECT_EQ(fake.open_handles(), 0u);
+    EXPECT_EQ(fake.files.contains("run.log") ? fake.files["run.log"] : "", c.log);
+    if (c.failing == Call::open_log) {
+      EXPECT_EQ(fake.file_calls(), 1u) << "nothing else is done";
+      EXPECT_EQ(fake.files["ACCAUTO.DAT"], entries);
+    } else {
+      EXPECT_EQ(fake.calls.front().call, Call::open_log);
+      const auto append = std::find_if(fake.calls.begin(), fake.calls.end(),
+                                       [](const auto& r) { return r.call == Call::append; });
+      ASSERT_NE(append, fake.calls.end());
+      EXPECT_TRUE(std::none_of(append, fake.calls.end(), [](const auto& r) {
+        return r.name == "ACCAUTO.DAT" || r.name == "ACCMST.DAT";
+      })) << "the data files are closed before the line is written";
+    }
+  }
+}
+
+// A log that is a data file of the folder the run is in, whatever name the log was given,
+// refuses the run: nothing but the log's opening and closing is done, and no line is
+// written into the data file.
+TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
+  struct Case {
+    std::string data_file;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"ACCAUTO.DAT",
+       "accredate: the log \"ACCAUTO.DAT\" is the data file ACCAUTO.DAT\nSee 'accredate "
+       "--help'.\n"},
+      {"ACCMST.DAT",
+       "accredate: the log \"ACCMST.DAT\" is the data file ACCMST.DAT\nSee 'accredate "
+       "--help'.\n"},
+  };
+  for (const auto& [data_file, console] : cases) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(data_file + (check ? " --check" : ""));
+      FakePlatform fake;
+      fake.folders.insert("books");
+      fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+      fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+      const auto before = fake.files;
+      RunRequest request = logged(
+          check ? std::optional(PreviewRequest{PreviewMode::check, std::nullopt}) : std::nullopt);
+      request.log = data_file;
+      request.folder = "books";
+      EXPECT_EQ(run_request(fake, request), 2);
+      EXPECT_EQ(fake.console, console);
+      EXPECT_EQ(fake.files, before);
+      EXPECT_EQ(fake.open_handles(), 0u);
+      std::vector<Call> file_calls;
+      for (const auto& record : fake.calls) {
+        if (FakePlatform::is_file_service(record.call)) file_calls.push_back(record.call);
+      }
+      EXPECT_EQ(file_calls, (std::vector<Call>{Call::open_log, Call::enter_folder, Call::close}));
+    }
+  }
+}
+
+// A log whose last line was cut short gets a line break before the next line; a log that
+// ends in one, or is empty, gets the line alone.
+TEST(RunRequest, LineAfterALineCutShortStartsOnALineOfItsOwn) {
+  struct Case {
+    std::string before;
+    std::string separator;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"2026-04-09 06:30:00 run in\n", ""},
+                        Case{"2026-04-09 06:30:00 ru", "\n"}}) {
+    SCOPED_TRACE(c.before);
+    FakePlatform fake;
+    fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+    fake.files["run.log"] = c.before;
+    EXPECT_EQ(run_request(fake, logged()), 0);
+    EXPECT_TRUE(fake.files["run.log"].starts_with(c.before + c.separator + "2026-04-10 06:30:00"))
+        << fake.files["run.log"];
+  }
+}
+
+// --verbose prints the run's account, and a run-time error's plain words after the
+// report; a verbose line that the standard output does not take is error 61 at site 190,
+// which the log records.
+TEST(RunRequest, VerboseLinesAndTheirPrintingFailure) {
+  FakePlatform fake;
+  fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+  fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+  RunRequest request = logged();
+  request.verbose = true;
+  fake.output_limit = 10;
+  EXPECT_EQ(run_request(fake, request), 61);
+  EXPECT_EQ(fake.output, "accredate:");
+  EXPECT_TRUE(
+      fake.console.starts_with("\nError 61  at pgm-ctr: 190 \naccredate: the standard "
+                               "output: error 61 at site 190, printing on the"))
+      << fake.console;
+  EXPECT_TRUE(fake.files["run.log"].ends_with("exit status 61, error 61 at site 190\n"));
+
+  FakePlatform again;
+  again.files["ACCMST.DAT"] = fixtures::master_file("1");
+  again.files["ACCAUTO.DAT"] = fake.files["ACCAUTO.DAT"];
+  request.log.reset();
+  // The folder's path, escaped; the name -C gave when the host cannot tell the path.
+  again.folder_path = "/srv/\"q\x01";
+  EXPECT_EQ(run_request(again, request), 0);
+  EXPECT_EQ(again.output,
+            "accredate: run in \"/srv/\\\"q\\x01\", date taken 2026-04-10: records in the pass: 1, "
+            "changed: 0, added: 0, days not in their month: 0\n");
+  again.output.clear();
+  again.folder_path.reset();
+  again.folders.insert("books");
+  request.folder = "books";
+  EXPECT_EQ(run_request(again, request), 0);
+  EXPECT_TRUE(again.output.starts_with("accredate: run in \"books\", date taken")) << again.output;
+}
+
+}  // namespace
+}  // namespace accredate::run
