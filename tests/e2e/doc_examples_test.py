@@ -49,30 +49,39 @@ class Example:
         self.where, self.kind, self.text, self.skip = where, kind, text, skip
 
 
-def markdown_examples(path, name):
-    """The fenced blocks of a Markdown page, with the marker before each."""
-    examples = []
+def blocks(path, marker, opening, closing):
+    """Each block of a page between a line matching `opening` and the next line that is
+    `closing`: its first line's number, the match of its opening, its lines, and the skip
+    reason of a line matching `marker` before it (None without one)."""
     lines = open(path, encoding="utf-8").read().split("\n")
     skip, i = None, 0
     while i < len(lines):
-        marker = re.match(r"<!-- example: skip (.*) -->", lines[i])
-        if marker:
-            skip = marker.group(1)
-        fence = re.match(r"```(\w*)$", lines[i])
-        if fence:
+        marked = re.match(marker, lines[i])
+        if marked:
+            skip = marked.group(1)
+        opened = re.match(opening, lines[i])
+        if opened:
             start = i + 1
             i = start
-            while lines[i] != "```":
+            while lines[i] != closing:
                 i += 1
-            body = "\n".join(lines[start:i])
-            kind = {"sh": "shell", "crontab": "crontab", "python": "python",
-                    "bat": "batch"}.get(fence.group(1))
-            if kind is None and body.startswith("$ "):
-                kind = "transcript"
-            if kind:
-                examples.append(Example(f"{name}:{start}", kind, body, skip))
+            yield start, opened, lines[start:i], skip
             skip = None
         i += 1
+
+
+def markdown_examples(path, name):
+    """The fenced blocks of a Markdown page."""
+    examples = []
+    for start, fence, lines, skip in blocks(path, r"<!-- example: skip (.*) -->",
+                                            r"```(\w*)$", "```"):
+        body = "\n".join(lines)
+        kind = {"sh": "shell", "crontab": "crontab", "python": "python",
+                "bat": "batch"}.get(fence.group(1))
+        if kind is None and body.startswith("$ "):
+            kind = "transcript"
+        if kind:
+            examples.append(Example(f"{name}:{start}", kind, body, skip))
     return examples
 
 
@@ -89,32 +98,20 @@ CRON_LINE = re.compile(r"^\s*(\S+\s+){5}(?P<command>.*accredate.*)$")
 def manual_examples(path, name):
     """The .EX blocks of the manual page."""
     examples = []
-    lines = open(path, encoding="utf-8").read().split("\n")
-    skip, i = None, 0
-    while i < len(lines):
-        marker = re.match(r'\.\\" example: skip (.*)', lines[i])
-        if marker:
-            skip = marker.group(1)
-        if lines[i] == ".EX":
-            start = i + 1
-            i = start
-            while lines[i] != ".EE":
-                i += 1
-            body = "\n".join(roff_text(line) for line in lines[start:i])
-            if body.startswith("$ "):
-                kind = "transcript"
-            elif body.startswith("@echo off"):
-                kind = "batch"
-            elif CRON_LINE.match(body) and "\n" not in body:
-                kind = "crontab"
-            elif re.search(r"^\s*(\S+\) )?accredate ", body, re.M):
-                kind = "shell"
-            else:
-                kind = None  # a block of output
-            if kind:
-                examples.append(Example(f"{name}:{start}", kind, body, skip))
-            skip = None
-        i += 1
+    for start, _, lines, skip in blocks(path, r'\.\\" example: skip (.*)', r"\.EX$", ".EE"):
+        body = "\n".join(roff_text(line) for line in lines)
+        if body.startswith("$ "):
+            kind = "transcript"
+        elif body.startswith("@echo off"):
+            kind = "batch"
+        elif CRON_LINE.match(body) and "\n" not in body:
+            kind = "crontab"
+        elif re.search(r"^\s*(\S+\) )?accredate ", body, re.M):
+            kind = "shell"
+        else:
+            kind = None  # a block of output
+        if kind:
+            examples.append(Example(f"{name}:{start}", kind, body, skip))
     return examples
 
 
