@@ -49,11 +49,16 @@ class Example:
         self.where, self.kind, self.text, self.skip = where, kind, text, skip
 
 
+def read_text(path):
+    with open(path, encoding="utf-8") as page:
+        return page.read()
+
+
 def blocks(path, marker, opening, closing):
     """Each block of a page between a line matching `opening` and the next line that is
     `closing`: its first line's number, the match of its opening, its lines, and the skip
     reason of a line matching `marker` before it (None without one)."""
-    lines = open(path, encoding="utf-8").read().split("\n")
+    lines = read_text(path).split("\n")
     skip, i = None, 0
     while i < len(lines):
         marked = re.match(marker, lines[i])
@@ -118,7 +123,7 @@ def manual_examples(path, name):
 def readme_txt_examples(path, name):
     """The zip's README.txt: its batch file (the indented block from @echo off) and the
     task's arguments."""
-    text = open(path, encoding="utf-8").read()
+    text = read_text(path)
     examples = []
     batch = re.search(r"^    @echo off\n(    .*\n)+", text, re.M)
     if batch:
@@ -168,9 +173,17 @@ class Scratch:
 
     def run(self, test, argv, day, cron=False):
         """Runs argv in the books folder on `day`; returns (status, both streams)."""
+        # A sanitizer build needs these with the clock library preloaded, as in the
+        # end-to-end harness (harness.cpp says why); other builds ignore them.
+        asan = os.environ.get("ASAN_OPTIONS")
         env = {"HOME": self.home, "LANG": "C", "TZ": "UTC",
                "PATH": f"{self.bin}:/usr/bin:/bin",
-               "LD_PRELOAD": CLOCK, "FAKETIME": f"@{day} 12:00:00"}
+               "LD_PRELOAD": CLOCK, "FAKETIME": f"@{day} 12:00:00",
+               "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+               "ASAN_OPTIONS": (f"{asan}:" if asan else "") +
+               "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1"}
+        if "UBSAN_OPTIONS" in os.environ:
+            env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
         if cron:
             env.update(SHELL="/bin/sh", LOGNAME="nobody")
         process = subprocess.Popen(argv, cwd=self.home if cron else self.books, env=env,
