@@ -78,8 +78,9 @@ endfunction()
 
 # CHANGELOG.md as a Debian changelog: each "## VERSION (DATE)" section becomes an entry,
 # each of its list items or paragraphs an item of the entry (the Markdown code quotes
-# dropped), a "### heading" an item of its own. An unreleased version is for the
-# distribution UNRELEASED.
+# dropped), a "### heading" an item of its own. Every entry is for the distribution
+# unstable, an unreleased version's too: a package made from the sources is one that users
+# install, and UNRELEASED would mark it as not fit to be.
 function(accredate_debian_changelog source output)
   accredate_debian_lines(${source} lines)
   string(ASCII 26 semicolon)
@@ -114,15 +115,11 @@ function(accredate_debian_changelog source output)
       endif()
       set(version ${CMAKE_MATCH_1})
       set(date ${CMAKE_MATCH_2})
-      set(distribution unstable)
-      if(date STREQUAL "unreleased")
-        set(distribution UNRELEASED)
-      endif()
       accredate_debian_date("${date}" trailer_date)
       if(NOT "${out}" STREQUAL "")
         string(APPEND out "\n")
       endif()
-      string(APPEND out "accredate (${version}) ${distribution}${semicolon} urgency=medium\n\n")
+      string(APPEND out "accredate (${version}) unstable${semicolon} urgency=medium\n\n")
       set(items_written FALSE)
     elseif("${version}" STREQUAL "")
       # The title and the words before the first version.

@@ -6,7 +6,8 @@
 # README links to; CPack makes of it the Debian package
 # accredate_VERSION_ARCH.deb, with the Debian forms of the changelog and the licence
 # (changelog.gz, copyright) in place of CHANGELOG.md and LICENSE. For Windows it installs
-# one folder for a user to unpack anywhere: accredate.exe, README.txt, LICENSE.txt and the
+# one folder for a user to unpack anywhere: accredate.exe, README.txt (the guide for Windows
+# users, packaging/windows/README.txt), LICENSE.txt and the
 # reference pages in doc\, all with CR LF line ends, the example data and a batch file that
 # runs the program on them; CPack
 # makes of it accredate-VERSION-win64.zip. The packages land in <build>/packages.
@@ -46,7 +47,7 @@ if(WIN32)
   configure_file(packaging/windows/accredate.rc.in accredate.rc @ONLY)
   target_sources(accredate PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc)
 
-  accredate_to_crlf(${PROJECT_SOURCE_DIR}/README.md README.txt)
+  accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat run-example.bat)
   set(user_pages "")
@@ -102,10 +103,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The package's summary line comes before these lines.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "accredate works on two data files of a bookkeeping package, ACCMST.DAT and
-ACCAUTO.DAT, in the current directory. It stamps every automatic (recurring)
-entry of ACCAUTO.DAT with the most recent month in which the entry's day of the
-month has been reached, and leaves every other byte of the file as it was.
-A dry run or a check previews what a run would change.")
+ACCAUTO.DAT, in the current directory or in the directory named with -C. It
+stamps every automatic (recurring) entry of ACCAUTO.DAT with the most recent
+month in which the entry's day of the month has been reached, and leaves every
+other byte of the file as it was. A dry run or a check previews what a run
+would change; --log keeps a line of every run.")
 endif()
 
 set(CPACK_PACKAGE_NAME accredate)
