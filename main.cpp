@@ -8,6 +8,7 @@
 #include "rt/start.h"
 #include "run/command_line/command_line.h"
 #include "run/request/info_text_program.h"
+#include "run/request/refusals.h"
 #include "run/request/run_request.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
       platform.end_process(rt::start_run(platform, program));
     }
     if (const auto* refusal = std::get_if<run::Refusal>(&command)) {
-      platform.write_console(refusal->message);
+      platform.write_console(run::refusal_message(*refusal));
       platform.end_process(rt::kNotStartedStatus);
     }
     // All that is left: a run or a preview.

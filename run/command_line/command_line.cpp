@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "files/auto_entry_record.h"
-#include "files/failure_table.h"
-#include "files/master_values.h"
 #include "rt/calendar.h"
-#include "rt/error_number.h"
 #include "rt/shown_bytes.h"
 #include "run/command_line/version.h"
 #include "run/errors/error_catalogue.h"
@@ -77,11 +73,7 @@ constexpr std::string_view kHelp =
     "See accredate(1) for the preview's lines, every error number and site.\n";
 #endif
 
-constexpr std::string_view kSeeHelp = "See 'accredate --help'.\n";
-
-Refusal refusal(std::string_view why) {
-  return {"accredate: " + std::string(why) + "\n" + std::string(kSeeHelp)};
-}
+Refusal refusal(std::string why) { return {std::move(why)}; }
 
 // Whether `arg` begins with a dash other than "-": one of U+2010 to U+2015 or U+2212 in
 // UTF-8, or the en or em dash of the Windows code page (0x96, 0x97).
@@ -145,21 +137,6 @@ Command explain(std::string_view number) {
   }
   return refusal("the utility never reports error " + std::string(number) +
                  "; the numbers it reports are " + known);
-}
-
-// Why `failure` refused a name: the words after the name in a refusal (none when the
-// failure tables give no reason a user can act on).
-std::string_view reason_of(const platform::Failure& failure) {
-  if (failure.is(platform::SystemFailure::not_a_folder)) return ": it is not a folder";
-  switch (files::error_number_for(failure)) {
-    case rt::error::file_not_found:
-    case rt::error::path_not_found:
-      return ": there is no such folder";
-    case rt::error::access_denied:
-      return ": access denied";
-    default:
-      return {};
-  }
 }
 
 }  // namespace
@@ -246,40 +223,6 @@ Command read_command_line(std::span<const std::string_view> args) {
         PreviewRequest{dry_run ? PreviewMode::dry_run : PreviewMode::check, date, preview_format};
   }
   return request;
-}
-
-std::optional<Refusal> enter_named_folder(platform::Platform& platform, const RunRequest& request) {
-  if (!request.folder) return std::nullopt;
-  const std::optional<platform::Failure> failure = platform.enter_folder(*request.folder);
-  if (!failure) return std::nullopt;
-  return refusal("cannot enter the folder " + rt::shown_bytes(*request.folder) +
-                 std::string(reason_of(*failure)));
-}
-
-OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
-  const platform::Opened opened = platform.open_log(name);
-  if (!opened.failure) return {opened.handle, std::nullopt};
-  // A folder under the name (even one named with a slash at its end) is a folder, whatever
-  // the host's failure says; the device that is not ready is, for a log, most often a pipe.
-  std::string_view why = reason_of(*opened.failure);
-  if (platform.is_folder(name)) {
-    why = ": it is a folder";
-  } else if (files::error_number_for(*opened.failure) == rt::error::drive_not_ready) {
-    why = ": it is a pipe that nobody reads, or a device that is not there";
-  }
-  return {{}, refusal("cannot open the log " + rt::shown_bytes(name) + std::string(why))};
-}
-
-std::optional<Refusal> refuse_log_on_data_file(platform::Platform& platform, std::string_view name,
-                                               platform::FileHandle log) {
-  for (const std::string_view data_file :
-       {files::AutoEntryRecord::kFileName, files::MasterFile::kFileName}) {
-    if (platform.is_same_file(log, data_file)) {
-      return refusal("the log " + rt::shown_bytes(name) + " is the data file " +
-                     std::string(data_file));
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace accredate::run

@@ -22,7 +22,7 @@
 //                         after a run-time error, of a run or a preview, a line of plain
 //                         words after the report (run/request/run_account.h);
 //   --log FILE            (or --log=FILE, once) a line appended to FILE for the run or the
-//                         preview (run/request/run_account.h); FILE is opened before the folder of
+//                         preview (run/request/run_log.h); FILE is opened before the folder of
 //                         -C is entered, so a relative name is taken from the current folder, and
 //                         one that cannot be opened is refused, as is one that is a data
 //                         file of the folder the run is in;
@@ -41,7 +41,6 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/platform.h"
 #include "run/command_line/request.h"
 
 namespace accredate::run {
@@ -51,31 +50,16 @@ namespace accredate::run {
 struct InfoText {
   std::string text;
 };
-// A message (with its line break) to write on the console, then exit status 2
-// (rt::kNotStartedStatus).
+// A command line, or a request, that is refused: exit status 2 (rt::kNotStartedStatus),
+// after the message that run/request/refusals.h makes of it on the console.
 struct Refusal {
-  std::string message;
+  std::string reason;  // what is refused and why, such as: unknown option "-x"
+  std::string hint = "See 'accredate --help'.";
 };
 using Command = std::variant<InfoText, Refusal, RunRequest>;
 
 // What `args` (the arguments after the program's name) ask for.
 Command read_command_line(std::span<const std::string_view> args);
-
-// Enters the folder that `request` names, when it names one. None when the run can begin;
-// else the refusal that names the folder, and the current folder is as it was.
-std::optional<Refusal> enter_named_folder(platform::Platform& platform, const RunRequest& request);
-
-// The log, opened to append to; or the refusal that names it, when it cannot be opened
-// (nothing is then created).
-struct OpenedLog {
-  platform::FileHandle handle;
-  std::optional<Refusal> refusal;
-};
-OpenedLog open_named_log(platform::Platform& platform, std::string_view name);
-// The refusal of the log `name`, open on `log`, when it is one of the data files in the
-// current folder; none when it is neither.
-std::optional<Refusal> refuse_log_on_data_file(platform::Platform& platform, std::string_view name,
-                                               platform::FileHandle log);
 
 }  // namespace accredate::run
 

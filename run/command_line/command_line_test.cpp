@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "run/errors/error_catalogue.h"
-#include "testing/fake_platform.h"
+#include "run/request/refusals.h"
 
 namespace accredate::run {
 namespace {
@@ -22,7 +22,8 @@ std::string answer_of(Args args) {
 
 std::string refusal_of(Args args) {
   const Command command = read(std::move(args));
-  return std::holds_alternative<Refusal>(command) ? std::get<Refusal>(command).message : "";
+  return std::holds_alternative<Refusal>(command) ? refusal_message(std::get<Refusal>(command))
+                                                  : "";
 }
 
 // The version text in the form GNU tools give it: name and version, the copyright line,
@@ -269,45 +270,6 @@ TEST(CommandLine, ExplainRefusesNumbersNeverReported) {
               refused("the utility never reports error " + std::string(n) +
                       "; the numbers it reports are " + known));
   }
-}
-
-TEST(CommandLine, NamedFolderIsEnteredOrRefusedByName) {
-  struct Case {
-    std::string folder;
-    std::optional<platform::Failure> failure;  // planned for entering it
-    std::string why;                           // empty: entered
-  };
-  using platform::Failure;
-  using platform::SystemFailure;
-  const Case cases[] = {
-      {"BOOKS", std::nullopt, ""},
-      {"NONE", std::nullopt, "cannot enter the folder \"NONE\": there is no such folder"},
-      {"FILE", std::nullopt, "cannot enter the folder \"FILE\": it is not a folder"},
-      {"BOOKS", Failure::system(SystemFailure::path_not_found),
-       "cannot enter the folder \"BOOKS\": there is no such folder"},
-      {"BOOKS", Failure::system(SystemFailure::access_denied),
-       "cannot enter the folder \"BOOKS\": access denied"},
-      {"BOOKS", Failure::unnamed(), "cannot enter the folder \"BOOKS\""},
-      {"BOOKS", Failure::device(platform::DeviceFailure::drive_not_ready),
-       "cannot enter the folder \"BOOKS\""},
-      {"\x1B[2J\n", std::nullopt,
-       "cannot enter the folder \"\\x1b[2J\\x0a\": there is no such folder"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.folder);
-    platform::FakePlatform fake;
-    fake.folders.insert("BOOKS");
-    fake.files["FILE"] = "";
-    if (c.failure) fake.fail_next(platform::FakePlatform::Call::enter_folder, *c.failure);
-    const std::optional<Refusal> refusal = enter_named_folder(fake, {std::nullopt, c.folder});
-    EXPECT_EQ(refusal ? refusal->message : "", c.why.empty() ? "" : refused(c.why));
-    EXPECT_EQ(fake.current_folder, c.why.empty() ? c.folder : "");
-    EXPECT_EQ(fake.files.size(), 1u) << "nothing is created";
-  }
-  // Without a folder, nothing is asked of the platform.
-  platform::FakePlatform fake;
-  EXPECT_EQ(enter_named_folder(fake, RunRequest{}), std::nullopt);
-  EXPECT_TRUE(fake.calls.empty());
 }
 
 }  // namespace

@@ -77,16 +77,22 @@ void PreviewTally::count(const EntryVerdict& verdict) {
   if (verdict.held.months_skipped > 0) ++counts_.skipping_months;
 }
 
+std::string counts_text(const PreviewCounts& counts, CountWords words) {
+  const bool preview = words == CountWords::preview;
+  std::string text = "records in the pass: " + std::to_string(counts.records) +
+                     (preview ? ", would change: " : ", changed: ") +
+                     std::to_string(counts.changed) +
+                     (preview ? ", would be added: " : ", added: ") + std::to_string(counts.added) +
+                     ", days not in their month: " + std::to_string(counts.days_not_in_month);
+  if (!preview) return text;
+  if (counts.file_missing)
+    text += ", " + std::string(AutoEntryRecord::kFileName) + " would be created";
+  return text + ", earlier than held: " + std::to_string(counts.earlier_than_held) +
+         ", skipping months: " + std::to_string(counts.skipping_months);
+}
+
 std::string PreviewTally::summary_line() const {
-  return "records in the pass: " + std::to_string(counts_.records) +
-         ", would change: " + std::to_string(counts_.changed) +
-         ", would be added: " + std::to_string(counts_.added) +
-         ", days not in their month: " + std::to_string(counts_.days_not_in_month) +
-         (counts_.file_missing
-              ? ", " + std::string(AutoEntryRecord::kFileName) + " would be created"
-              : "") +
-         ", earlier than held: " + std::to_string(counts_.earlier_than_held) +
-         ", skipping months: " + std::to_string(counts_.skipping_months) + "\n";
+  return counts_text(counts_, CountWords::preview) + "\n";
 }
 
 }  // namespace accredate::run

@@ -71,6 +71,14 @@ struct PreviewCounts {
   bool file_missing = false;  // a run would create ACCAUTO.DAT
 };
 
+// The words of the counts: a run's say what it did, a preview's what a run would do.
+enum class CountWords : std::uint8_t { run, preview };
+
+// `counts` in `words`, without a line break. A run's counts are the records of the pass,
+// those changed, those added and the days not in their month; a preview's are its summary
+// line.
+std::string counts_text(const PreviewCounts& counts, CountWords words);
+
 class PreviewTally {
  public:
   void count(const EntryVerdict& verdict);
@@ -85,7 +93,7 @@ class PreviewTally {
     return counts_.file_missing || counts_.changed > 0 || counts_.added > 0;
   }
 
-  // The summary line, with its line break.
+  // The summary line of a preview, with its line break.
   std::string summary_line() const;
 
  private:

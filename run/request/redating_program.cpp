@@ -10,21 +10,17 @@ void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels) {
   pass_over_entries(runtime, channels, PassSettings{});
 }
 
-RedatingProgram::RedatingProgram(const RunRequest& request, std::string folder)
-    : folder_(std::move(folder)) {
-  if (request.verbose || request.log) accounted_ = request;
-}
-
 void RedatingProgram::run(rt::Runtime& runtime) {
-  if (!accounted_) {
+  if (!accounting_) {
     run_redating(runtime, channels_);
     return;
   }
   AccountKeeper keeper(account_);
   pass_over_entries(runtime, channels_, {files::RecordOpening::update, std::nullopt, &keeper});
-  if (accounted_->verbose) {
+  if (accounting_->print) {
     runtime.mark_site(rt::Site::print_output);
-    output_.print(runtime, "accredate: " + account_of(*accounted_, folder_, account_) + "\n");
+    output_.print(runtime,
+                  "accredate: " + account_of(std::nullopt, accounting_->folder, account_) + "\n");
     output_.flush(runtime);
   }
 }

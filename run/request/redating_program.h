@@ -16,15 +16,21 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "files/channel_registry.h"
 #include "files/standard_output.h"
 #include "rt/runtime.h"
 #include "rt/start.h"
-#include "run/command_line/command_line.h"
 #include "run/request/run_account.h"
 
 namespace accredate::run {
+
+// How a run keeps its account, for --verbose or --log.
+struct RunAccounting {
+  bool print = false;  // --verbose: print it when the pass is over
+  std::string folder;  // the account's name for the current folder
+};
 
 void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
 
@@ -33,9 +39,9 @@ void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
 class RedatingProgram final : public rt::Program {
  public:
   RedatingProgram() = default;
-  // The run that `request` asks for, in `folder` (its account's name for the current
-  // folder): with --verbose or --log it keeps its account.
-  RedatingProgram(const RunRequest& request, std::string folder);
+  // A run that keeps its account as `accounting` says.
+  explicit RedatingProgram(std::optional<RunAccounting> accounting)
+      : accounting_(std::move(accounting)) {}
 
   void run(rt::Runtime& runtime) override;
   void close_everything(rt::Runtime& runtime) noexcept override;
@@ -44,8 +50,7 @@ class RedatingProgram final : public rt::Program {
   const PassAccount& account() const { return account_; }
 
  private:
-  std::optional<RunRequest> accounted_;  // the request, when the run keeps its account
-  std::string folder_;
+  std::optional<RunAccounting> accounting_;  // none: the run keeps no account
   PassAccount account_;
   files::ChannelRegistry channels_;
   files::StandardOutput output_;

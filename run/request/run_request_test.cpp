@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "run/request/run_account.h"
 #include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 

@@ -1,0 +1,95 @@
+#include "run/request/run_log.h"
+
+#include <initializer_list>
+
+#include "files/auto_entry_record.h"
+#include "files/failure_table.h"
+#include "files/master_values.h"
+#include "rt/error_number.h"
+#include "rt/shown_bytes.h"
+#include "rt/start.h"
+#include "run/request/refusals.h"
+
+namespace accredate::run {
+namespace {
+
+// Two digits, from 00.
+std::string two_digits(int value) {
+  return std::string(value < 10 ? "0" : "") + std::to_string(value);
+}
+
+}  // namespace
+
+std::string log_line(const platform::LocalTime& began, std::string_view account, int status,
+                     const std::optional<rt::RunError>& error) {
+  const platform::Date& date = began.date;
+  std::string line = std::to_string(date.year) + "-" + two_digits(date.month) + "-" +
+                     two_digits(date.day) + " " + two_digits(began.hour) + ":" +
+                     two_digits(began.minute) + ":" + two_digits(began.second) + " ";
+  line += account;
+  line += "; exit status " + std::to_string(status);
+  if (error) {
+    line += ", error " + std::to_string(error->number) + " at site " +
+            std::to_string(rt::site_number(error->site));
+  }
+  return line + "\n";
+}
+
+OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
+  const platform::Opened opened = platform.open_log(name);
+  if (!opened.failure) return {opened.handle, std::nullopt};
+  // A folder under the name (even one named with a slash at its end) is a folder, whatever
+  // the host's failure says; the device that is not ready is, for a log, most often a pipe.
+  std::string_view why = reason_of(*opened.failure);
+  if (platform.is_folder(name)) {
+    why = ": it is a folder";
+  } else if (files::error_number_for(*opened.failure) == rt::error::drive_not_ready) {
+    why = ": it is a pipe that nobody reads, or a device that is not there";
+  }
+  return {{}, Refusal{"cannot open the log " + rt::shown_bytes(name) + std::string(why)}};
+}
+
+RunLog::RunLog(platform::Platform& platform, std::string_view name, platform::FileHandle handle)
+    : platform_(platform), name_(name), handle_(handle), began_(platform.local_time()) {}
+
+RunLog::~RunLog() {
+  if (open_) platform_.close(handle_);
+}
+
+std::optional<Refusal> RunLog::refuse_on_data_file() {
+  for (const std::string_view data_file :
+       {files::AutoEntryRecord::kFileName, files::MasterFile::kFileName}) {
+    if (platform_.is_same_file(handle_, data_file)) {
+      return Refusal{"the log " + rt::shown_bytes(name_) + " is the data file " +
+                     std::string(data_file)};
+    }
+  }
+  return std::nullopt;
+}
+
+int RunLog::finish(std::string_view account, int status, const std::optional<rt::RunError>& error) {
+  std::string line = log_line(began_, account, status, error);
+  // A line that an earlier run left cut short (on a full medium) is ended first, so that
+  // this one stands on a line of its own.
+  if (const std::optional<std::byte> last = platform_.last_byte(handle_);
+      last && *last != std::byte{'\n'}) {
+    line.insert(0, 1, '\n');
+  }
+  const platform::Transfer written = platform_.append(handle_, line);
+  std::optional<platform::Failure> failure = written.failure;
+  const std::optional<platform::Failure> closing = platform_.close(handle_);
+  open_ = false;
+  if (!failure) failure = closing;
+  if (written.count == line.size() && !failure) return status;
+  std::string why = "the medium is full";
+  if (failure) {
+    const std::string number = std::to_string(files::error_number_for(*failure));
+    why = "error " + number + " (see accredate --explain " + number + ")";
+  }
+  // After a report, which ends without a line break, the message is on a line of its own.
+  platform_.write_console(std::string(error ? "\n" : "") + "accredate: the log " +
+                          rt::shown_bytes(name_) + " did not take this run's line: " + why + "\n");
+  return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
+}
+
+}  // namespace accredate::run

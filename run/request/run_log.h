@@ -1,0 +1,73 @@
+// The log that --log names: one line appended for every run or preview.
+//
+// The log is opened to append to before the folder of -C is entered (so a relative name
+// is taken from the current folder); one that cannot be opened is refused, with nothing
+// created. Once the folder is entered, a log that is ACCAUTO.DAT or ACCMST.DAT of it
+// (under any name or link) is refused too, and not a byte is written into it. Its line is
+// the local date and time at which the run began, the run's account (run_account.h) and
+// the exit status, with the report's error and site when there was one:
+//
+//   2026-04-10 06:30:00 run in "/srv/books", date taken none: records in the pass: 0,
+//   changed: 0, added: 0, days not in their month: 0; exit status 53, error 53 at site 30
+//
+// (on one line), appended with one write after every data file is closed, on a line of its
+// own even after a line that an earlier run left cut short. A line that cannot be written
+// whole, or a log that does not close, is a message on the console and exit status
+// kLogNotWrittenStatus, unless a run-time error or a refusal gave the status.
+#ifndef ACCREDATE_RUN_REQUEST_RUN_LOG_H_
+#define ACCREDATE_RUN_REQUEST_RUN_LOG_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "rt/runtime.h"
+#include "run/command_line/command_line.h"
+
+namespace accredate::run {
+
+// The exit status after a run whose log line could not be written: no run-time error
+// has this number, and neither a refusal (2) nor a check (1) gives it.
+inline constexpr int kLogNotWrittenStatus = 3;
+
+// The log's line for `account`, with its line break.
+std::string log_line(const platform::LocalTime& began, std::string_view account, int status,
+                     const std::optional<rt::RunError>& error);
+
+// The log `name`, opened to append to; or the refusal that names it, when it cannot be
+// opened (nothing is then created).
+struct OpenedLog {
+  platform::FileHandle handle;
+  std::optional<Refusal> refusal;
+};
+OpenedLog open_named_log(platform::Platform& platform, std::string_view name);
+
+// The log that a request names, open from the start of the run to its end: `handle`, as
+// open_named_log opened it. It takes the local time at which the run began.
+class RunLog {
+ public:
+  RunLog(platform::Platform& platform, std::string_view name, platform::FileHandle handle);
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+  ~RunLog();
+
+  // The refusal of the log when it is one of the data files of the current folder.
+  std::optional<Refusal> refuse_on_data_file();
+
+  // Appends the line for `account` and closes the log; the exit status `status` becomes
+  // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
+  // error or a refusal gave it.
+  int finish(std::string_view account, int status, const std::optional<rt::RunError>& error);
+
+ private:
+  platform::Platform& platform_;
+  std::string name_;
+  platform::FileHandle handle_;
+  platform::LocalTime began_;
+  bool open_ = true;
+};
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_REQUEST_RUN_LOG_H_
