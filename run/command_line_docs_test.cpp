@@ -58,13 +58,12 @@ Spellings spellings_in(std::string_view text) {
 std::string plain_roff(std::string_view line) {
   std::string plain;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\\' || i + 1 == line.size()) {
-      plain += line[i];
-    } else if (line[i + 1] == '-') {
+    const char escaped = line[i] == '\\' && i + 1 < line.size() ? line[i + 1] : '\0';
+    if (escaped == '-') {
       plain += '-', ++i;
-    } else if (line[i + 1] == 'f' && i + 2 < line.size()) {
+    } else if (escaped == 'f' && i + 2 < line.size()) {
       i += 2;  // \fB, \fR, \fI
-    } else if (line[i + 1] == 'c') {
+    } else if (escaped == 'c') {
       ++i;
     } else {
       plain += line[i];

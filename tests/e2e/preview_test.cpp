@@ -488,7 +488,8 @@ struct CommandLineCase {
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
-class PreviewCommandLine : public EndToEndPreview, public ::testing::WithParamInterface<CommandLineCase> {};
+class PreviewCommandLine : public EndToEndPreview,
+                           public ::testing::WithParamInterface<CommandLineCase> {};
 
 // ACCAUTO.DAT holds one entry for the 20th that a run on the clock's date would change,
 // so a refused command line that ran anyway would show in the folder.
