@@ -1,7 +1,6 @@
 #include "files/failure_table.h"
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "rt/runtime.h"
 #include "testing/fake_platform.h"
 #include "testing/run_error_of.h"
+#include "testing/source_text.h"
 
 namespace accredate::files {
 namespace {
@@ -30,7 +30,6 @@ using platform::SystemFailure;
 // (classify_win32_error in platform/windows_platform.cpp): up to 18 the system table's,
 // 19 to 31 the device table's 0 to 12. Larger codes are sorted by the Windows platform
 // before they reach a table, and so is 14 (not enough memory, the system table's 8).
-const std::string kSources = ACCREDATE_SOURCE_DIR;
 constexpr int kFirstDeviceCode = 19;
 constexpr int kLastTableCode = 31;
 constexpr int kSortedByThePlatform = 14;
@@ -50,11 +49,9 @@ std::pair<Failure::Source, std::uint8_t> table_code(int windows_code) {
 
 // The rows of doc/windows.md's table "The Windows codes": | codes | meaning | error |.
 DocumentedTables documented_tables() {
-  std::ifstream in(kSources + "/doc/windows.md");
-  EXPECT_TRUE(in.good()) << "cannot read doc/windows.md";
   DocumentedTables tables;
   bool inside = false;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : fixtures::lines_of(fixtures::source_text("doc/windows.md"))) {
     if (line.starts_with("## ")) inside = line == "## The Windows codes";
     if (!inside || !line.starts_with("| ")) continue;
     const std::string codes = line.substr(2, line.find('|', 2) - 2);

@@ -2,34 +2,20 @@
 // an option added to one and not to the others fails here, by name.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run/command_line.h"
+#include "testing/source_text.h"
 
 namespace accredate::run {
 namespace {
 
 using Spellings = std::set<std::string, std::less<>>;
 
-const std::string kSources = ACCREDATE_SOURCE_DIR;
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot read " << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using fixtures::lines_of;
+using fixtures::source_text;
 
 bool is_option_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -76,7 +62,7 @@ std::string plain_roff(std::string_view line) {
 std::vector<std::string> page_section(std::string_view name) {
   std::vector<std::string> section;
   bool inside = false;
-  for (const std::string& line : lines_of(file_text(kSources + "/doc/accredate.1"))) {
+  for (const std::string& line : lines_of(source_text("doc/accredate.1"))) {
     if (line.starts_with(".SH ")) {
       inside = line.substr(4) == name;
     } else if (inside) {
@@ -91,7 +77,7 @@ std::vector<std::string> page_section(std::string_view name) {
 // command_line.cpp that are an option and nothing more.
 Spellings parser_spellings() {
   Spellings found;
-  const std::string source = file_text(kSources + "/run/command_line.cpp");
+  const std::string source = source_text("run/command_line.cpp");
   for (std::size_t open = source.find('"'); open != std::string::npos;) {
     const std::size_t close = source.find('"', open + 1);
     if (close == std::string::npos) break;
@@ -129,7 +115,7 @@ TEST(CommandLineDocs, HelpAndManualPageListEveryOptionTheParserKnows) {
   }
   EXPECT_EQ(spellings_in(heads), parser) << "the manual page's OPTIONS\n" << heads;
 
-  const Spellings readme = spellings_in(file_text(kSources + "/README.md"));
+  const Spellings readme = spellings_in(source_text("README.md"));
   for (const std::string& spelling : parser) {
     EXPECT_TRUE(readme.contains(spelling)) << spelling << " is not in the README";
   }
