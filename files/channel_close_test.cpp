@@ -56,7 +56,7 @@ class ChannelCloseTest : public ::testing::Test {
   }
 
   void expect_all_gone() {
-    EXPECT_TRUE(channels_.empty());
+    EXPECT_TRUE(channels_.TEST_empty());
     EXPECT_EQ(runtime_.budget().in_use(), 0u) << "every buffer's room is given back";
     EXPECT_EQ(fake_.open_handles(), 0u);
   }

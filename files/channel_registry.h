@@ -85,9 +85,10 @@ class ChannelRegistry {
   // have been closed.
   void remove(std::int16_t number);
 
-  // The open channels, in the order of opening (the order in which they are closed).
-  const std::list<FileChannel>& channels() const { return channels_; }
-  bool empty() const { return channels_.empty(); }
+  // For tests: the open channels, in the order of opening (the order in which they are
+  // closed), and whether there are none.
+  const std::list<FileChannel>& TEST_channels() const { return channels_; }
+  bool TEST_empty() const { return channels_.empty(); }
   // The channel opened first among those still open, or null.
   FileChannel* first() { return channels_.empty() ? nullptr : &channels_.front(); }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "rt/runtime.h"
 #include "testing/fake_platform.h"
 #include "testing/run_error_of.h"
+#include "testing/source_text.h"
 
 namespace accredate::files {
 namespace {
@@ -22,36 +25,66 @@ using platform::DeviceFailure;
 using platform::Failure;
 using platform::SystemFailure;
 
-TEST(FailureTableTest, SystemFailuresEveryCode) {
-  const std::map<int, int> named = {
-      {2, error::file_not_found}, {3, error::path_not_found},       {4, error::too_many_open_files},
-      {5, error::access_denied},  {8, error::system_out_of_memory}, {15, error::file_not_found},
-      {16, error::access_denied}, {17, error::across_devices},      {18, error::file_not_found},
-  };
-  for (int code = 0; code <= 255; ++code) {
-    SCOPED_TRACE("system code " + std::to_string(code));
-    const auto it = named.find(code);
-    const int expected = it == named.end() ? error::system_failure : it->second;
-    EXPECT_EQ(error_number_for({Failure::Source::system, static_cast<std::uint8_t>(code), 0}),
-              expected);
+// The tables as the documentation gives them: doc/windows.md lists which Windows code
+// leads to which error number, and Windows codes up to 31 are the tables' own codes
+// (classify_win32_error in platform/windows_platform.cpp): up to 18 the system table's,
+// 19 to 31 the device table's 0 to 12. Larger codes are sorted by the Windows platform
+// before they reach a table, and so is 14 (not enough memory, the system table's 8).
+constexpr int kFirstDeviceCode = 19;
+constexpr int kLastTableCode = 31;
+constexpr int kSortedByThePlatform = 14;
+
+struct DocumentedTables {
+  // Every failure that a row names (by its table and code), and its error.
+  std::map<std::pair<Failure::Source, std::uint8_t>, int> named;
+  int any_other = 0;  // the error of every other failure
+};
+
+std::pair<Failure::Source, std::uint8_t> table_code(int windows_code) {
+  if (windows_code < kFirstDeviceCode) {
+    return {Failure::Source::system, static_cast<std::uint8_t>(windows_code)};
   }
+  return {Failure::Source::device, static_cast<std::uint8_t>(windows_code - kFirstDeviceCode)};
 }
 
-TEST(FailureTableTest, DeviceFailuresEveryCode) {
-  const std::map<int, int> table = {
-      {0, error::write_protected},      {1, error::device_failure},  {2, error::drive_not_ready},
-      {3, error::system_failure},       {4, error::medium_failure},  {5, error::system_failure},
-      {6, error::medium_failure},       {7, error::medium_failure},  {8, error::medium_failure},
-      {9, error::printer_out_of_paper}, {10, error::medium_failure}, {11, error::medium_failure},
-      {12, error::device_failure},      {13, error::system_failure}, {14, error::system_failure},
-      {15, error::system_failure},
-  };
-  for (int code = 0; code <= 255; ++code) {
-    SCOPED_TRACE("device code " + std::to_string(code));
-    const auto it = table.find(code);
-    const int expected = it == table.end() ? error::system_failure : it->second;
-    EXPECT_EQ(error_number_for({Failure::Source::device, static_cast<std::uint8_t>(code), 0}),
-              expected);
+// The rows of doc/windows.md's table "The Windows codes": | codes | meaning | error |.
+DocumentedTables documented_tables() {
+  DocumentedTables tables;
+  bool inside = false;
+  for (const std::string& line : fixtures::lines_of(fixtures::source_text("doc/windows.md"))) {
+    if (line.starts_with("## ")) inside = line == "## The Windows codes";
+    if (!inside || !line.starts_with("| ")) continue;
+    const std::string codes = line.substr(2, line.find('|', 2) - 2);
+    if (codes.starts_with("Windows code")) continue;  // the heading
+    const int error = std::stoi(line.substr(line.find_last_of('|', line.size() - 2) + 1));
+    if (codes.starts_with("any other")) {
+      tables.any_other = error;
+      continue;
+    }
+    std::istringstream list(codes);
+    for (std::string code; std::getline(list, code, ',');) {
+      const int windows_code = std::stoi(code);
+      if (windows_code > kLastTableCode || windows_code == kSortedByThePlatform) continue;
+      const auto [it, added] = tables.named.emplace(table_code(windows_code), error);
+      EXPECT_TRUE(added || it->second == error) << "two errors for Windows code " << code;
+    }
+  }
+  EXPECT_FALSE(tables.named.empty()) << "no rows read from doc/windows.md";
+  EXPECT_EQ(tables.any_other, error::system_failure) << "the row of any other code";
+  return tables;
+}
+
+TEST(FailureTableTest, EveryCodeOfBothTablesGivesTheDocumentedError) {
+  const DocumentedTables tables = documented_tables();
+  for (const Failure::Source source : {Failure::Source::system, Failure::Source::device}) {
+    for (int code = 0; code <= 255; ++code) {
+      const Failure failure{source, static_cast<std::uint8_t>(code), 0};
+      SCOPED_TRACE((source == Failure::Source::system ? "system code " : "device code ") +
+                   std::to_string(code));
+      const auto it = tables.named.find({source, failure.code});
+      EXPECT_EQ(error_number_for(failure),
+                it == tables.named.end() ? tables.any_other : it->second);
+    }
   }
 }
 

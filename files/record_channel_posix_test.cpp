@@ -109,7 +109,7 @@ TEST_F(RecordChannelFileTest, RecordNumbersOnAFile) {
 TEST_F(RecordChannelFileTest, FolderOfThatNameIsAccessDenied) {
   fs::create_directory("ACCAUTO.DAT");
   EXPECT_EQ(error_of([&] { open_entry_file(); }), error::access_denied);
-  EXPECT_TRUE(channels_.empty());
+  EXPECT_TRUE(channels_.TEST_empty());
   EXPECT_EQ(runtime_.budget().in_use(), 0u);
   EXPECT_TRUE(fs::is_directory("ACCAUTO.DAT"));
 }
@@ -119,7 +119,7 @@ TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
   scratch_.put_file("ACCAUTO.DAT", sample_file(1));
   fs::permissions("ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(error_of([&] { open_entry_file(); }), error::access_denied);
-  EXPECT_TRUE(channels_.empty());
+  EXPECT_TRUE(channels_.TEST_empty());
   EXPECT_EQ(scratch_.file("ACCAUTO.DAT"), sample_file(1));
 }
 

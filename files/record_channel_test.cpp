@@ -147,7 +147,7 @@ TEST(RecordChannelOpenTest, CreateThatFindsTheFileThereOpensItInstead) {
     EXPECT_EQ(run.calls_of(Call::open_existing).size(), 2u) << "opened again once, no more";
     EXPECT_EQ(error, row.error);
     if (row.error != 0) {
-      EXPECT_TRUE(run.channels.empty());
+      EXPECT_TRUE(run.channels.TEST_empty());
       EXPECT_EQ(run.runtime.budget().in_use(), 0u);
       continue;
     }
@@ -164,7 +164,7 @@ TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
   EXPECT_EQ(error_of([&] { run.open_entry_file(); }), error::access_denied);
   EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
   EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
-  EXPECT_TRUE(run.channels.empty());
+  EXPECT_TRUE(run.channels.TEST_empty());
   EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
@@ -221,7 +221,7 @@ TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
                           RecordOpening::read_only);
     });
     EXPECT_EQ(error, error_number_for(failure));
-    EXPECT_TRUE(run.channels.empty());
+    EXPECT_TRUE(run.channels.TEST_empty());
     EXPECT_EQ(run.runtime.budget().in_use(), 0u);
   }
 }
@@ -269,14 +269,14 @@ TEST(RecordChannelOpenTest, ArgumentsAreCheckedInOrderBeforeAnyFileCall) {
     if (c.number_open) {
       run.channels.add(FileChannel{kChannel, {}, RecordChannelState{}, {}});
     }
-    const std::size_t registered = run.channels.channels().size();
+    const std::size_t registered = run.channels.TEST_channels().size();
     EXPECT_EQ(error_of([&] {
                 open_record_channel(run.runtime, run.channels, kChannel, c.name, c.length);
               }),
               c.error);
     if (c.error != 0) {
       EXPECT_EQ(run.fake.file_calls(), 0u);
-      EXPECT_EQ(run.channels.channels().size(), registered);
+      EXPECT_EQ(run.channels.TEST_channels().size(), registered);
       EXPECT_EQ(run.runtime.budget().in_use(), 0u);
     } else {
       EXPECT_EQ(run.runtime.budget().in_use(), static_cast<std::size_t>(c.length));

@@ -92,7 +92,7 @@ TEST_F(RecordChannelWindowsTest, FailuresOfOpeningWithTheirNumbers) {
     SCOPED_TRACE(row.what);
     row.prepare();
     EXPECT_EQ(error_of([&] { open_entry_file(); }), row.error);
-    EXPECT_TRUE(channels_.empty());
+    EXPECT_TRUE(channels_.TEST_empty());
     EXPECT_EQ(runtime_.budget().in_use(), 0u) << "the buffer's room is given back";
     for (const HANDLE h : others_) CloseHandle(h);
     others_.clear();

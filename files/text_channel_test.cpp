@@ -55,8 +55,8 @@ TEST_F(TextChannelTest, OpensForReadingOnlyAndReadsTheFirstBlock) {
   EXPECT_EQ(fake.calls[0].name, "ACCMST.DAT");
   EXPECT_EQ(fake.calls[1].call, FakePlatform::Call::read_next);
   EXPECT_EQ(fake.calls[1].size, TextChannelState::kBlockSize);
-  ASSERT_EQ(channels.channels().size(), 2u);
-  EXPECT_EQ(channels.channels().back().number, 1);  // registered at the end
+  ASSERT_EQ(channels.TEST_channels().size(), 2u);
+  EXPECT_EQ(channels.TEST_channels().back().number, 1);  // registered at the end
   EXPECT_EQ(runtime.budget().in_use(), TextChannelState::kBlockSize);
 }
 
@@ -90,17 +90,17 @@ TEST_F(TextChannelTest, RefusesANumberThatIsAlreadyOpen) {
   EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 1, "ACCMST.DAT"); }),
             error::channel_already_open);
   EXPECT_EQ(fake.count(FakePlatform::Call::open_existing), 1u);
-  EXPECT_EQ(channels.channels().size(), 1u);
+  EXPECT_EQ(channels.TEST_channels().size(), 1u);
   EXPECT_EQ(runtime.budget().in_use(), TextChannelState::kBlockSize);
 }
 
 TEST_F(TextChannelTest, NeedsRoomForTheReadBuffer) {
   fake.files["ACCMST.DAT"] = "1,";
-  runtime.budget().refuse_request(1);
+  runtime.budget().TEST_refuse_request(1);
   EXPECT_EQ(error_of([&] { open_text_channel(runtime, channels, 1, "ACCMST.DAT"); }),
             error::budget_exhausted);
   EXPECT_EQ(fake.file_calls(), 0u);
-  EXPECT_TRUE(channels.empty());
+  EXPECT_TRUE(channels.TEST_empty());
 }
 
 TEST_F(TextChannelTest, AFailedOpeningLeavesNothingBehind) {
@@ -132,7 +132,7 @@ TEST_F(TextChannelTest, AFailedOpeningLeavesNothingBehind) {
 
     EXPECT_EQ(error_of([&] { s.open(); }), c.error);
 
-    EXPECT_TRUE(s.channels.empty());
+    EXPECT_TRUE(s.channels.TEST_empty());
     EXPECT_EQ(s.runtime.budget().in_use(), 0u);
     EXPECT_EQ(s.fake.file_calls(), 1u);  // no creation, no read
     EXPECT_EQ(s.fake.files.contains("ACCMST.DAT"), c.failure.has_value());
@@ -299,7 +299,7 @@ TEST_F(TextChannelTest, NumbersAndTextsShareTheSeparators) {
 
 TEST_F(TextChannelTest, NeedsRoomForATextButNotForAnEmptyOne) {
   open("\"\",ABC,");
-  runtime.budget().refuse_request(2);  // the first request was the read buffer
+  runtime.budget().TEST_refuse_request(2);  // the first request was the read buffer
   EXPECT_EQ(text(), "");
   EXPECT_EQ(error_of([&] { text(); }), error::budget_exhausted);
 }

@@ -158,7 +158,7 @@ ReadOutcome read_master(std::string_view bytes) {
     }
     FUZZ_CHECK(runtime.pending_fault() == 0, "fault " + std::to_string(runtime.pending_fault()) +
                                                  " still pending after the error was raised");
-    FUZZ_CHECK(channels.empty(), std::string("a channel stayed registered"));
+    FUZZ_CHECK(channels.TEST_empty(), std::string("a channel stayed registered"));
     FUZZ_CHECK(runtime.budget().in_use() == 0, std::to_string(runtime.budget().in_use()) +
                                                    " bytes of the byte budget not given back");
   }

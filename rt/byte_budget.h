@@ -26,10 +26,10 @@ class ByteBudget {
   void give_back(std::size_t bytes);
 
   std::size_t in_use() const { return in_use_; }
-  // How many requests for room have been made (and counted) so far.
-  std::size_t requests() const { return requests_; }
-  // Makes the n-th counted request from the start (1-based) find no room, for tests.
-  void refuse_request(std::size_t n) { refused_request_ = n; }
+  // For tests: how many requests for room have been made (and counted) so far, and
+  // making the n-th counted request from the start (1-based) find no room.
+  std::size_t TEST_requests() const { return requests_; }
+  void TEST_refuse_request(std::size_t n) { refused_request_ = n; }
 
  private:
   std::size_t capacity_;

@@ -52,7 +52,7 @@ TEST(LeftAndRightPart, NegativeCountRaisesError5BeforeTakingRoom) {
       EXPECT_EQ(right->number, error::bad_argument);
     }
   }
-  EXPECT_EQ(runtime.budget().requests(), 0u);
+  EXPECT_EQ(runtime.budget().TEST_requests(), 0u);
 }
 
 TEST(Join, AppendsTheSecondTextToTheFirst) {
@@ -81,7 +81,7 @@ TEST(Join, TooLongRaisesError15BeforeTakingRoom) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, error::text_too_long);
   }
-  EXPECT_EQ(runtime.budget().requests(), 0u);
+  EXPECT_EQ(runtime.budget().TEST_requests(), 0u);
 }
 
 TEST(CompareText, ComparesUnsignedBytesAndAPrefixIsSmaller) {

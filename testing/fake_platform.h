@@ -1,15 +1,15 @@
 // A platform for tests: an in-memory file system, a settable date, captured console and
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
-// Every call is recorded in `calls`. File-service calls (opening, creating, reading,
-// writing, flushing, closing, entering a folder, opening and appending to a log, and
-// writing on the standard output) are
-// also numbered from
-// 1 in the order they are made; a planned failure names the call it hits by that number,
-// or by kind.
+// Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
+// creating, reading, writing, flushing, closing, entering a folder, opening and appending
+// to a log, and writing on the standard output) are also numbered from 1 in the order they
+// are made; a planned failure names the call it hits by that number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -88,8 +88,16 @@ class FakePlatform final : public Platform {
   // Fails the next call of `kind` (a file-service call).
   void fail_next(Call kind, Failure failure, Persistence persistence = Persistence::once);
 
-  // Whether calls of `kind` are file-service calls, numbered and failed as planned.
-  static constexpr bool is_file_service(Call kind) { return kind <= Call::write_output; }
+  // The file-service calls: numbered, and failed as planned. The other calls are recorded
+  // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
+  static constexpr std::array kFileServices{
+      Call::open_existing, Call::create_new, Call::read_next,    Call::read_at,
+      Call::write_at,      Call::flush,      Call::close,        Call::enter_folder,
+      Call::open_log,      Call::append,     Call::write_output,
+  };
+  static constexpr bool is_file_service(Call kind) {
+    return std::ranges::find(kFileServices, kind) != kFileServices.end();
+  }
 
   std::size_t file_calls() const { return file_calls_; }
   std::size_t open_handles() const { return open_.size(); }

@@ -46,6 +46,88 @@ TEST(FakePlatformPlanTest, NthCallCountsFileCallsOnlyAndFailsOnce) {
   EXPECT_EQ(f.fake.file_calls(), 4u);
 }
 
+// Makes one call of `kind` on the open file `file` (a switch, so that a new kind of call
+// must be added here).
+void make_call(FakePlatform& fake, FileHandle file, Call kind) {
+  std::byte into[1];
+  switch (kind) {
+    case Call::open_existing:
+      fake.open_existing("F.DAT", Access::read_only);
+      return;
+    case Call::create_new:
+      fake.create_new("NEW.DAT");
+      return;
+    case Call::read_next:
+      fake.read_next(file, into);
+      return;
+    case Call::read_at:
+      fake.read_at(file, 0, into);
+      return;
+    case Call::write_at:
+      fake.write_at(file, 0, bytes_of("Z"));
+      return;
+    case Call::flush:
+      fake.flush(file);
+      return;
+    case Call::close:
+      fake.close(file);
+      return;
+    case Call::enter_folder:
+      fake.enter_folder("SUB");
+      return;
+    case Call::open_log:
+      fake.open_log("RUN.LOG");
+      return;
+    case Call::append:
+      fake.append(file, "line\n");
+      return;
+    case Call::write_output:
+      fake.write_output("x");
+      return;
+    case Call::today:
+      fake.today();
+      return;
+    case Call::local_time:
+      fake.local_time();
+      return;
+    case Call::write_console:
+      fake.write_console("x");
+      return;
+    case Call::grant_memory:
+      fake.grant_memory(1);
+      return;
+    case Call::is_same_file:
+      fake.is_same_file(file, "F.DAT");
+      return;
+    case Call::current_folder_path:
+      fake.current_folder_path();
+      return;
+    case Call::is_folder:
+      fake.is_folder("SUB");
+      return;
+    case Call::last_byte:
+      fake.last_byte(file);
+      return;
+  }
+}
+
+// The file-service calls are exactly those that a plan can fail: each one is numbered and
+// fails as planned, and no other call is numbered, fails or uses up a plan.
+TEST(FakePlatformPlanTest, PlansHitTheFileServicesAndNoOtherCall) {
+  for (int k = 0; k <= static_cast<int>(Call::last_byte); ++k) {
+    const Call kind = static_cast<Call>(k);
+    SCOPED_TRACE(k);
+    OneOpenFile f;
+    f.fake.folders.insert("SUB");
+    f.fake.fail_file_call(2, kNotReady);
+    make_call(f.fake, f.file, kind);
+    ASSERT_EQ(f.fake.calls.back().call, kind);
+    const bool file_service = FakePlatform::is_file_service(kind);
+    EXPECT_EQ(f.fake.file_calls(), file_service ? 2u : 1u);
+    EXPECT_EQ(f.read_fails_with(kNotReady), !file_service) << "the plan is left for call 2";
+  }
+}
+
 TEST(FakePlatformPlanTest, NextOfAKindSkipsOtherKinds) {
   OneOpenFile f;
   f.fake.fail_next(Call::write_at, kDenied);

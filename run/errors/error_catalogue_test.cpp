@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "testing/fake_platform.h"
 #include "testing/fake_run.h"
 #include "testing/fixtures.h"
+#include "testing/source_text.h"
 
 namespace accredate::run {
 namespace {
@@ -134,20 +132,8 @@ TEST(ErrorCatalogue, ListsTheSiteOfEveryErrorTheDataCause) {
 // The documentation says what the catalogue says
 // ---------------------------------------------------------------------------------------
 
-const std::string kSources = ACCREDATE_SOURCE_DIR;
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot read " << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using fixtures::lines_of;
+using fixtures::source_text;
 
 std::string trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -264,13 +250,13 @@ void expect_site_rows(const std::vector<Row>& rows) {
 }
 
 TEST(ErrorCatalogue, ErrorPageSaysWhatTheCatalogueSays) {
-  const std::string page = file_text(kSources + "/doc/errors.md");
+  const std::string page = source_text("doc/errors.md");
   expect_error_rows(markdown_table(page, "| Error | Meaning here | What to do |"), "");
   expect_site_rows(markdown_table(page, "| Site | Step |"));
 }
 
 TEST(ErrorCatalogue, ManualPageSaysWhatTheCatalogueSays) {
-  const std::string page = file_text(kSources + "/doc/accredate.1");
+  const std::string page = source_text("doc/accredate.1");
   expect_error_rows(manual_page_list(page, "Error numbers"), "What to do: ");
   expect_site_rows(manual_page_list(page, "Sites"));
 }
@@ -297,7 +283,7 @@ std::vector<int> numbers_of_list(std::string_view list) {
 // The manual page's EXIT STATUS names, as the statuses of a run-time error, the numbers
 // that some site can raise: those that --explain explains.
 TEST(ErrorCatalogue, ManualPageExitStatusListsEveryNumberReported) {
-  const std::vector<std::string> lines = lines_of(file_text(kSources + "/doc/accredate.1"));
+  const std::vector<std::string> lines = lines_of(source_text("doc/accredate.1"));
   std::string section;
   bool in_section = false;
   for (const std::string& line : lines) {

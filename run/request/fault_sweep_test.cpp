@@ -308,7 +308,7 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
         struct Refuse {
           std::size_t n;
           void operator()(FakePlatform&) const {}
-          void operator()(rt::Runtime& runtime) const { runtime.budget().refuse_request(n); }
+          void operator()(rt::Runtime& runtime) const { runtime.budget().TEST_refuse_request(n); }
         } refuse{n};
         const Trial trial = run_trial(fixture, refuse, swept);
         if (trial.status == 0) {

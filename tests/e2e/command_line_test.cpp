@@ -19,7 +19,7 @@ std::string refused(const std::string& why) {
   return "accredate: " + why + "\nSee 'accredate --help'.\n";
 }
 
-class CommandLine : public DataFolderTest {
+class EndToEndCommandLine : public DataFolderTest {
  protected:
   // What a refused command line must leave: its message and status 2, nothing on the
   // standard output, and the working folder (and the named folder, when there is one) as
@@ -39,7 +39,7 @@ class CommandLine : public DataFolderTest {
 // The help switch of every habit answers as --help does, whatever else is given, in a
 // folder with data files (which a run would change) and in an empty one (where a run
 // would create ACCAUTO.DAT).
-TEST_F(CommandLine, EveryHelpSwitchAnswersAndTouchesNoFile) {
+TEST_F(EndToEndCommandLine, EveryHelpSwitchAnswersAndTouchesNoFile) {
   const Outcome help = run_with({"--help"});
   ASSERT_EQ(help.status, 0);
   ASSERT_TRUE(help.output.starts_with("Usage: accredate")) << help.output;
@@ -74,7 +74,7 @@ TEST_F(CommandLine, EveryHelpSwitchAnswersAndTouchesNoFile) {
 // An argument that begins with a dash other than "-" is a mistyped option: refused, with
 // the argument shown escaped, and no file touched. So is any refused argument, whatever
 // bytes it holds: none reaches the console as it stands.
-TEST_F(CommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
+TEST_F(EndToEndCommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", kEntries);
   const FolderImage before = aged_image_of(work());
@@ -109,7 +109,7 @@ TEST_F(CommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
 
 // -C and --directory: the run, or a preview, works on the files of the named folder
 // exactly as it would in the current one, and leaves the current folder as it was.
-TEST_F(CommandLine, NamedFolderIsWhereTheRunWorks) {
+TEST_F(EndToEndCommandLine, NamedFolderIsWhereTheRunWorks) {
   write("ACCMST.DAT", master_file("1"));  // the run must not take these
   write("ACCAUTO.DAT", entry("20", "HERE"));
   const FolderImage before = aged_image_of(work());
@@ -154,7 +154,7 @@ TEST_F(CommandLine, NamedFolderIsWhereTheRunWorks) {
 
 // A folder that cannot be entered, or named twice, is refused by name before anything is
 // opened: no file is created or changed in the current folder or in the named one.
-TEST_F(CommandLine, FolderThatCannotBeEnteredIsRefusedAndNothingIsCreated) {
+TEST_F(EndToEndCommandLine, FolderThatCannotBeEnteredIsRefusedAndNothingIsCreated) {
   make_books();
   put(scratch_ / "a-file", "not a folder");
   const FolderImage before = aged_image_of(work());
@@ -187,7 +187,7 @@ TEST_F(CommandLine, FolderThatCannotBeEnteredIsRefusedAndNothingIsCreated) {
   }
 }
 
-TEST_F(CommandLine, FolderWithoutPermissionToEnterIsRefused) {
+TEST_F(EndToEndCommandLine, FolderWithoutPermissionToEnterIsRefused) {
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
   make_books();
   fs::permissions(books(), fs::perms::owner_all);  // only its owner, root, may enter
@@ -204,7 +204,7 @@ TEST_F(CommandLine, FolderWithoutPermissionToEnterIsRefused) {
 
 // --explain prints the catalogue's entry on the standard output and touches no file; a
 // number the utility never reports, or no number, is refused.
-TEST_F(CommandLine, ExplainAnswersWithoutTouchingAnyFile) {
+TEST_F(EndToEndCommandLine, ExplainAnswersWithoutTouchingAnyFile) {
   const FolderImage before = aged_image_of(work());
   const Outcome explained = run_with({"--explain", "53"});
   EXPECT_EQ(explained.status, 0);

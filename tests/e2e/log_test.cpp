@@ -21,7 +21,7 @@
 namespace accredate::e2e {
 namespace {
 
-class RunTrace : public DataFolderTest {
+class EndToEndRunTrace : public DataFolderTest {
  protected:
   // A folder's path from the root as an account shows it, quoted (the scratch folders'
   // names need no escapes).
@@ -59,7 +59,7 @@ class RunTrace : public DataFolderTest {
 // Runs and previews of several folders append to one log, a line each, in order: a run's
 // counts, a preview's summary, a folder that cannot be entered, and a failing run's error
 // and site. A relative log is taken from where the user stands, not from the folder of -C.
-TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
+TEST_F(EndToEndRunTrace, RunsAppendTheirLinesToOneLog) {
   make_books();
   write("ACCMST.DAT", master_file("1"));
   write("ACCAUTO.DAT", entry("20", "HERE"));
@@ -108,7 +108,7 @@ TEST_F(RunTrace, RunsAppendTheirLinesToOneLog) {
 
 // A log that cannot be opened, or that is a data file, refuses the run before anything
 // else: nothing is created, read or written, in the working folder or in the folder of -C.
-TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
+TEST_F(EndToEndRunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   make_books();
   fs::create_directory(work() / "a-folder");
   ASSERT_EQ(::mkfifo((work() / "unread.fifo").c_str(), 0600), 0);  // nobody reads it
@@ -169,7 +169,7 @@ TEST_F(RunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
 // A log line that cannot be written is told on the console and gives status 3 after a
 // run that went well; the run's work stands, and a run-time error or a refusal keeps its
 // status.
-TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
+TEST_F(EndToEndRunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", kEntries);
   const std::string full =
@@ -202,7 +202,7 @@ TEST_F(RunTrace, LogLineThatCannotBeWrittenIsStatusThree) {
 
 // A line cut short by a file-size limit (as on a full medium) is status 3, and the next
 // run's line starts on a line of its own after it.
-TEST_F(RunTrace, LineAfterALineCutShortStandsOnItsOwn) {
+TEST_F(EndToEndRunTrace, LineAfterALineCutShortStandsOnItsOwn) {
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", kEntries);
   RunSettings settings = on("2026-04-10");
@@ -223,7 +223,7 @@ TEST_F(RunTrace, LineAfterALineCutShortStandsOnItsOwn) {
 // A log that is a pipe whose reader has stopped reading, so that it has no room for the
 // line, is never waited for: the run's work is done, and the line that could not be
 // written is status 3.
-TEST_F(RunTrace, PipeWithoutRoomFailsTheLineInsteadOfHangingTheRun) {
+TEST_F(EndToEndRunTrace, PipeWithoutRoomFailsTheLineInsteadOfHangingTheRun) {
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", kEntries);
   const fs::path fifo = work() / "trace.fifo";
@@ -252,7 +252,7 @@ TEST_F(RunTrace, PipeWithoutRoomFailsTheLineInsteadOfHangingTheRun) {
 // --verbose: after a run, one line on the standard output of what it did; after a
 // run-time error, the report as it is and then the error in plain words; a verbose line
 // that cannot be printed is error 61 at site 190, after the run's work.
-TEST_F(RunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
+TEST_F(EndToEndRunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
   make_books();
   const Outcome verbose = run_with({"-v", "-C", "../books"});
   EXPECT_EQ(verbose.status, 0);

@@ -75,7 +75,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 using Snapshot = FolderImage;
 
-class Preview : public EndToEnd {
+class EndToEndPreview : public EndToEnd {
  protected:
   // Sets the modification time of every name in the working folder, and of the folder
   // itself, to long ago, and returns what the folder then holds.
@@ -118,7 +118,7 @@ struct ListingCase {
 
 void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
 
-class PreviewListing : public Preview, public ::testing::WithParamInterface<ListingCase> {};
+class PreviewListing : public EndToEndPreview, public ::testing::WithParamInterface<ListingCase> {};
 
 TEST_P(PreviewListing, ShowsWhatARunWritesAndChangesNothing) {
   const ListingCase& c = GetParam();
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
 // A run is refused an ACCAUTO.DAT it may not write; a preview only reads it.
-TEST_F(Preview, ReadOnlyEntryFileIsPreviewedAsAnyOther) {
+TEST_F(EndToEndPreview, ReadOnlyEntryFileIsPreviewedAsAnyOther) {
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", days({"05", "15"}));
@@ -488,7 +488,8 @@ struct CommandLineCase {
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
-class PreviewCommandLine : public Preview, public ::testing::WithParamInterface<CommandLineCase> {};
+class PreviewCommandLine : public EndToEndPreview,
+                           public ::testing::WithParamInterface<CommandLineCase> {};
 
 // ACCAUTO.DAT holds one entry for the 20th that a run on the clock's date would change,
 // so a refused command line that ran anyway would show in the folder.
@@ -627,7 +628,7 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-class PreviewFailure : public Preview, public ::testing::WithParamInterface<FailureCase> {};
+class PreviewFailure : public EndToEndPreview, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PreviewFailure, EndsAsARunEndsAndChangesNothing) {
   const FailureCase& c = GetParam();

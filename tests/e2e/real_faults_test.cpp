@@ -656,7 +656,7 @@ bool in_system_call(pid_t pid, long number) {
 }
 
 // A working folder on an ext4 file system of its own, in an image on a loop device.
-class OnExt4 : public EndToEnd {
+class EndToEndOnExt4 : public EndToEnd {
  protected:
   void TearDown() override {
     if (mounted_ && ::umount2(work().c_str(), 0) != 0) ::umount2(work().c_str(), MNT_DETACH);
@@ -687,7 +687,7 @@ class OnExt4 : public EndToEnd {
 // ext4 turns itself read-only (it aborts) after an error of its medium, and then refuses
 // a flush with EROFS: what the run wrote never reaches the medium, and the run must say
 // so. strace holds the utility at the entry of its flush while the file system aborts.
-TEST_F(OnExt4, FileSystemAbortedBeforeTheFlushFailsTheRun) {
+TEST_F(EndToEndOnExt4, FileSystemAbortedBeforeTheFlushFailsTheRun) {
   if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
   if (const std::optional<std::string> why = mount_ext4()) GTEST_SKIP() << *why;
   const std::string before = entries(4);
