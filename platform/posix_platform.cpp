@@ -120,64 +120,105 @@ bool trusted_owner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 // The most links followed on the way to one file.
 constexpr int kMostLinks = 40;
 
-// What a look at `name` in `folder` finds: the target of a link that may be followed, or
-// a failure; neither when it is not a link (any more).
-struct LinkLook {
-  std::optional<std::string> target;
-  std::optional<Failure> failure;
+Failure access_denied(int native = EACCES) {
+  return Failure::system(SystemFailure::access_denied, native);
+}
+
+// Which files an opening accepts at the end of its links, beyond ordinary files and
+// folders (which refuse_unusable refuses).
+enum class Accepts : std::uint8_t {
+  // A FIFO, a socket or a device only when it belongs to the effective user or to the
+  // superuser: a data file, where another user's FIFO would hold the run up.
+  own_special_files,
+  any_special_file,  // the log, which may be any stream that the user can write
 };
 
-// Looks at the link `name` in `folder` on a handle of its own, which gives both its owner
-// and its target (a link's target never changes once made).
-LinkLook look_at_link(int folder, const std::string& name) {
-  const Descriptor link(open_in(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+// Whether the open file `info` may be used from a folder that belongs to `folder_owner`:
+// a file with a second name only when it belongs to the folder's owner, so that a name
+// made in a folder never leads the utility into someone else's file.
+bool second_name_allowed(const struct stat& info, uid_t folder_owner) {
+  return S_ISDIR(info.st_mode) || info.st_nlink <= 1 || info.st_uid == folder_owner;
+}
+
+// The owner of the folder `folder` (a handle, or AT_FDCWD); none when it cannot be seen.
+std::optional<uid_t> owner_of_folder(int folder) {
   struct stat info {};
-  if (link.get() < 0 || ::fstat(link.get(), &info) != 0) {
-    return {std::nullopt, classify_errno(errno)};
-  }
-  if (!S_ISLNK(info.st_mode)) return {};
-  if (!trusted_owner(info.st_uid)) {
-    return {std::nullopt, Failure::system(SystemFailure::access_denied, EACCES)};
-  }
+  if (::fstatat(folder, ".", &info, 0) != 0) return std::nullopt;
+  return info.st_uid;
+}
+
+// What the link `link` (a handle of the link itself) leads to, or the failure to read it.
+struct LinkTarget {
+  std::string target;
+  std::optional<Failure> failure;
+};
+LinkTarget read_link(int link) {
   std::string target(PATH_MAX, '\0');
-  const ssize_t length = ::readlinkat(link.get(), "", target.data(), target.size());
-  if (length < 0) return {std::nullopt, classify_errno(errno)};
-  if (static_cast<std::size_t>(length) >= target.size()) {
-    return {std::nullopt, classify_errno(ENAMETOOLONG)};
-  }
+  const ssize_t length = ::readlinkat(link, "", target.data(), target.size());
+  if (length < 0) return {{}, classify_errno(errno)};
+  if (static_cast<std::size_t>(length) >= target.size()) return {{}, classify_errno(ENAMETOOLONG)};
   target.resize(static_cast<std::size_t>(length));
   return {std::move(target), std::nullopt};
 }
 
+// The failure of a look at, or an opening of, a name: a name on a link's way that is not
+// there is access denied (no file is created through a link); other failures of the first
+// name are that name's own.
+Failure failure_of_name(int error, int links, std::string_view name) {
+  if (links > 0 && (error == ENOENT || error == ENOTDIR)) return access_denied(error);
+  return links == 0 ? classify_errno(error, name) : classify_errno(error);
+}
+
 // Opens `name` with `flags` (which hold O_NOFOLLOW), following the symbolic links on its
-// way that trusted_owner allows. Each link is looked at on a handle of its own and its
-// target then opened in the folder that holds the link, so no one can swap the link
+// way that trusted_owner allows. Each name is first looked at on a handle that opens
+// nothing (O_PATH): a link gives its owner and its target from that same look, and its
+// target is then opened in the folder that holds the link, so no one can swap the link
 // between the look and the opening. A link of another user is access denied, and so is a
-// link that leads to nothing: no file is ever created through a link.
-Opened open_following_trusted_links(std::string_view name, int flags) {
+// link that leads to nothing. What the look finds at the end is judged before it is
+// opened, so that judging never waits for a FIFO nor opens a device; the file then opened
+// must be the one looked at, and a file with more than one name must belong to the owner
+// of the folder that holds it.
+Opened open_following_trusted_links(std::string_view name, int flags, Accepts accepts) {
   Descriptor folder(AT_FDCWD);
   std::string next(name);  // what to open next, in `folder`
   for (int links = 0;; ++links) {
-    const int fd = open_in(folder.get(), next.c_str(), flags);
-    if (fd >= 0) return {FileHandle{fd}, std::nullopt};
-    const int error = errno;
-    if (links > 0 && (error == ENOENT || error == ENOTDIR)) {
-      return {{}, Failure::system(SystemFailure::access_denied, error)};
-    }
-    if (error != ELOOP || links == kMostLinks) {
-      return {{}, links == 0 ? classify_errno(error, name) : classify_errno(error)};
-    }
-    // The last part of `next` is a link (or a loop of links lies on its way).
-    NameParts parts = split_name(next);
+    const NameParts parts = split_name(next);
     if (parts.folder != ".") {
       const int held = open_folder(folder.get(), parts.folder);
-      if (held < 0) return {{}, classify_errno(errno, name)};
+      if (held < 0) return {{}, failure_of_name(errno, links, name)};
       folder.reset(held);
     }
-    LinkLook look = look_at_link(folder.get(), parts.last);
-    if (look.failure) return {{}, look.failure};
-    // No longer a link: opened as it is now.
-    next = look.target ? std::move(*look.target) : std::move(parts.last);
+    struct stat looked {};
+    {
+      const Descriptor look(
+          open_in(folder.get(), parts.last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (look.get() < 0 || ::fstat(look.get(), &looked) != 0) {
+        return {{}, failure_of_name(errno, links, name)};
+      }
+      if (S_ISLNK(looked.st_mode)) {
+        if (links == kMostLinks) return {{}, classify_errno(ELOOP)};
+        if (!trusted_owner(looked.st_uid)) return {{}, access_denied()};
+        LinkTarget link = read_link(look.get());
+        if (link.failure) return {{}, link.failure};
+        next = std::move(link.target);
+        continue;
+      }
+    }
+    const bool special = !S_ISREG(looked.st_mode) && !S_ISDIR(looked.st_mode);
+    if (special && accepts == Accepts::own_special_files && !trusted_owner(looked.st_uid)) {
+      return {{}, access_denied()};
+    }
+    const int fd = open_in(folder.get(), parts.last.c_str(), flags);
+    if (fd < 0) return {{}, failure_of_name(errno, links, name)};
+    struct stat opened {};
+    const std::optional<uid_t> folder_owner = owner_of_folder(folder.get());
+    const bool looked_at = ::fstat(fd, &opened) == 0 && opened.st_dev == looked.st_dev &&
+                           opened.st_ino == looked.st_ino;
+    if (!looked_at || !folder_owner || !second_name_allowed(opened, *folder_owner)) {
+      ::close(fd);
+      return {{}, access_denied()};
+    }
+    return {FileHandle{fd}, std::nullopt};
   }
 }
 
@@ -323,7 +364,8 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
   // waiting, and stays non-blocking; read_next waits for its data. Opening for reading
   // and writing never waits.
   const int flags = access == Access::read_only ? O_RDONLY | O_NONBLOCK : O_RDWR;
-  return refuse_unusable(open_following_trusted_links(name, flags | O_NOFOLLOW | O_CLOEXEC),
+  return refuse_unusable(open_following_trusted_links(name, flags | O_NOFOLLOW | O_CLOEXEC,
+                                                      Accepts::own_special_files),
                          access);
 }
 
@@ -337,12 +379,12 @@ Opened PosixPlatform::open_log(std::string_view name) {
   constexpr int kFlags = O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
   Opened created = create_file(name, O_RDWR | O_APPEND | O_NONBLOCK);
   if (!created.failure || !created.failure->is(SystemFailure::file_exists)) return created;
-  Opened opened = open_following_trusted_links(name, O_RDWR | kFlags);
+  Opened opened = open_following_trusted_links(name, O_RDWR | kFlags, Accepts::any_special_file);
   if (!opened.failure && is_stream(opened.handle.value)) {
     ::close(opened.handle.value);
-    opened = open_following_trusted_links(name, O_WRONLY | kFlags);
+    opened = open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file);
   } else if (opened.failure && opened.failure->native == EACCES) {
-    opened = open_following_trusted_links(name, O_WRONLY | kFlags);
+    opened = open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file);
   }
   return refuse_unusable(opened, Access::read_write);
 }

@@ -28,6 +28,12 @@
 // file it names (up to 40 links in a row). Each link is looked at on a handle of the link itself,
 // and its target opened in the folder that holds it, with no window between the look and the
 // opening. A link that leads to nothing is access denied too: no file is created through a link.
+// What a data file's name or its last link leads to is looked at the same way (O_PATH, which
+// opens nothing and never waits): a FIFO, socket or device is opened only when it belongs to the
+// effective user or to the superuser, and the file then opened must be the one looked at. A file
+// with more than one name (link count above 1), a data file or the log, is opened only when it
+// belongs to the owner of the folder that holds that name, so that a hard link made in a user's
+// folder never leads the superuser's run into someone else's file.
 // The log is opened with O_APPEND and without waiting (a pipe without a reader is refused
 // with ENXIO), and each line is one write that never waits: a pipe or terminal without room
 // for it fails it (EAGAIN, a code no row names).

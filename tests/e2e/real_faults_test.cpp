@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -834,6 +835,176 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Links,
                          [](const ::testing::TestParamInfo<LinkCase>& row) {
                            return std::string(row.param.name);
                          });
+
+// ---------------------------------------------------------------------------------------
+// Root in a user's folder: second names of other owners' files, and files that are not files
+// ---------------------------------------------------------------------------------------
+
+// The root-only file that a user would like root's run to write: a run's data outside the
+// user's folder, which only root may read or write.
+fs::path root_only_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  return path;
+}
+
+// A hard link in a user's folder to a file of root's (made by root in the user's place,
+// since the machine may protect hard links) is refused at its opening, by a run, both
+// previews and as the log, and the file keeps every byte. A second name that the folder's
+// owner made for her own file keeps working, for her and for root.
+TEST_F(EndToEnd, SecondNameOfAFileThatIsNotTheFolderOwnersIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  const std::string records = entries(2);
+  const std::string master = master_file("30");
+  struct Case {
+    const char* linked;  // the name in the folder that is the second name
+    std::string bytes;   // the root-only file's
+    std::vector<std::string> args;
+    int site;  // the opening's; 0: the log, refused with status 2
+  };
+  const std::vector<Case> cases = {
+      {"ACCAUTO.DAT", records, {}, 10},
+      {"ACCAUTO.DAT", records, {"--dry-run"}, 10},
+      {"ACCAUTO.DAT", records, {"--check"}, 10},
+      {"ACCMST.DAT", master, {}, 30},
+      {"ACCMST.DAT", master, {"--dry-run"}, 30},
+      {"ACCMST.DAT", master, {"--check"}, 30},
+      {"runs.log", "a line\n", {"--log", "runs.log"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linked + ::testing::PrintToString(c.args));
+    for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT", "runs.log"}) fs::remove(work() / name);
+    write("ACCMST.DAT", master);
+    write("ACCAUTO.DAT", records);
+    fs::remove(work() / c.linked);
+    const fs::path secret = root_only_file(scratch_ / "secret", c.bytes);
+    fs::create_hard_link(secret, work() / c.linked);
+    RunSettings settings;
+    settings.arguments = c.args;
+    const Outcome outcome = run(settings);
+    if (c.site != 0) {
+      expect_run_error(outcome, 75, report(75, c.site));
+    } else {
+      EXPECT_EQ(outcome.status, 2);
+      EXPECT_EQ(outcome.report,
+                "accredate: cannot open the log \"runs.log\": access denied\n"
+                "See 'accredate --help'.\n");
+    }
+    EXPECT_EQ(slurp(secret), c.bytes);
+    if (c.linked != "ACCAUTO.DAT"s) {
+      EXPECT_EQ(read("ACCAUTO.DAT"), records);
+    }
+    fs::remove(secret);
+  }
+
+  // The folder owner's own file under two names in her folder.
+  fs::remove(work() / "ACCAUTO.DAT");
+  write("entries.keep", records);
+  ASSERT_EQ(::chown((work() / "entries.keep").c_str(), kUnprivileged, kUnprivileged), 0);
+  fs::create_hard_link(work() / "entries.keep", work() / "ACCAUTO.DAT");
+  expect_normal_end(run(unprivileged()));
+  expect_normal_end(run());
+  expect_same_records(read("entries.keep"), stamped_up_to(records, 30, 0));
+}
+
+// What stands under a data file's name in place of an ordinary file.
+enum class Special : std::uint8_t { fifo, socket };
+
+// Makes `path` a FIFO or a socket (bound by a socket closed again) of `owner`.
+void make_special(const fs::path& path, Special kind, uid_t owner) {
+  if (kind == Special::fifo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0) << std::strerror(errno);
+  } else {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    ::close(s);
+  }
+  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << std::strerror(errno);
+}
+
+struct SpecialCase {
+  const char* name;
+  const char* file;  // the data file that is not a file
+  Special kind;
+  bool through_link;  // reached through root's link in the folder, rather than directly
+  int site;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
+
+class SpecialFiles : public EndToEnd, public ::testing::WithParamInterface<SpecialCase> {};
+
+// A FIFO or a socket of another user where a data file should be is refused at its
+// opening, at once, by a run and both previews, even with a writer holding the FIFO open
+// (which would make a read wait for ever), and even when a link of root's leads to it.
+TEST_P(SpecialFiles, OfAnotherUserAreRefusedAtOnce) {
+  const SpecialCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string records = entries(2);
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", records);
+  const fs::path special = c.through_link ? scratch_ / "special" : work() / c.file;
+  fs::remove(work() / c.file);
+  make_special(special, c.kind, kUnprivileged);
+  if (c.through_link) fs::create_symlink(special, work() / c.file);
+  const int writer = c.kind == Special::fifo ? ::open(special.c_str(), O_RDWR | O_CLOEXEC) : -1;
+  for (const char* mode : {"run", "--dry-run", "--check"}) {
+    SCOPED_TRACE(mode);
+    RunSettings settings;
+    settings.arguments = {mode};
+    settings.deadline = std::chrono::seconds(5);
+    expect_run_error(run(settings), 75, report(75, c.site));
+    if (c.file != "ACCAUTO.DAT"s) {
+      EXPECT_EQ(read("ACCAUTO.DAT"), records);
+    }
+  }
+  if (writer >= 0) ::close(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, SpecialFiles,
+    ::testing::Values(SpecialCase{"MasterFileFifo", "ACCMST.DAT", Special::fifo, false, 30},
+                      SpecialCase{"MasterFileFifoThroughRootsLink", "ACCMST.DAT", Special::fifo,
+                                  true, 30},
+                      SpecialCase{"EntryFileFifo", "ACCAUTO.DAT", Special::fifo, false, 10},
+                      SpecialCase{"EntryFileSocket", "ACCAUTO.DAT", Special::socket, false, 10}),
+    [](const ::testing::TestParamInfo<SpecialCase>& row) { return std::string(row.param.name); });
+
+// A user's own FIFO is read whole, as a master file from her own pipe always was.
+TEST_F(EndToEnd, UsersOwnFifoIsReadWhole) {
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  const fs::path fifo = work() / "ACCMST.DAT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string records = entries(2);
+  write("ACCAUTO.DAT", records);
+  if (::geteuid() == 0) {
+    for (const fs::path& path : {work(), fifo, work() / "ACCAUTO.DAT"}) {
+      ASSERT_EQ(::chown(path.c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+    }
+  }
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  const std::string master = master_file("2");
+  ASSERT_EQ(::write(writer, master.data(), master.size()), ssize_t(master.size()));
+  const pid_t pid = start(unprivileged());
+  // The writer goes once the utility has taken every byte, so that it then meets the end.
+  int waiting = 1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (waiting > 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (::ioctl(writer, FIONREAD, &waiting) != 0) break;
+  }
+  ::close(writer);
+  expect_normal_end(finish(pid));
+  expect_same_records(read("ACCAUTO.DAT"), stamped_up_to(records, 2, 0));
+}
 
 // Root running in a user's folder gives the file it creates to that user, whose next run
 // can then open it.
