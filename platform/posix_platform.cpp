@@ -279,31 +279,100 @@ bool open_when_closed(int fd) {
   return true;
 }
 
+// Gives a new file the owner and mode that it keeps: created by the superuser in a folder
+// that belongs to another user, it belongs to that user, so that the folder's owner can go
+// on using it; and its owner may always read and write it, whatever the process's umask
+// took away, so that the next run can open it for writing.
+void finish_new_file(int fd, int folder) {
+  struct stat info {};
+  if (::geteuid() == 0 && ::fstatat(folder, ".", &info, 0) == 0 && info.st_uid != 0) {
+    ::fchown(fd, info.st_uid, info.st_gid);
+  }
+  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
+    ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
+  }
+}
+
+// Whether `fd` is the file that stands under `name` in `folder`.
+bool named(int fd, int folder, const std::string& name) {
+  struct stat open_file {};
+  struct stat under_name {};
+  return ::fstat(fd, &open_file) == 0 &&
+         ::fstatat(folder, name.c_str(), &under_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open_file.st_dev == under_name.st_dev && open_file.st_ino == under_name.st_ino;
+}
+
+// Gives the finished, unnamed file `fd` the name `last` in `folder`, never in place of
+// anything that stands under it; the errno of the failure, or 0.
+int name_unnamed_file(int fd, int folder, const std::string& last) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), folder, last.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  // Without /proc, only a user who may read any folder links a handle itself.
+  if (::linkat(fd, "", folder, last.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+// The name a new file is made under, in its folder, where the file system cannot make one
+// without a name: the file's own name and ".new". It is fixed, so that what a run killed
+// in the middle of making the file leaves there is removed by the next one, never piled up.
+std::string temporary_name_of(const std::string& last) { return last + ".new"; }
+
+// Makes the new file `last` in `folder` under the temporary name, finishes it, and then
+// gives it its name, never in place of anything that stands under it.
+Opened create_under_temporary_name(int folder, const std::string& last, std::string_view name,
+                                   int flags) {
+  const std::string temporary = temporary_name_of(last);
+  if (::unlinkat(folder, temporary.c_str(), 0) != 0 && errno != ENOENT) {
+    return opened_or_failure(-1, name);
+  }
+  const int fd = open_in(folder, temporary.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0) return opened_or_failure(fd, name);
+  finish_new_file(fd, folder);
+  const bool linked = ::linkat(folder, temporary.c_str(), folder, last.c_str(), 0) == 0;
+  const int error = errno;
+  ::unlinkat(folder, temporary.c_str(), 0);
+  if (!linked || !named(fd, folder, last)) {
+    ::close(fd);
+    return {{}, linked ? access_denied() : classify_errno(error, name)};
+  }
+  return {FileHandle{fd}, std::nullopt};
+}
+
 // Creates the new, empty, ordinary file `name`, opened with `flags` (an access mode and
-// any of O_APPEND and O_NONBLOCK), as create_new describes it.
+// any of O_APPEND and O_NONBLOCK), as create_new describes it. The file has no name until
+// its owner and mode are final: it is made unnamed in its folder (O_TMPFILE), finished,
+// and then linked under its name, so that no other run ever opens it half made.
 Opened create_file(std::string_view name, int flags) {
-  // O_EXCL never follows a link: a name taken by one, even a link to nothing, is taken.
   // The file is made in its folder held open, and the folder's owner is taken from that
   // same handle; a bare name's folder is the current one, which needs no descriptor.
   const NameParts parts = split_name(name);
   const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
   if (folder.get() < 0 && folder.get() != AT_FDCWD) return opened_or_failure(-1, name);
-  const int fd =
-      open_in(folder.get(), parts.last.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return opened_or_failure(fd, name);
-  // The superuser creating a file in another user's folder gives it to that user, so that
-  // the folder's owner can go on using it.
+  flags |= O_CLOEXEC;
+  // A name that ends in a slash names no file: the system says why.
+  if (parts.last.empty()) {
+    return opened_or_failure(open_in(folder.get(), "", flags | O_CREAT | O_EXCL, 0666), name);
+  }
+  // Anything under the name, even a link that leads nowhere, takes it.
   struct stat info {};
-  if (::geteuid() == 0 && ::fstatat(folder.get(), ".", &info, 0) == 0 && info.st_uid != 0) {
-    ::fchown(fd, info.st_uid, info.st_gid);
+  if (::fstatat(folder.get(), parts.last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return {{}, classify_errno(EEXIST)};
   }
-  // A file the next run can open for writing, whatever the process's umask took away:
-  // its owner may always read and write it.
-  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
-    ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
-  }
-  return {FileHandle{fd}, std::nullopt};
+  const int fd = open_in(folder.get(), ".", flags | O_TMPFILE, 0666);
+  // A file system without unnamed files refuses them (EOPNOTSUPP), and a kernel without
+  // them opens the folder itself (EISDIR). Those and every other refusal (a folder that
+  // may not be written, or that was removed) are met again, each with its own errno, by
+  // the file made under a temporary name.
+  if (fd < 0) return create_under_temporary_name(folder.get(), parts.last, name, flags);
+  finish_new_file(fd, folder.get());
+  const int error = name_unnamed_file(fd, folder.get(), parts.last);
+  if (error == 0) return {FileHandle{fd}, std::nullopt};
+  ::close(fd);
+  // With no way to link a handle (no /proc), the file is made under a temporary name.
+  if (error == ENOENT) return create_under_temporary_name(folder.get(), parts.last, name, flags);
+  return {{}, classify_errno(error, name)};
 }
 
 }  // namespace

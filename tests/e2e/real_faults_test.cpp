@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -1020,6 +1021,163 @@ TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
   EXPECT_EQ(info.st_gid, kUnprivileged);
   expect_normal_end(run(unprivileged()));
   EXPECT_EQ(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
+}
+
+// ---------------------------------------------------------------------------------------
+// A created file gets its name only when it is finished
+// ---------------------------------------------------------------------------------------
+
+// The names in the working folder.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Root's run in a user's folder under a umask that takes the owner's write bit away makes
+// ACCAUTO.DAT unnamed, gives it its owner and mode, and only then its name, never in place
+// of another file: the system calls, in their order, as strace sees them.
+TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  write("ACCMST.DAT", master_file("2"));
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  const fs::path trace = scratch_ / "trace";
+  ASSERT_TRUE(shell("sh -c \"cd '" + work().string() + "' && umask 222 && exec strace -f -o '" +
+                    trace.string() + "' -e trace=openat,fchown,fchmod,linkat " + kUtility + "\""));
+  std::istringstream lines(slurp(trace).value_or(""));
+  std::vector<std::string> calls;  // those that make, finish or name the file
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("O_TMPFILE") != std::string::npos || line.find("fchown(") != std::string::npos ||
+        line.find("fchmod(") != std::string::npos ||
+        line.find("\"ACCAUTO.DAT\"") != std::string::npos) {
+      calls.push_back(line);
+    }
+  }
+  ASSERT_GE(calls.size(), 5U) << ::testing::PrintToString(calls);
+  // The look that finds no file, on a handle that opens nothing.
+  EXPECT_NE(calls[0].find("O_PATH) = -1 ENOENT"), std::string::npos) << calls[0];
+  EXPECT_NE(calls[1].find("O_TMPFILE"), std::string::npos) << calls[1];
+  EXPECT_NE(calls[2].find("fchown("), std::string::npos) << calls[2];
+  EXPECT_NE(calls[3].find("fchmod("), std::string::npos) << calls[3];
+  EXPECT_NE(calls[4].find("linkat("), std::string::npos) << calls[4];
+  EXPECT_NE(calls[4].find("\"ACCAUTO.DAT\", AT_SYMLINK_FOLLOW) = 0"), std::string::npos)
+      << calls[4];
+  struct stat info {};
+  ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUnprivileged);
+  EXPECT_EQ(info.st_mode & 07777, 0644U);
+}
+
+struct HeldCase {
+  const char* name;
+  mode_t umask;
+  const char* call;  // where root's run is held
+  long number;       // that call's number
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldCreation : public EndToEnd, public ::testing::WithParamInterface<HeldCase> {
+ protected:
+  // Starts root's run in the user's folder, held by strace at the call until given up
+  // on; the utility's process id, or -1 when it was never seen held.
+  pid_t start_held(pid_t& tracer) {
+    const HeldCase& c = GetParam();
+    RunSettings settings;
+    settings.real_clock = true;  // the clock library complains of a umask
+    settings.umask = c.umask;
+    settings.injection = Injection{"", std::string(c.call) + ":delay_enter=2000000"};
+    tracer = start(settings);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tracer > 0 && std::chrono::steady_clock::now() < give_up) {
+      const pid_t utility = child_of(tracer);
+      if (utility > 0 && in_system_call(utility, c.number)) return utility;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+  RunSettings owners_run() const {
+    RunSettings settings = unprivileged();
+    settings.real_clock = true;
+    settings.umask = GetParam().umask;
+    return settings;
+  }
+};
+
+// While root's run is held at giving the new ACCAUTO.DAT its owner or mode, the file has
+// no name yet: the owner's run meanwhile makes its own and ends normally, and root's run
+// then opens the owner's file. Killed while held, root's run leaves nothing behind, and
+// the owner's next run leaves the bytes of one clean run.
+TEST_P(HeldCreation, NeitherRaceNorKillLeavesTheOwnerAFileSheCannotUse) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  write("ACCMST.DAT", master_file("2"));
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  RunSettings clean_run;
+  clean_run.real_clock = true;
+  expect_normal_end(run(clean_run));
+  const std::optional<std::string> clean = read("ACCAUTO.DAT");
+  fs::remove(work() / "ACCAUTO.DAT");
+  const std::vector<std::string> both = {"ACCAUTO.DAT", "ACCMST.DAT"};
+  {
+    SCOPED_TRACE("the owner runs while root's run is held");
+    pid_t tracer = -1;
+    const pid_t utility = start_held(tracer);
+    EXPECT_GT(utility, 0) << "root's run was never seen held";
+    expect_normal_end(run(owners_run()));
+    expect_normal_end(finish(tracer));
+    EXPECT_EQ(read("ACCAUTO.DAT"), clean);
+    EXPECT_EQ(names_in(work()), both);
+  }
+  fs::remove(work() / "ACCAUTO.DAT");
+  {
+    SCOPED_TRACE("root's run is killed while held");
+    pid_t tracer = -1;
+    const pid_t utility = start_held(tracer);
+    EXPECT_GT(utility, 0) << "root's run was never seen held";
+    if (utility > 0) ::kill(utility, SIGKILL);
+    finish(tracer);
+    EXPECT_EQ(names_in(work()), std::vector<std::string>{"ACCMST.DAT"});
+    expect_normal_end(run(owners_run()));
+    EXPECT_EQ(read("ACCAUTO.DAT"), clean);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, HeldCreation,
+    ::testing::Values(HeldCase{"Umask0022HeldAtTheOwner", 0022, "fchown", SYS_fchown},
+                      HeldCase{"Umask0222HeldAtTheOwner", 0222, "fchown", SYS_fchown},
+                      HeldCase{"Umask0222HeldAtTheMode", 0222, "fchmod", SYS_fchmod}),
+    [](const ::testing::TestParamInfo<HeldCase>& row) { return std::string(row.param.name); });
+
+// On a file system that cannot make an unnamed file (strace refuses it), the file is made
+// under the fixed name ACCAUTO.DAT.new, which a killed run may have left and the next run
+// removes, finished there, and named: nothing is left beside it.
+TEST_F(EndToEnd, WithoutUnnamedFilesTheFileIsMadeUnderItsFixedTemporaryName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT.new", "left by a run that was killed");
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  // strace matches the folder by the name the utility gives it, ".", and says so on the
+  // standard error stream.
+  EXPECT_TRUE(shell("sh -c \"cd '" + work().string() +
+                    "' && umask 222 && exec strace -f -o /dev/null -P . -e "
+                    "inject=openat:error=EOPNOTSUPP:when=1 " +
+                    kUtility + "\""));
+  EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT"}));
+  struct stat info {};
+  ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUnprivileged);
+  EXPECT_EQ(info.st_mode & 07777, 0644U);
+  expect_normal_end(run(unprivileged()));
+  expect_same_records(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
 }
 
 // ---------------------------------------------------------------------------------------
