@@ -179,8 +179,9 @@ class Platform {
   // Fails with `not_a_folder` when something other than a folder (a file) stands under
   // the name itself.
   virtual std::optional<Failure> enter_folder(std::string_view name) = 0;
-  // The current folder's path from the root, as the host spells it; none when the host
-  // cannot tell it (a folder removed while it is the current one, a path too long).
+  // The current folder's path from the root, as the host spells it, however long; none
+  // when the host cannot tell it (a folder removed while it is the current one, or a folder
+  // above it that may not be read).
   virtual std::optional<std::string> current_folder_path() = 0;
 
   virtual Date today() = 0;

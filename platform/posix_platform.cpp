@@ -12,6 +12,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <dirent.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,11 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   void reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -375,6 +381,55 @@ Opened create_file(std::string_view name, int flags) {
   return {{}, classify_errno(error, name)};
 }
 
+// The name under which the folder `child` (its status) stands in the folder `parent`; none
+// when no name there leads to it.
+std::optional<std::string> name_in_parent(int parent, const struct stat& child) {
+  const int listed = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return std::nullopt;
+  DIR* folder = ::fdopendir(listed);
+  if (folder == nullptr) {
+    ::close(listed);
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A folder on which another file system is mounted lists the number of what lies
+    // under it: the number alone does not tell, the status does.
+    struct stat info {};
+    if (::fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == child.st_dev && info.st_ino == child.st_ino) {
+      found = std::string(name);
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
+}
+
+// The current folder's path from the root, found by climbing from it to the root and
+// naming each folder on the way in the one above it: however long the path, since no call
+// is given the whole of it. None when a folder on the way cannot be read or is not there.
+std::optional<std::string> path_from_ancestry() {
+  Descriptor here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string path;
+  for (;;) {
+    struct stat self {};
+    if (here.get() < 0 || ::fstat(here.get(), &self) != 0) return std::nullopt;
+    Descriptor parent(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above {};
+    if (parent.get() < 0 || ::fstat(parent.get(), &above) != 0) return std::nullopt;
+    if (above.st_dev == self.st_dev && above.st_ino == self.st_ino) {
+      return path.empty() ? "/" : path;  // the root is its own parent
+    }
+    const std::optional<std::string> name = name_in_parent(parent.get(), self);
+    if (!name) return std::nullopt;
+    path.insert(0, "/" + *name);
+    here.reset(parent.release());
+  }
+}
+
 }  // namespace
 
 Failure classify_errno(int error, std::string_view name) {
@@ -562,9 +617,13 @@ std::optional<Failure> PosixPlatform::enter_folder(std::string_view name) {
 
 std::optional<std::string> PosixPlatform::current_folder_path() {
   std::string path(PATH_MAX, '\0');
-  if (::getcwd(path.data(), path.size()) == nullptr) return std::nullopt;
-  path.resize(std::char_traits<char>::length(path.c_str()));
-  return path;
+  if (::getcwd(path.data(), path.size()) != nullptr) {
+    path.resize(std::char_traits<char>::length(path.c_str()));
+    return path;
+  }
+  // A path longer than the host's longest is found folder by folder.
+  if (errno == ENAMETOOLONG || errno == ERANGE) return path_from_ancestry();
+  return std::nullopt;
 }
 
 Date PosixPlatform::today() {
