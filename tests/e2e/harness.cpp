@@ -446,7 +446,11 @@ struct ChildSetup {
     const rlimit limit{*settings.address_space_limit, *settings.address_space_limit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
-  if (child.drop &&
+  if (child.drop && settings.effective_user_only &&
+      (::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0)) {
+    ::_exit(126);
+  }
+  if (child.drop && !settings.effective_user_only &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
     ::_exit(126);
   }

@@ -111,8 +111,11 @@ struct RunSettings {
   std::optional<rlim_t> file_size_limit;  // the size no file may grow beyond
   std::optional<rlim_t> open_file_limit;  // one more than the highest descriptor allowed
   bool without_privileges = false;        // run as a user that file permissions bind
-  bool remove_working_folder = false;     // the folder is removed once the run is in it
-  bool console_unread = false;            // standard error is a pipe that nobody reads
+  // With without_privileges, as root: only the effective user is that user, the real one
+  // stays root (as after a set-user-ID start).
+  bool effective_user_only = false;
+  bool remove_working_folder = false;  // the folder is removed once the run is in it
+  bool console_unread = false;         // standard error is a pipe that nobody reads
   // A file the standard output is written to in place of the file beside `work/` (for
   // example /dev/full); Outcome::output is then empty.
   std::optional<std::string> output_device;

@@ -729,6 +729,7 @@ struct LinkCase {
   uid_t owner;                // the link's
   bool unprivileged = false;  // run as the unprivileged user rather than as root
   bool leads_nowhere = false;
+  bool effective_user_only = false;  // unprivileged as the effective user alone
   int number = 0;  // the error the run and both previews end with; 0: the link is followed
   int site = 0;
 };
@@ -769,12 +770,20 @@ TEST_P(Links, AreFollowedOnlyWhenTheirOwnerIsTrusted) {
   ASSERT_EQ(::lchown((work() / c.link).c_str(), c.owner, c.owner), 0) << std::strerror(errno);
   RunSettings settings;
   settings.without_privileges = c.unprivileged;
+  settings.effective_user_only = c.effective_user_only;
 
   // ACCAUTO.DAT as the link or the file leaves it.
   const auto entry_file = [&] { return entry_link ? slurp(target) : read("ACCAUTO.DAT"); };
   if (c.number == 0) {
     expect_normal_end(run(settings));
-    expect_same_records(entry_file(), stamped_up_to(records, 30, 0));
+    // Real and effective users that differ make the loader ignore the clock library: the
+    // records are stamped on the real date, but stamped.
+    if (c.effective_user_only) {
+      EXPECT_NE(entry_file(), records);
+      EXPECT_EQ(entry_file().value_or("").size(), 30 * kRecordLength);
+    } else {
+      expect_same_records(entry_file(), stamped_up_to(records, 30, 0));
+    }
     return;
   }
   for (const char* mode : {"run", "--dry-run", "--check"}) {
@@ -817,6 +826,13 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Links,
                                                     .link = "ACCMST.DAT",
                                                     .owner = kUnprivileged,
                                                     .unprivileged = true},
+                                           // The real user root, the effective one not:
+                                           // the link rule judges the effective user.
+                                           LinkCase{.name = "EffectiveUserFollowsOwnLink",
+                                                    .link = "ACCAUTO.DAT",
+                                                    .owner = kUnprivileged,
+                                                    .unprivileged = true,
+                                                    .effective_user_only = true},
                                            LinkCase{.name = "UserFollowsRootsLink",
                                                     .link = "ACCAUTO.DAT",
                                                     .owner = 0,
