@@ -135,7 +135,10 @@ class Platform {
   virtual Opened open_existing(std::string_view name, Access access) = 0;
   // Creates a new, empty, ordinary file, open for reading and writing. Fails with
   // `file_exists` rather than touch anything that already stands under the name (a
-  // file, a folder, or a link, even one that leads nowhere).
+  // file, a folder, or a link, even one that leads nowhere), also when another process
+  // takes the name while the file is made. The name appears only once the file's owner
+  // and permissions are final: no other process ever opens it half made, and a process
+  // ended while making it leaves nothing under the name.
   virtual Opened create_new(std::string_view name) = 0;
   // Reads up to `into.size()` bytes following those read last: from an ordinary file in
   // one request; from a pipe, a terminal or another stream until `into` is full or the

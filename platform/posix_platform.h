@@ -21,7 +21,11 @@
 // error is lost; a standard output that was closed fails every write (EBADF, a code no row names).
 // A file the platform creates gets mode 0666 less the umask, and always its owner's read and write
 // permission, so that the next run can open it; created by the superuser in a folder that belongs
-// to another user, it belongs to that folder's owner and group.
+// to another user, it belongs to that folder's owner and group. It is made unnamed in its folder
+// (O_TMPFILE), given that owner and mode, and then linked under its name, which never replaces
+// anything; where the file system cannot make unnamed files, it is made under the fixed name
+// "NAME.new" in the folder (whatever stands there is removed first: a killed run's leftover),
+// linked under its name and the temporary name removed.
 //
 // A symbolic link in place of a file is followed only when it belongs to the effective user or to
 // the superuser, so that a link another user planted never makes the utility read or write the

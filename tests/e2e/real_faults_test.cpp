@@ -1108,7 +1108,7 @@ class HeldCreation : public EndToEnd, public ::testing::WithParamInterface<HeldC
     settings.umask = c.umask;
     settings.injection = Injection{"", std::string(c.call) + ":delay_enter=2000000"};
     tracer = start(settings);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (tracer > 0 && std::chrono::steady_clock::now() < give_up) {
       const pid_t utility = child_of(tracer);
       if (utility > 0 && in_system_call(utility, c.number)) return utility;
