@@ -653,8 +653,12 @@ pid_t child_of(pid_t parent) {
 
 // Whether process `pid` is held at the entry of system call `number`, or waits in it.
 bool in_system_call(pid_t pid, long number) {
-  const std::optional<std::string> call = slurp("/proc/" + std::to_string(pid) + "/syscall");
-  return call && call->starts_with(std::to_string(number) + " ");
+  try {
+    const std::optional<std::string> call = slurp("/proc/" + std::to_string(pid) + "/syscall");
+    return call && call->starts_with(std::to_string(number) + " ");
+  } catch (const std::ios_base::failure&) {
+    return false;  // the process ended while its file was read
+  }
 }
 
 // A working folder on an ext4 file system of its own, in an image on a loop device.
@@ -746,6 +750,9 @@ TEST_P(Links, AreFollowedOnlyWhenTheirOwnerIsTrusted) {
   const LinkCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  if (c.effective_user_only && kSanitizedBuild) {
+    GTEST_SKIP() << "the leak checker fails in a process whose real and effective users differ";
+  }
   const bool entry_link = c.link == "ACCAUTO.DAT"s;
   const std::string records = entries(2);
   const std::string master = master_file("30");
@@ -1062,7 +1069,8 @@ TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
   write("ACCMST.DAT", master_file("2"));
   ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
   const fs::path trace = scratch_ / "trace";
-  ASSERT_TRUE(shell("sh -c \"cd '" + work().string() + "' && umask 222 && exec strace -f -o '" +
+  ASSERT_TRUE(shell("sh -c \"cd '" + work().string() +
+                    "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o '" +
                     trace.string() + "' -e trace=openat,fchown,fchmod,linkat " + kUtility + "\""));
   std::istringstream lines(slurp(trace).value_or(""));
   std::vector<std::string> calls;  // those that make, finish or name the file
@@ -1183,10 +1191,11 @@ TEST_F(EndToEnd, WithoutUnnamedFilesTheFileIsMadeUnderItsFixedTemporaryName) {
   ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
   // strace matches the folder by the name the utility gives it, ".", and says so on the
   // standard error stream.
-  EXPECT_TRUE(shell("sh -c \"cd '" + work().string() +
-                    "' && umask 222 && exec strace -f -o /dev/null -P . -e "
-                    "inject=openat:error=EOPNOTSUPP:when=1 " +
-                    kUtility + "\""));
+  EXPECT_TRUE(
+      shell("sh -c \"cd '" + work().string() +
+            "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -P . -e "
+            "inject=openat:error=EOPNOTSUPP:when=1 " +
+            kUtility + "\""));
   EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT"}));
   struct stat info {};
   ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
