@@ -128,10 +128,17 @@ class Platform {
   // Never creates it. A symbolic link in the file's place is followed only when it
   // belongs to the user the process runs as or to the superuser, and only to a file that
   // exists: any other link is access denied, with nothing read or written through it.
+  // The same for what the name or its links lead to: a file that is not an ordinary file
+  // or a folder (a FIFO, a socket, a device) of any other user, and a file with more than
+  // one name that does not belong to the owner of the folder holding it, are access
+  // denied, judged without opening them and without waiting.
   virtual Opened open_existing(std::string_view name, Access access) = 0;
   // Creates a new, empty, ordinary file, open for reading and writing. Fails with
   // `file_exists` rather than touch anything that already stands under the name (a
-  // file, a folder, or a link, even one that leads nowhere).
+  // file, a folder, or a link, even one that leads nowhere), also when another process
+  // takes the name while the file is made. The name appears only once the file's owner
+  // and permissions are final: no other process ever opens it half made, and a process
+  // ended while making it leaves nothing under the name.
   virtual Opened create_new(std::string_view name) = 0;
   // Reads up to `into.size()` bytes following those read last: from an ordinary file in
   // one request; from a pipe, a terminal or another stream until `into` is full or the
@@ -151,8 +158,9 @@ class Platform {
 
   // Opens the file `name` for appending lines to it, creating it, empty, when nothing
   // stands under the name (as create_new creates a file). An existing file is opened as
-  // open_existing opens one for writing, with the same rule for symbolic links; no file is
-  // created through a link. Every write on the handle goes to the end of the file.
+  // open_existing opens one for writing, with the same rules for symbolic links and for
+  // second names, but whoever owns a FIFO, socket or device it is; no file is created
+  // through a link. Every write on the handle goes to the end of the file.
   virtual Opened open_log(std::string_view name) = 0;
   // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
   // lines of processes that share the file never mix, and without waiting: a file that
@@ -174,8 +182,9 @@ class Platform {
   // Fails with `not_a_folder` when something other than a folder (a file) stands under
   // the name itself.
   virtual std::optional<Failure> enter_folder(std::string_view name) = 0;
-  // The current folder's path from the root, as the host spells it; none when the host
-  // cannot tell it (a folder removed while it is the current one, a path too long).
+  // The current folder's path from the root, as the host spells it, however long; none
+  // when the host cannot tell it (a folder removed while it is the current one, or a folder
+  // above it that may not be read).
   virtual std::optional<std::string> current_folder_path() = 0;
 
   virtual Date today() = 0;

@@ -12,6 +12,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <dirent.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,11 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   void reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -120,64 +126,105 @@ bool trusted_owner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 // The most links followed on the way to one file.
 constexpr int kMostLinks = 40;
 
-// What a look at `name` in `folder` finds: the target of a link that may be followed, or
-// a failure; neither when it is not a link (any more).
-struct LinkLook {
-  std::optional<std::string> target;
-  std::optional<Failure> failure;
+Failure access_denied(int native = EACCES) {
+  return Failure::system(SystemFailure::access_denied, native);
+}
+
+// Which files an opening accepts at the end of its links, beyond ordinary files and
+// folders (which refuse_unusable refuses).
+enum class Accepts : std::uint8_t {
+  // A FIFO, a socket or a device only when it belongs to the effective user or to the
+  // superuser: a data file, where another user's FIFO would hold the run up.
+  own_special_files,
+  any_special_file,  // the log, which may be any stream that the user can write
 };
 
-// Looks at the link `name` in `folder` on a handle of its own, which gives both its owner
-// and its target (a link's target never changes once made).
-LinkLook look_at_link(int folder, const std::string& name) {
-  const Descriptor link(open_in(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+// Whether the open file `info` may be used from a folder that belongs to `folder_owner`:
+// a file with a second name only when it belongs to the folder's owner, so that a name
+// made in a folder never leads the utility into someone else's file.
+bool second_name_allowed(const struct stat& info, uid_t folder_owner) {
+  return S_ISDIR(info.st_mode) || info.st_nlink <= 1 || info.st_uid == folder_owner;
+}
+
+// The owner of the folder `folder` (a handle, or AT_FDCWD); none when it cannot be seen.
+std::optional<uid_t> owner_of_folder(int folder) {
   struct stat info {};
-  if (link.get() < 0 || ::fstat(link.get(), &info) != 0) {
-    return {std::nullopt, classify_errno(errno)};
-  }
-  if (!S_ISLNK(info.st_mode)) return {};
-  if (!trusted_owner(info.st_uid)) {
-    return {std::nullopt, Failure::system(SystemFailure::access_denied, EACCES)};
-  }
+  if (::fstatat(folder, ".", &info, 0) != 0) return std::nullopt;
+  return info.st_uid;
+}
+
+// What the link `link` (a handle of the link itself) leads to, or the failure to read it.
+struct LinkTarget {
+  std::string target;
+  std::optional<Failure> failure;
+};
+LinkTarget read_link(int link) {
   std::string target(PATH_MAX, '\0');
-  const ssize_t length = ::readlinkat(link.get(), "", target.data(), target.size());
-  if (length < 0) return {std::nullopt, classify_errno(errno)};
-  if (static_cast<std::size_t>(length) >= target.size()) {
-    return {std::nullopt, classify_errno(ENAMETOOLONG)};
-  }
+  const ssize_t length = ::readlinkat(link, "", target.data(), target.size());
+  if (length < 0) return {{}, classify_errno(errno)};
+  if (static_cast<std::size_t>(length) >= target.size()) return {{}, classify_errno(ENAMETOOLONG)};
   target.resize(static_cast<std::size_t>(length));
   return {std::move(target), std::nullopt};
 }
 
+// The failure of a look at, or an opening of, a name: a name on a link's way that is not
+// there is access denied (no file is created through a link); other failures of the first
+// name are that name's own.
+Failure failure_of_name(int error, int links, std::string_view name) {
+  if (links > 0 && (error == ENOENT || error == ENOTDIR)) return access_denied(error);
+  return links == 0 ? classify_errno(error, name) : classify_errno(error);
+}
+
 // Opens `name` with `flags` (which hold O_NOFOLLOW), following the symbolic links on its
-// way that trusted_owner allows. Each link is looked at on a handle of its own and its
-// target then opened in the folder that holds the link, so no one can swap the link
+// way that trusted_owner allows. Each name is first looked at on a handle that opens
+// nothing (O_PATH): a link gives its owner and its target from that same look, and its
+// target is then opened in the folder that holds the link, so no one can swap the link
 // between the look and the opening. A link of another user is access denied, and so is a
-// link that leads to nothing: no file is ever created through a link.
-Opened open_following_trusted_links(std::string_view name, int flags) {
+// link that leads to nothing. What the look finds at the end is judged before it is
+// opened, so that judging never waits for a FIFO nor opens a device; the file then opened
+// must be the one looked at, and a file with more than one name must belong to the owner
+// of the folder that holds it.
+Opened open_following_trusted_links(std::string_view name, int flags, Accepts accepts) {
   Descriptor folder(AT_FDCWD);
   std::string next(name);  // what to open next, in `folder`
   for (int links = 0;; ++links) {
-    const int fd = open_in(folder.get(), next.c_str(), flags);
-    if (fd >= 0) return {FileHandle{fd}, std::nullopt};
-    const int error = errno;
-    if (links > 0 && (error == ENOENT || error == ENOTDIR)) {
-      return {{}, Failure::system(SystemFailure::access_denied, error)};
-    }
-    if (error != ELOOP || links == kMostLinks) {
-      return {{}, links == 0 ? classify_errno(error, name) : classify_errno(error)};
-    }
-    // The last part of `next` is a link (or a loop of links lies on its way).
-    NameParts parts = split_name(next);
+    const NameParts parts = split_name(next);
     if (parts.folder != ".") {
       const int held = open_folder(folder.get(), parts.folder);
-      if (held < 0) return {{}, classify_errno(errno, name)};
+      if (held < 0) return {{}, failure_of_name(errno, links, name)};
       folder.reset(held);
     }
-    LinkLook look = look_at_link(folder.get(), parts.last);
-    if (look.failure) return {{}, look.failure};
-    // No longer a link: opened as it is now.
-    next = look.target ? std::move(*look.target) : std::move(parts.last);
+    struct stat looked {};
+    {
+      const Descriptor look(
+          open_in(folder.get(), parts.last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (look.get() < 0 || ::fstat(look.get(), &looked) != 0) {
+        return {{}, failure_of_name(errno, links, name)};
+      }
+      if (S_ISLNK(looked.st_mode)) {
+        if (links == kMostLinks) return {{}, classify_errno(ELOOP)};
+        if (!trusted_owner(looked.st_uid)) return {{}, access_denied()};
+        LinkTarget link = read_link(look.get());
+        if (link.failure) return {{}, link.failure};
+        next = std::move(link.target);
+        continue;
+      }
+    }
+    const bool special = !S_ISREG(looked.st_mode) && !S_ISDIR(looked.st_mode);
+    if (special && accepts == Accepts::own_special_files && !trusted_owner(looked.st_uid)) {
+      return {{}, access_denied()};
+    }
+    const int fd = open_in(folder.get(), parts.last.c_str(), flags);
+    if (fd < 0) return {{}, failure_of_name(errno, links, name)};
+    struct stat opened {};
+    const std::optional<uid_t> folder_owner = owner_of_folder(folder.get());
+    const bool looked_at = ::fstat(fd, &opened) == 0 && opened.st_dev == looked.st_dev &&
+                           opened.st_ino == looked.st_ino;
+    if (!looked_at || !folder_owner || !second_name_allowed(opened, *folder_owner)) {
+      ::close(fd);
+      return {{}, access_denied()};
+    }
+    return {FileHandle{fd}, std::nullopt};
   }
 }
 
@@ -238,31 +285,149 @@ bool open_when_closed(int fd) {
   return true;
 }
 
+// Gives a new file the owner and mode that it keeps: created by the superuser in a folder
+// that belongs to another user, it belongs to that user, so that the folder's owner can go
+// on using it; and its owner may always read and write it, whatever the process's umask
+// took away, so that the next run can open it for writing.
+void finish_new_file(int fd, int folder) {
+  struct stat info {};
+  if (::geteuid() == 0 && ::fstatat(folder, ".", &info, 0) == 0 && info.st_uid != 0) {
+    ::fchown(fd, info.st_uid, info.st_gid);
+  }
+  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
+    ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
+  }
+}
+
+// Whether `fd` is the file that stands under `name` in `folder`.
+bool named(int fd, int folder, const std::string& name) {
+  struct stat open_file {};
+  struct stat under_name {};
+  return ::fstat(fd, &open_file) == 0 &&
+         ::fstatat(folder, name.c_str(), &under_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open_file.st_dev == under_name.st_dev && open_file.st_ino == under_name.st_ino;
+}
+
+// Gives the finished, unnamed file `fd` the name `last` in `folder`, never in place of
+// anything that stands under it; the errno of the failure, or 0.
+int name_unnamed_file(int fd, int folder, const std::string& last) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), folder, last.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  // Without /proc, only a user who may read any folder links a handle itself.
+  if (::linkat(fd, "", folder, last.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+// The name a new file is made under, in its folder, where the file system cannot make one
+// without a name: the file's own name and ".new". It is fixed, so that what a run killed
+// in the middle of making the file leaves there is removed by the next one, never piled up.
+std::string temporary_name_of(const std::string& last) { return last + ".new"; }
+
+// Makes the new file `last` in `folder` under the temporary name, finishes it, and then
+// gives it its name, never in place of anything that stands under it.
+Opened create_under_temporary_name(int folder, const std::string& last, std::string_view name,
+                                   int flags) {
+  const std::string temporary = temporary_name_of(last);
+  if (::unlinkat(folder, temporary.c_str(), 0) != 0 && errno != ENOENT) {
+    return opened_or_failure(-1, name);
+  }
+  const int fd = open_in(folder, temporary.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0) return opened_or_failure(fd, name);
+  finish_new_file(fd, folder);
+  const bool linked = ::linkat(folder, temporary.c_str(), folder, last.c_str(), 0) == 0;
+  const int error = errno;
+  ::unlinkat(folder, temporary.c_str(), 0);
+  if (!linked || !named(fd, folder, last)) {
+    ::close(fd);
+    return {{}, linked ? access_denied() : classify_errno(error, name)};
+  }
+  return {FileHandle{fd}, std::nullopt};
+}
+
 // Creates the new, empty, ordinary file `name`, opened with `flags` (an access mode and
-// any of O_APPEND and O_NONBLOCK), as create_new describes it.
+// any of O_APPEND and O_NONBLOCK), as create_new describes it. The file has no name until
+// its owner and mode are final: it is made unnamed in its folder (O_TMPFILE), finished,
+// and then linked under its name, so that no other run ever opens it half made.
 Opened create_file(std::string_view name, int flags) {
-  // O_EXCL never follows a link: a name taken by one, even a link to nothing, is taken.
   // The file is made in its folder held open, and the folder's owner is taken from that
   // same handle; a bare name's folder is the current one, which needs no descriptor.
   const NameParts parts = split_name(name);
   const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
   if (folder.get() < 0 && folder.get() != AT_FDCWD) return opened_or_failure(-1, name);
-  const int fd =
-      open_in(folder.get(), parts.last.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return opened_or_failure(fd, name);
-  // The superuser creating a file in another user's folder gives it to that user, so that
-  // the folder's owner can go on using it.
+  flags |= O_CLOEXEC;
+  // A name that ends in a slash names no file: the system says why.
+  if (parts.last.empty()) {
+    return opened_or_failure(open_in(folder.get(), "", flags | O_CREAT | O_EXCL, 0666), name);
+  }
+  // Anything under the name, even a link that leads nowhere, takes it.
   struct stat info {};
-  if (::geteuid() == 0 && ::fstatat(folder.get(), ".", &info, 0) == 0 && info.st_uid != 0) {
-    ::fchown(fd, info.st_uid, info.st_gid);
+  if (::fstatat(folder.get(), parts.last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return {{}, classify_errno(EEXIST)};
   }
-  // A file the next run can open for writing, whatever the process's umask took away:
-  // its owner may always read and write it.
-  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
-    ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
+  const int fd = open_in(folder.get(), ".", flags | O_TMPFILE, 0666);
+  // A file system without unnamed files refuses them (EOPNOTSUPP), and a kernel without
+  // them opens the folder itself (EISDIR). Those and every other refusal (a folder that
+  // may not be written, or that was removed) are met again, each with its own errno, by
+  // the file made under a temporary name.
+  if (fd < 0) return create_under_temporary_name(folder.get(), parts.last, name, flags);
+  finish_new_file(fd, folder.get());
+  const int error = name_unnamed_file(fd, folder.get(), parts.last);
+  if (error == 0) return {FileHandle{fd}, std::nullopt};
+  ::close(fd);
+  // With no way to link a handle (no /proc), the file is made under a temporary name.
+  if (error == ENOENT) return create_under_temporary_name(folder.get(), parts.last, name, flags);
+  return {{}, classify_errno(error, name)};
+}
+
+// The name under which the folder `child` (its status) stands in the folder `parent`; none
+// when no name there leads to it.
+std::optional<std::string> name_in_parent(int parent, const struct stat& child) {
+  const int listed = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return std::nullopt;
+  DIR* folder = ::fdopendir(listed);
+  if (folder == nullptr) {
+    ::close(listed);
+    return std::nullopt;
   }
-  return {FileHandle{fd}, std::nullopt};
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A folder on which another file system is mounted lists the number of what lies
+    // under it: the number alone does not tell, the status does.
+    struct stat info {};
+    if (::fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == child.st_dev && info.st_ino == child.st_ino) {
+      found = std::string(name);
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
+}
+
+// The current folder's path from the root, found by climbing from it to the root and
+// naming each folder on the way in the one above it: however long the path, since no call
+// is given the whole of it. None when a folder on the way cannot be read or is not there.
+std::optional<std::string> path_from_ancestry() {
+  Descriptor here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string path;
+  for (;;) {
+    struct stat self {};
+    if (here.get() < 0 || ::fstat(here.get(), &self) != 0) return std::nullopt;
+    Descriptor parent(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above {};
+    if (parent.get() < 0 || ::fstat(parent.get(), &above) != 0) return std::nullopt;
+    if (above.st_dev == self.st_dev && above.st_ino == self.st_ino) {
+      return path.empty() ? "/" : path;  // the root is its own parent
+    }
+    const std::optional<std::string> name = name_in_parent(parent.get(), self);
+    if (!name) return std::nullopt;
+    path.insert(0, "/" + *name);
+    here.reset(parent.release());
+  }
 }
 
 }  // namespace
@@ -323,7 +488,8 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
   // waiting, and stays non-blocking; read_next waits for its data. Opening for reading
   // and writing never waits.
   const int flags = access == Access::read_only ? O_RDONLY | O_NONBLOCK : O_RDWR;
-  return refuse_unusable(open_following_trusted_links(name, flags | O_NOFOLLOW | O_CLOEXEC),
+  return refuse_unusable(open_following_trusted_links(name, flags | O_NOFOLLOW | O_CLOEXEC,
+                                                      Accepts::own_special_files),
                          access);
 }
 
@@ -337,12 +503,12 @@ Opened PosixPlatform::open_log(std::string_view name) {
   constexpr int kFlags = O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
   Opened created = create_file(name, O_RDWR | O_APPEND | O_NONBLOCK);
   if (!created.failure || !created.failure->is(SystemFailure::file_exists)) return created;
-  Opened opened = open_following_trusted_links(name, O_RDWR | kFlags);
+  Opened opened = open_following_trusted_links(name, O_RDWR | kFlags, Accepts::any_special_file);
   if (!opened.failure && is_stream(opened.handle.value)) {
     ::close(opened.handle.value);
-    opened = open_following_trusted_links(name, O_WRONLY | kFlags);
+    opened = open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file);
   } else if (opened.failure && opened.failure->native == EACCES) {
-    opened = open_following_trusted_links(name, O_WRONLY | kFlags);
+    opened = open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file);
   }
   return refuse_unusable(opened, Access::read_write);
 }
@@ -451,9 +617,13 @@ std::optional<Failure> PosixPlatform::enter_folder(std::string_view name) {
 
 std::optional<std::string> PosixPlatform::current_folder_path() {
   std::string path(PATH_MAX, '\0');
-  if (::getcwd(path.data(), path.size()) == nullptr) return std::nullopt;
-  path.resize(std::char_traits<char>::length(path.c_str()));
-  return path;
+  if (::getcwd(path.data(), path.size()) != nullptr) {
+    path.resize(std::char_traits<char>::length(path.c_str()));
+    return path;
+  }
+  // A path longer than the host's longest is found folder by folder.
+  if (errno == ENAMETOOLONG || errno == ERANGE) return path_from_ancestry();
+  return std::nullopt;
 }
 
 Date PosixPlatform::today() {

@@ -21,13 +21,23 @@
 // error is lost; a standard output that was closed fails every write (EBADF, a code no row names).
 // A file the platform creates gets mode 0666 less the umask, and always its owner's read and write
 // permission, so that the next run can open it; created by the superuser in a folder that belongs
-// to another user, it belongs to that folder's owner and group.
+// to another user, it belongs to that folder's owner and group. It is made unnamed in its folder
+// (O_TMPFILE), given that owner and mode, and then linked under its name, which never replaces
+// anything; where the file system cannot make unnamed files, it is made under the fixed name
+// "NAME.new" in the folder (whatever stands there is removed first: a killed run's leftover),
+// linked under its name and the temporary name removed.
 //
 // A symbolic link in place of a file is followed only when it belongs to the effective user or to
 // the superuser, so that a link another user planted never makes the utility read or write the
 // file it names (up to 40 links in a row). Each link is looked at on a handle of the link itself,
 // and its target opened in the folder that holds it, with no window between the look and the
 // opening. A link that leads to nothing is access denied too: no file is created through a link.
+// What a data file's name or its last link leads to is looked at the same way (O_PATH, which
+// opens nothing and never waits): a FIFO, socket or device is opened only when it belongs to the
+// effective user or to the superuser, and the file then opened must be the one looked at. A file
+// with more than one name (link count above 1), a data file or the log, is opened only when it
+// belongs to the owner of the folder that holds that name, so that a hard link made in a user's
+// folder never leads the superuser's run into someone else's file.
 // The log is opened with O_APPEND and without waiting (a pipe without a reader is refused
 // with ENXIO), and each line is one write that never waits: a pipe or terminal without room
 // for it fails it (EAGAIN, a code no row names).

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -332,6 +333,25 @@ TEST(PosixPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKnown
   fs::permissions(scratch.path("LOCKED"), fs::perms::owner_all);
 
   fixtures::expect_enters(platform, "BOOKS", "in the folder");
+}
+
+// A folder deeper than the host's longest path still has its whole path from the root.
+TEST(PosixPlatformFolderTest, PathOfAFolderDeeperThanTheLongestPathIsWhole) {
+  const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
+  const std::string part(200, 'd');
+  fs::path expected = fs::canonical(fs::current_path());
+  PosixPlatform platform;
+  while (expected.string().size() <= PATH_MAX) {
+    ASSERT_EQ(::mkdir(part.c_str(), 0700), 0) << std::strerror(errno);
+    ASSERT_EQ(platform.enter_folder(part), std::nullopt);
+    expected /= part;
+  }
+  EXPECT_EQ(platform.current_folder_path(), expected.string());
+  // Back up to the scratch folder, which removes what it holds.
+  while (expected.filename() == part) {
+    ASSERT_EQ(::chdir(".."), 0);
+    expected = expected.parent_path();
+  }
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       {{"-n"}, "unknown option \"-n\""},
       {{"-?"}, "unknown option \"-?\""},
       {{"-Cbooks"}, "unknown option \"-Cbooks\""},
+      {{"-C=books"}, "unknown option \"-C=books\""},  // "=" joins only a long option's value
       {{"ACCAUTO.DAT", "-x"}, "unknown option \"-x\""},
       {{"--check", "--as-of", "--dry-run"}, "--as-of needs a date, written YYYY-MM-DD"},
       {{"--dry-run", "--check"}, "--dry-run and --check cannot be used together"},

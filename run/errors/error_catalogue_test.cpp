@@ -69,6 +69,22 @@ TEST(ErrorCatalogue, ExplanationOfAnError) {
             "\n"
             "What to do:\n"
             "  correct ACCMST.DAT\n");
+  // A line of exactly 80 columns stays whole: the wrap is at 80, not before.
+  EXPECT_EQ(explanation(*find_error(6)),
+            "Error 6\n"
+            "  a value does not fit: a value of ACCMST.DAT out of range for its type (40000\n"
+            "  where a whole number up to 32767 belongs, 1E39 for a single), at site 40 or\n"
+            "  41; at site 60, a system clock whose year four digits cannot hold (before 0001\n"
+            "  or after 9999). A count too large for the file is 63, never 6: the pass stops\n"
+            "  at record 71,582,789, long before a record number could pass 2,147,483,647\n"
+            "\n"
+            "Where in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n"
+            "  40   reading the 25 master values\n"
+            "  41   the end of that read (a value that did not fit)\n"
+            "  60   taking today's date\n"
+            "\n"
+            "What to do:\n"
+            "  correct ACCMST.DAT; set the clock\n");
   EXPECT_NE(explanation(*find_error(11)).find(" report):\n  nowhere\n"), std::string::npos);
   EXPECT_EQ(find_error(52), nullptr);
   EXPECT_EQ(find_error(0), nullptr);

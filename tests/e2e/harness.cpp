@@ -368,19 +368,14 @@ std::optional<Command> command_for(const RunSettings& settings, const std::strin
       ADD_FAILURE() << "strace is not installed (scripts/test installs it)";
       return std::nullopt;
     }
-    const fs::path traced = fs::weakly_canonical(work / settings.injection->file);
-    command.args = {command.program,
-                    "-f",
-                    "-o",
-                    "/dev/null",
-                    "-P",
-                    traced.string(),
-                    "-e",
-                    "inject=" + settings.injection->rule,
-                    "-E",
-                    preload,
-                    "--",
-                    utility};
+    command.args = {command.program, "-f", "-o", "/dev/null"};
+    const std::string& file = settings.injection->file;
+    if (!file.empty()) {
+      command.args.insert(command.args.end(), {"-P", fs::weakly_canonical(work / file).string()});
+    }
+    command.args.insert(command.args.end(), {"-e", "inject=" + settings.injection->rule});
+    if (!settings.real_clock) command.args.insert(command.args.end(), {"-E", preload});
+    command.args.insert(command.args.end(), {"--", utility});
   } else {
     if (!settings.real_clock) command.env.push_back(preload);
     command.args = {settings.invoked_as.value_or(command.program)};
@@ -451,7 +446,11 @@ struct ChildSetup {
     const rlimit limit{*settings.address_space_limit, *settings.address_space_limit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
-  if (child.drop &&
+  if (child.drop && settings.effective_user_only &&
+      (::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0)) {
+    ::_exit(126);
+  }
+  if (child.drop && !settings.effective_user_only &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
     ::_exit(126);
   }

@@ -96,9 +96,9 @@ struct Outcome {
   std::string report;  // everything written on the standard error stream
 };
 
-// A system call of the utility made to fail: the utility runs under strace, which counts
-// only the calls on `file` (a name in the working folder) and answers the one that
-// `rule` names (strace's inject expression, e.g. "pwrite64:error=EIO:when=2") itself.
+// A system call of the utility made to fail or held: the utility runs under strace, which
+// counts only the calls on `file` (a name in the working folder; every call when empty) and answers
+// the one that `rule` names (strace's inject expression, e.g. "pwrite64:error=EIO:when=2") itself.
 struct Injection {
   std::string file;
   std::string rule;
@@ -111,8 +111,11 @@ struct RunSettings {
   std::optional<rlim_t> file_size_limit;  // the size no file may grow beyond
   std::optional<rlim_t> open_file_limit;  // one more than the highest descriptor allowed
   bool without_privileges = false;        // run as a user that file permissions bind
-  bool remove_working_folder = false;     // the folder is removed once the run is in it
-  bool console_unread = false;            // standard error is a pipe that nobody reads
+  // With without_privileges, as root: only the effective user is that user, the real one
+  // stays root (as after a set-user-ID start).
+  bool effective_user_only = false;
+  bool remove_working_folder = false;  // the folder is removed once the run is in it
+  bool console_unread = false;         // standard error is a pipe that nobody reads
   // A file the standard output is written to in place of the file beside `work/` (for
   // example /dev/full); Outcome::output is then empty.
   std::optional<std::string> output_device;
@@ -127,7 +130,7 @@ struct RunSettings {
   int output_descriptor = -1;
   std::optional<rlim_t> address_space_limit;  // bytes (ulimit -v is in KiB)
   std::optional<mode_t> umask;
-  bool real_clock = false;  // no clock library: the utility alone takes memory
+  bool real_clock = false;  // no clock library (also under strace): the utility alone takes memory
   // The name the utility is given as argv[0] (not under strace); its path by default.
   std::optional<std::string> invoked_as;
   // How long the run may take; past it, it counts as hung.

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -651,8 +653,12 @@ pid_t child_of(pid_t parent) {
 
 // Whether process `pid` is held at the entry of system call `number`, or waits in it.
 bool in_system_call(pid_t pid, long number) {
-  const std::optional<std::string> call = slurp("/proc/" + std::to_string(pid) + "/syscall");
-  return call && call->starts_with(std::to_string(number) + " ");
+  try {
+    const std::optional<std::string> call = slurp("/proc/" + std::to_string(pid) + "/syscall");
+    return call && call->starts_with(std::to_string(number) + " ");
+  } catch (const std::ios_base::failure&) {
+    return false;  // the process ended while its file was read
+  }
 }
 
 // A working folder on an ext4 file system of its own, in an image on a loop device.
@@ -727,6 +733,7 @@ struct LinkCase {
   uid_t owner;                // the link's
   bool unprivileged = false;  // run as the unprivileged user rather than as root
   bool leads_nowhere = false;
+  bool effective_user_only = false;  // unprivileged as the effective user alone
   int number = 0;  // the error the run and both previews end with; 0: the link is followed
   int site = 0;
 };
@@ -743,6 +750,9 @@ TEST_P(Links, AreFollowedOnlyWhenTheirOwnerIsTrusted) {
   const LinkCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  if (c.effective_user_only && kSanitizedBuild) {
+    GTEST_SKIP() << "the leak checker fails in a process whose real and effective users differ";
+  }
   const bool entry_link = c.link == "ACCAUTO.DAT"s;
   const std::string records = entries(2);
   const std::string master = master_file("30");
@@ -767,12 +777,20 @@ TEST_P(Links, AreFollowedOnlyWhenTheirOwnerIsTrusted) {
   ASSERT_EQ(::lchown((work() / c.link).c_str(), c.owner, c.owner), 0) << std::strerror(errno);
   RunSettings settings;
   settings.without_privileges = c.unprivileged;
+  settings.effective_user_only = c.effective_user_only;
 
   // ACCAUTO.DAT as the link or the file leaves it.
   const auto entry_file = [&] { return entry_link ? slurp(target) : read("ACCAUTO.DAT"); };
   if (c.number == 0) {
     expect_normal_end(run(settings));
-    expect_same_records(entry_file(), stamped_up_to(records, 30, 0));
+    // Real and effective users that differ make the loader ignore the clock library: the
+    // records are stamped on the real date, but stamped.
+    if (c.effective_user_only) {
+      EXPECT_NE(entry_file(), records);
+      EXPECT_EQ(entry_file().value_or("").size(), 30 * kRecordLength);
+    } else {
+      expect_same_records(entry_file(), stamped_up_to(records, 30, 0));
+    }
     return;
   }
   for (const char* mode : {"run", "--dry-run", "--check"}) {
@@ -815,6 +833,13 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Links,
                                                     .link = "ACCMST.DAT",
                                                     .owner = kUnprivileged,
                                                     .unprivileged = true},
+                                           // The real user root, the effective one not:
+                                           // the link rule judges the effective user.
+                                           LinkCase{.name = "EffectiveUserFollowsOwnLink",
+                                                    .link = "ACCAUTO.DAT",
+                                                    .owner = kUnprivileged,
+                                                    .unprivileged = true,
+                                                    .effective_user_only = true},
                                            LinkCase{.name = "UserFollowsRootsLink",
                                                     .link = "ACCAUTO.DAT",
                                                     .owner = 0,
@@ -835,6 +860,176 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Links,
                            return std::string(row.param.name);
                          });
 
+// ---------------------------------------------------------------------------------------
+// Root in a user's folder: second names of other owners' files, and files that are not files
+// ---------------------------------------------------------------------------------------
+
+// The root-only file that a user would like root's run to write: a run's data outside the
+// user's folder, which only root may read or write.
+fs::path root_only_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  return path;
+}
+
+// A hard link in a user's folder to a file of root's (made by root in the user's place,
+// since the machine may protect hard links) is refused at its opening, by a run, both
+// previews and as the log, and the file keeps every byte. A second name that the folder's
+// owner made for her own file keeps working, for her and for root.
+TEST_F(EndToEnd, SecondNameOfAFileThatIsNotTheFolderOwnersIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  const std::string records = entries(2);
+  const std::string master = master_file("30");
+  struct Case {
+    const char* linked;  // the name in the folder that is the second name
+    std::string bytes;   // the root-only file's
+    std::vector<std::string> args;
+    int site;  // the opening's; 0: the log, refused with status 2
+  };
+  const std::vector<Case> cases = {
+      {"ACCAUTO.DAT", records, {}, 10},
+      {"ACCAUTO.DAT", records, {"--dry-run"}, 10},
+      {"ACCAUTO.DAT", records, {"--check"}, 10},
+      {"ACCMST.DAT", master, {}, 30},
+      {"ACCMST.DAT", master, {"--dry-run"}, 30},
+      {"ACCMST.DAT", master, {"--check"}, 30},
+      {"runs.log", "a line\n", {"--log", "runs.log"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linked + ::testing::PrintToString(c.args));
+    for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT", "runs.log"}) fs::remove(work() / name);
+    write("ACCMST.DAT", master);
+    write("ACCAUTO.DAT", records);
+    fs::remove(work() / c.linked);
+    const fs::path secret = root_only_file(scratch_ / "secret", c.bytes);
+    fs::create_hard_link(secret, work() / c.linked);
+    RunSettings settings;
+    settings.arguments = c.args;
+    const Outcome outcome = run(settings);
+    if (c.site != 0) {
+      expect_run_error(outcome, 75, report(75, c.site));
+    } else {
+      EXPECT_EQ(outcome.status, 2);
+      EXPECT_EQ(outcome.report,
+                "accredate: cannot open the log \"runs.log\": access denied\n"
+                "See 'accredate --help'.\n");
+    }
+    EXPECT_EQ(slurp(secret), c.bytes);
+    if (c.linked != "ACCAUTO.DAT"s) {
+      EXPECT_EQ(read("ACCAUTO.DAT"), records);
+    }
+    fs::remove(secret);
+  }
+
+  // The folder owner's own file under two names in her folder.
+  fs::remove(work() / "ACCAUTO.DAT");
+  write("entries.keep", records);
+  ASSERT_EQ(::chown((work() / "entries.keep").c_str(), kUnprivileged, kUnprivileged), 0);
+  fs::create_hard_link(work() / "entries.keep", work() / "ACCAUTO.DAT");
+  expect_normal_end(run(unprivileged()));
+  expect_normal_end(run());
+  expect_same_records(read("entries.keep"), stamped_up_to(records, 30, 0));
+}
+
+// What stands under a data file's name in place of an ordinary file.
+enum class Special : std::uint8_t { fifo, socket };
+
+// Makes `path` a FIFO or a socket (bound by a socket closed again) of `owner`.
+void make_special(const fs::path& path, Special kind, uid_t owner) {
+  if (kind == Special::fifo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0) << std::strerror(errno);
+  } else {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    ::close(s);
+  }
+  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << std::strerror(errno);
+}
+
+struct SpecialCase {
+  const char* name;
+  const char* file;  // the data file that is not a file
+  Special kind;
+  bool through_link;  // reached through root's link in the folder, rather than directly
+  int site;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
+
+class SpecialFiles : public EndToEnd, public ::testing::WithParamInterface<SpecialCase> {};
+
+// A FIFO or a socket of another user where a data file should be is refused at its
+// opening, at once, by a run and both previews, even with a writer holding the FIFO open
+// (which would make a read wait for ever), and even when a link of root's leads to it.
+TEST_P(SpecialFiles, OfAnotherUserAreRefusedAtOnce) {
+  const SpecialCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string records = entries(2);
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", records);
+  const fs::path special = c.through_link ? scratch_ / "special" : work() / c.file;
+  fs::remove(work() / c.file);
+  make_special(special, c.kind, kUnprivileged);
+  if (c.through_link) fs::create_symlink(special, work() / c.file);
+  const int writer = c.kind == Special::fifo ? ::open(special.c_str(), O_RDWR | O_CLOEXEC) : -1;
+  for (const char* mode : {"run", "--dry-run", "--check"}) {
+    SCOPED_TRACE(mode);
+    RunSettings settings;
+    settings.arguments = {mode};
+    settings.deadline = std::chrono::seconds(5);
+    expect_run_error(run(settings), 75, report(75, c.site));
+    if (c.file != "ACCAUTO.DAT"s) {
+      EXPECT_EQ(read("ACCAUTO.DAT"), records);
+    }
+  }
+  if (writer >= 0) ::close(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, SpecialFiles,
+    ::testing::Values(SpecialCase{"MasterFileFifo", "ACCMST.DAT", Special::fifo, false, 30},
+                      SpecialCase{"MasterFileFifoThroughRootsLink", "ACCMST.DAT", Special::fifo,
+                                  true, 30},
+                      SpecialCase{"EntryFileFifo", "ACCAUTO.DAT", Special::fifo, false, 10},
+                      SpecialCase{"EntryFileSocket", "ACCAUTO.DAT", Special::socket, false, 10}),
+    [](const ::testing::TestParamInfo<SpecialCase>& row) { return std::string(row.param.name); });
+
+// A user's own FIFO is read whole, as a master file from her own pipe always was.
+TEST_F(EndToEnd, UsersOwnFifoIsReadWhole) {
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  const fs::path fifo = work() / "ACCMST.DAT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string records = entries(2);
+  write("ACCAUTO.DAT", records);
+  if (::geteuid() == 0) {
+    for (const fs::path& path : {work(), fifo, work() / "ACCAUTO.DAT"}) {
+      ASSERT_EQ(::chown(path.c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+    }
+  }
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  const std::string master = master_file("2");
+  ASSERT_EQ(::write(writer, master.data(), master.size()), ssize_t(master.size()));
+  const pid_t pid = start(unprivileged());
+  // The writer goes once the utility has taken every byte, so that it then meets the end.
+  int waiting = 1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (waiting > 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (::ioctl(writer, FIONREAD, &waiting) != 0) break;
+  }
+  ::close(writer);
+  expect_normal_end(finish(pid));
+  expect_same_records(read("ACCAUTO.DAT"), stamped_up_to(records, 2, 0));
+}
+
 // Root running in a user's folder gives the file it creates to that user, whose next run
 // can then open it.
 TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
@@ -849,6 +1044,165 @@ TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
   EXPECT_EQ(info.st_gid, kUnprivileged);
   expect_normal_end(run(unprivileged()));
   EXPECT_EQ(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
+}
+
+// ---------------------------------------------------------------------------------------
+// A created file gets its name only when it is finished
+// ---------------------------------------------------------------------------------------
+
+// The names in the working folder.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Root's run in a user's folder under a umask that takes the owner's write bit away makes
+// ACCAUTO.DAT unnamed, gives it its owner and mode, and only then its name, never in place
+// of another file: the system calls, in their order, as strace sees them.
+TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  write("ACCMST.DAT", master_file("2"));
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  const fs::path trace = scratch_ / "trace";
+  ASSERT_TRUE(shell("sh -c \"cd '" + work().string() +
+                    "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o '" +
+                    trace.string() + "' -e trace=openat,fchown,fchmod,linkat " + kUtility + "\""));
+  std::istringstream lines(slurp(trace).value_or(""));
+  std::vector<std::string> calls;  // those that make, finish or name the file
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("O_TMPFILE") != std::string::npos || line.find("fchown(") != std::string::npos ||
+        line.find("fchmod(") != std::string::npos ||
+        line.find("\"ACCAUTO.DAT\"") != std::string::npos) {
+      calls.push_back(line);
+    }
+  }
+  ASSERT_GE(calls.size(), 5U) << ::testing::PrintToString(calls);
+  // The look that finds no file, on a handle that opens nothing.
+  EXPECT_NE(calls[0].find("O_PATH) = -1 ENOENT"), std::string::npos) << calls[0];
+  EXPECT_NE(calls[1].find("O_TMPFILE"), std::string::npos) << calls[1];
+  EXPECT_NE(calls[2].find("fchown("), std::string::npos) << calls[2];
+  EXPECT_NE(calls[3].find("fchmod("), std::string::npos) << calls[3];
+  EXPECT_NE(calls[4].find("linkat("), std::string::npos) << calls[4];
+  EXPECT_NE(calls[4].find("\"ACCAUTO.DAT\", AT_SYMLINK_FOLLOW) = 0"), std::string::npos)
+      << calls[4];
+  struct stat info {};
+  ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUnprivileged);
+  EXPECT_EQ(info.st_mode & 07777, 0644U);
+}
+
+struct HeldCase {
+  const char* name;
+  mode_t umask;
+  const char* call;  // where root's run is held
+  long number;       // that call's number
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldCreation : public EndToEnd, public ::testing::WithParamInterface<HeldCase> {
+ protected:
+  // Starts root's run in the user's folder, held by strace at the call until given up
+  // on; the utility's process id, or -1 when it was never seen held.
+  pid_t start_held(pid_t& tracer) {
+    const HeldCase& c = GetParam();
+    RunSettings settings;
+    settings.real_clock = true;  // the clock library complains of a umask
+    settings.umask = c.umask;
+    settings.injection = Injection{"", std::string(c.call) + ":delay_enter=2000000"};
+    tracer = start(settings);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (tracer > 0 && std::chrono::steady_clock::now() < give_up) {
+      const pid_t utility = child_of(tracer);
+      if (utility > 0 && in_system_call(utility, c.number)) return utility;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+  RunSettings owners_run() const {
+    RunSettings settings = unprivileged();
+    settings.real_clock = true;
+    settings.umask = GetParam().umask;
+    return settings;
+  }
+};
+
+// While root's run is held at giving the new ACCAUTO.DAT its owner or mode, the file has
+// no name yet: the owner's run meanwhile makes its own and ends normally, and root's run
+// then opens the owner's file. Killed while held, root's run leaves nothing behind, and
+// the owner's next run leaves the bytes of one clean run.
+TEST_P(HeldCreation, NeitherRaceNorKillLeavesTheOwnerAFileSheCannotUse) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  write("ACCMST.DAT", master_file("2"));
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  RunSettings clean_run;
+  clean_run.real_clock = true;
+  expect_normal_end(run(clean_run));
+  const std::optional<std::string> clean = read("ACCAUTO.DAT");
+  fs::remove(work() / "ACCAUTO.DAT");
+  const std::vector<std::string> both = {"ACCAUTO.DAT", "ACCMST.DAT"};
+  {
+    SCOPED_TRACE("the owner runs while root's run is held");
+    pid_t tracer = -1;
+    const pid_t utility = start_held(tracer);
+    EXPECT_GT(utility, 0) << "root's run was never seen held";
+    expect_normal_end(run(owners_run()));
+    expect_normal_end(finish(tracer));
+    EXPECT_EQ(read("ACCAUTO.DAT"), clean);
+    EXPECT_EQ(names_in(work()), both);
+  }
+  fs::remove(work() / "ACCAUTO.DAT");
+  {
+    SCOPED_TRACE("root's run is killed while held");
+    pid_t tracer = -1;
+    const pid_t utility = start_held(tracer);
+    EXPECT_GT(utility, 0) << "root's run was never seen held";
+    if (utility > 0) ::kill(utility, SIGKILL);
+    finish(tracer);
+    EXPECT_EQ(names_in(work()), std::vector<std::string>{"ACCMST.DAT"});
+    expect_normal_end(run(owners_run()));
+    EXPECT_EQ(read("ACCAUTO.DAT"), clean);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, HeldCreation,
+    ::testing::Values(HeldCase{"Umask0022HeldAtTheOwner", 0022, "fchown", SYS_fchown},
+                      HeldCase{"Umask0222HeldAtTheOwner", 0222, "fchown", SYS_fchown},
+                      HeldCase{"Umask0222HeldAtTheMode", 0222, "fchmod", SYS_fchmod}),
+    [](const ::testing::TestParamInfo<HeldCase>& row) { return std::string(row.param.name); });
+
+// On a file system that cannot make an unnamed file (strace refuses it), the file is made
+// under the fixed name ACCAUTO.DAT.new, which a killed run may have left and the next run
+// removes, finished there, and named: nothing is left beside it.
+TEST_F(EndToEnd, WithoutUnnamedFilesTheFileIsMadeUnderItsFixedTemporaryName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT.new", "left by a run that was killed");
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  // strace matches the folder by the name the utility gives it, ".", and says so on the
+  // standard error stream.
+  EXPECT_TRUE(
+      shell("sh -c \"cd '" + work().string() +
+            "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -P . -e "
+            "inject=openat:error=EOPNOTSUPP:when=1 " +
+            kUtility + "\""));
+  EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT"}));
+  struct stat info {};
+  ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUnprivileged);
+  EXPECT_EQ(info.st_mode & 07777, 0644U);
+  expect_normal_end(run(unprivileged()));
+  expect_same_records(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
 }
 
 // ---------------------------------------------------------------------------------------
