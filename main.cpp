@@ -1,5 +1,6 @@
 // accredate: brings the dates of the automatic entries in ACCAUTO.DAT up to date.
 #include <new>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -11,7 +12,13 @@
 #include "run/request/refusals.h"
 #include "run/request/run_request.h"
 
+#ifdef _WIN32
+// Windows gives the arguments in UTF-16 (the program is linked for wmain): each is turned
+// into UTF-8 here, once, so that the command line reads as typed in any script.
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
   namespace run = accredate::run;
   namespace rt = accredate::rt;
   // The platform first, so that every standard stream is open, then the memory check,
@@ -19,7 +26,13 @@ int main(int argc, char** argv) {
   accredate::platform::HostPlatform platform;
   if (!rt::check_memory(platform)) platform.end_process(rt::kNotStartedStatus);
   try {
+#ifdef _WIN32
+    std::vector<std::string> utf8;
+    for (int i = 1; i < argc; ++i) utf8.push_back(accredate::platform::utf8_of(argv[i]));
+    const std::vector<std::string_view> args(utf8.begin(), utf8.end());
+#else
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
     const run::Command command = run::read_command_line(args);
 
     if (const auto* info = std::get_if<run::InfoText>(&command)) {

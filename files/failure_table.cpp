@@ -31,6 +31,7 @@ int system_error_number(std::uint8_t code) {
       return error::across_devices;
     case SystemFailure::file_exists:
     case SystemFailure::not_a_folder:
+    case SystemFailure::device_name:
       break;  // named for the callers that expect it, but no row of the table
   }
   return error::system_failure;

@@ -42,10 +42,13 @@ function(accredate_gzip source name)
 endfunction()
 
 if(WIN32)
-  # The version information that Explorer's Properties show.
+  # The version information that Explorer's Properties show, and the manifest.
   enable_language(RC)
+  configure_file(packaging/windows/accredate.manifest accredate.manifest @ONLY)
   configure_file(packaging/windows/accredate.rc.in accredate.rc @ONLY)
   target_sources(accredate PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc)
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc APPEND
+               PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/accredate.manifest)
 
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)

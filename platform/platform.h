@@ -7,6 +7,9 @@
 //
 // Calls never throw and never end the run themselves: each one reports what happened,
 // and the caller turns a failure into a run-time error.
+//
+// The rules for links below hold on a POSIX host; the Windows host follows links as the system
+// does (platform/windows_platform.h).
 #ifndef ACCREDATE_PLATFORM_PLATFORM_H_
 #define ACCREDATE_PLATFORM_PLATFORM_H_
 
@@ -33,6 +36,7 @@ enum class SystemFailure : std::uint8_t {
   no_more_files = 18,
   file_exists = 80,     // a code that no row of the table names
   not_a_folder = 0xFE,  // the same; enter_folder's failure for a name that is no folder
+  device_name = 0xFD,   // the same; open_log's failure for a name the host keeps for a device
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table

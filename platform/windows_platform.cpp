@@ -23,10 +23,43 @@ Opened opened_or_failure(HANDLE handle) {
 }
 
 Opened create_file(std::string_view name, DWORD access, DWORD disposition) {
-  const std::string path(name);
-  return opened_or_failure(CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const std::optional<std::wstring> path = utf16_of(name);
+  if (!path) return {{}, classify_win32_error(ERROR_INVALID_NAME)};
+  return opened_or_failure(CreateFileW(path->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
+
+// The attributes of what stands under `name`; none when nothing does or the name is not UTF-8.
+std::optional<DWORD> attributes_of(std::string_view name) {
+  const std::optional<std::wstring> path = utf16_of(name);
+  if (!path) return std::nullopt;
+  const DWORD attributes = GetFileAttributesW(path->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return attributes;
+}
+
+// Appends the UTF-8 form of `code_point` (up to U+10FFFF, surrogates included) to `out`.
+void append_utf8(std::string& out, char32_t code_point) {
+  const auto byte = [&](char32_t bits) { out += static_cast<char>(bits); };
+  if (code_point < 0x80) {
+    byte(code_point);
+  } else if (code_point < 0x800) {
+    byte(0xC0 | (code_point >> 6));
+    byte(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    byte(0xE0 | (code_point >> 12));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  } else {
+    byte(0xF0 | (code_point >> 18));
+    byte(0x80 | ((code_point >> 12) & 0x3F));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  }
+}
+
+bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // A file with the read-only attribute cannot be opened for writing, whoever runs the
 // utility: Windows refuses it itself, but a compatibility layer running as a superuser may
@@ -114,6 +147,79 @@ FileHandle standard_handle(DWORD which) {
 
 }  // namespace
 
+std::string utf8_of(std::wstring_view utf16) {
+  std::string utf8;
+  utf8.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t code_point = static_cast<char16_t>(utf16[i]);
+    if (is_high_surrogate(code_point) && i + 1 < utf16.size() &&
+        is_low_surrogate(static_cast<char16_t>(utf16[i + 1]))) {
+      const char32_t low = static_cast<char16_t>(utf16[++i]);
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
+    }
+    append_utf8(utf8, code_point);
+  }
+  return utf8;
+}
+
+std::optional<std::wstring> utf16_of(std::string_view utf8) {
+  std::wstring utf16;
+  utf16.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    // How many bytes follow the lead, and the least code point that needs that many.
+    std::size_t more = 0;
+    char32_t least = 0;
+    if (lead >= 0xF0) {
+      more = 3;
+      least = 0x10000;
+    } else if (lead >= 0xE0) {
+      more = 2;
+      least = 0x800;
+    } else if (lead >= 0xC0) {
+      more = 1;
+      least = 0x80;
+    } else if (lead >= 0x80) {
+      return std::nullopt;  // a byte that only follows a lead
+    }
+    if (lead >= 0xF8 || utf8.size() - i <= more) return std::nullopt;
+    char32_t code_point = lead & (0x7FU >> more);
+    for (std::size_t k = 1; k <= more; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code_point = (code_point << 6) | (next & 0x3F);
+    }
+    if (code_point < least || code_point > 0x10FFFF) return std::nullopt;
+    i += more + 1;
+    if (code_point < 0x10000) {
+      utf16 += static_cast<wchar_t>(code_point);
+    } else {
+      utf16 += static_cast<wchar_t>(0xD800 + ((code_point - 0x10000) >> 10));
+      utf16 += static_cast<wchar_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+    }
+  }
+  return utf16;
+}
+
+bool is_device_name(std::string_view name) {
+  const std::size_t slash = name.find_last_of("\\/");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  name = name.substr(0, name.find_first_of(".:"));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
+std::optional<Failure> flush_failure(std::uint32_t error, std::uint32_t file_type) {
+  if (error == ERROR_INVALID_FUNCTION && file_type != FILE_TYPE_DISK) return std::nullopt;
+  return classify_win32_error(error);
+}
+
 Failure classify_win32_error(std::uint32_t error) {
   const int native = static_cast<int>(error);
   switch (error) {
@@ -159,10 +265,12 @@ Opened WindowsPlatform::create_new(std::string_view name) {
 Opened WindowsPlatform::open_log(std::string_view name) {
   // Opened with the right to append alone: every write goes to the end of the file, in one
   // piece, whatever other processes write to it.
-  const std::string path(name);
-  return refuse_read_only(opened_or_failure(CreateFileA(
-      path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  Opened opened = refuse_read_only(
+      create_file(name, FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS));
+  if (opened.failure && is_device_name(name)) {
+    opened.failure = Failure::system(SystemFailure::device_name, opened.failure->native);
+  }
+  return opened;
 }
 
 Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
@@ -191,9 +299,10 @@ std::optional<std::byte> WindowsPlatform::last_byte(FileHandle file) {
 bool WindowsPlatform::is_same_file(FileHandle file, std::string_view name) {
   // A handle without access rights is enough to ask which file a name stands for; a folder
   // needs FILE_FLAG_BACKUP_SEMANTICS to be opened at all.
-  const std::string path(name);
+  const std::optional<std::wstring> path = utf16_of(name);
+  if (!path) return false;
   const HANDLE named =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CreateFileW(path->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION open_file{};
@@ -208,9 +317,8 @@ bool WindowsPlatform::is_same_file(FileHandle file, std::string_view name) {
 }
 
 bool WindowsPlatform::is_folder(std::string_view name) {
-  const std::string path(name);
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const std::optional<DWORD> attributes = attributes_of(name);
+  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {
@@ -244,12 +352,7 @@ Transfer WindowsPlatform::write_at(FileHandle file, std::uint64_t offset,
 std::optional<Failure> WindowsPlatform::flush(FileHandle file) {
   if (FlushFileBuffers(native(file))) return std::nullopt;
   const DWORD error = GetLastError();
-  // A device with nothing to flush (the null device, a console) loses nothing; a disk
-  // file whose flush fails may not hold what was written.
-  if (error == ERROR_INVALID_FUNCTION && GetFileType(native(file)) != FILE_TYPE_DISK) {
-    return std::nullopt;
-  }
-  return classify_win32_error(error);
+  return flush_failure(error, GetFileType(native(file)));
 }
 
 std::optional<Failure> WindowsPlatform::close(FileHandle file) {
@@ -258,25 +361,30 @@ std::optional<Failure> WindowsPlatform::close(FileHandle file) {
 }
 
 std::optional<Failure> WindowsPlatform::enter_folder(std::string_view name) {
-  const std::string path(name);
-  if (SetCurrentDirectoryA(path.c_str())) return std::nullopt;
+  const std::optional<std::wstring> path = utf16_of(name);
+  if (!path) return classify_win32_error(ERROR_INVALID_NAME);
+  if (SetCurrentDirectoryW(path->c_str())) return std::nullopt;
   const DWORD error = GetLastError();
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  const std::optional<DWORD> attributes = attributes_of(name);
+  if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return Failure::system(SystemFailure::not_a_folder, static_cast<int>(error));
   }
   return classify_win32_error(error);
 }
 
 std::optional<std::string> WindowsPlatform::current_folder_path() {
-  // The first call tells the room the path needs, its terminating null included.
-  const DWORD room = GetCurrentDirectoryA(0, nullptr);
-  if (room == 0) return std::nullopt;
-  std::string path(room, '\0');
-  const DWORD length = GetCurrentDirectoryA(room, path.data());
-  if (length == 0 || length >= room) return std::nullopt;
-  path.resize(length);
-  return path;
+  // A call given too little room tells the room the path needs, its terminating null
+  // included, and is made again with that room, however long the path.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return utf8_of(path);
+    }
+    path.resize(length);
+  }
 }
 
 Date WindowsPlatform::today() {

@@ -1,5 +1,17 @@
 // The platform on a Windows host, on the Win32 API.
 //
+// Names are UTF-8, as everywhere in the utility, and go to the system's wide (UTF-16) calls,
+// so that a name in any script reaches the file system as typed; the program's entry turns
+// its UTF-16 arguments into UTF-8 with utf8_of, and the current folder's path comes back the
+// same way. A name that is not UTF-8 (which no argument can give) fails as an invalid name
+// (123). The program's manifest declares it aware of long paths, so that a folder whose path
+// is longer than 260 characters can be entered where Windows allows it.
+//
+// Links are what the system makes of them: a symbolic link or a junction in the place of a
+// file or a folder is followed, whoever made it and wherever it leads, and a file with more
+// than one name (a hard link) is opened as any other. The rules of the POSIX host for links,
+// and for data files that are not ordinary files, do not hold here.
+//
 // Files are opened by name with sharing for reading and writing and without locks, and a
 // file is created only with CREATE_NEW. Positioned transfers give their offset in an
 // OVERLAPPED structure on a handle opened for ordinary (synchronous) use: each is one
@@ -41,11 +53,16 @@
 // full disk (39, 112), a quota used up (1295) or the largest file size (223) is not a failure but
 // a short transfer, as on a POSIX host. Only a file that is not a disk file may refuse a flush
 // (1, invalid function) without a failure. A read at or beyond the end of the file (38) is a read
-// of no bytes, and so is a read from a pipe whose writer has gone (109).
+// of no bytes, and so is a read from a pipe whose writer has gone (109). A log that cannot be
+// opened under a name that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1
+// to LPT9, with any extension) fails as `device_name`.
 #ifndef ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 #define ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -86,6 +103,27 @@ class WindowsPlatform final : public Platform {
 // The kind of failure that `error` (a GetLastError code) from opening, transferring or
 // closing stands for.
 Failure classify_win32_error(std::uint32_t error);
+
+// Whether FlushFileBuffers failing with `error` on a file of `file_type` (a GetFileType value)
+// is a failure of the flush, and which: a file without a medium (a character device, a pipe)
+// that has no flush to do (1, invalid function) loses nothing; on a disk file, every failure is
+// one, since the file may not hold what was written.
+std::optional<Failure> flush_failure(std::uint32_t error, std::uint32_t file_type);
+
+// UTF-16 as Windows gives it, in UTF-8. A lone surrogate (which is not UTF-16, but may stand in
+// a name) becomes the three bytes that UTF-8 would give its code point (0xED 0xA0 0x80 to 0xED
+// 0xBF 0xBF), so that a message shows it escaped as it shows any byte outside ASCII, and
+// utf16_of turns it back into the same name.
+std::string utf8_of(std::wstring_view utf16);
+// UTF-8 in UTF-16 for Windows, the three-byte form of a lone surrogate back into it; none when
+// `utf8` is not UTF-8 (a byte that begins no character, a character cut short or spelt with
+// more bytes than it needs, a code point beyond U+10FFFF).
+std::optional<std::wstring> utf16_of(std::string_view utf8);
+
+// Whether the last part of the path `name` is one that Windows keeps for a device: CON, PRN,
+// AUX, NUL, COM1 to COM9 or LPT1 to LPT9 in any letter case, alone or before an extension,
+// spaces or a colon.
+bool is_device_name(std::string_view name);
 
 }  // namespace accredate::platform
 

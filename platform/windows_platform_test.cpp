@@ -1,13 +1,17 @@
 #include "platform/windows_platform.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "run/command_line.h"
 #include "testing/entered_folder.h"
 #include "testing/log_calls.h"
 #include "testing/scratch_folder.h"
@@ -33,6 +37,114 @@ bool under_wine() {
 }
 
 std::span<const std::byte> bytes_of(const std::string& s) { return std::as_bytes(std::span(s)); }
+
+// UTF-16 and UTF-8 turn into each other, one character at a time; a lone surrogate (not
+// UTF-16, but a name may hold it) into the three bytes that UTF-8 spells its code point with,
+// and back.
+TEST(UnicodeAtTheEdgeTest, Utf16AndUtf8TurnIntoEachOther) {
+  struct Row {
+    std::wstring utf16;
+    std::string utf8;
+  };
+  const std::vector<Row> rows = {
+      {std::wstring(), std::string()},
+      {L"ACCAUTO.DAT", "ACCAUTO.DAT"},
+      {L"\u00e9t\u00e9", "\xC3\xA9t\xC3\xA9"},
+      {L"\u043a\u043d\u0438\u0433\u0438", "\xD0\xBA\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8"},
+      {L"\u2212v", "\xE2\x88\x92v"},
+      {L"\uffff", "\xEF\xBF\xBF"},
+      {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},          // U+1F600, a surrogate pair
+      {L"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},          // U+10FFFF, the last code point
+      {L"a\xD800", "a\xED\xA0\x80"},                  // a high surrogate at the end
+      {L"\xDFFF!", "\xED\xBF\xBF!"},                  // a low one alone
+      {L"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},  // a pair the wrong way round
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.utf8);
+    EXPECT_EQ(utf8_of(row.utf16), row.utf8);
+    EXPECT_EQ(utf16_of(row.utf8), row.utf16);
+  }
+}
+
+TEST(UnicodeAtTheEdgeTest, WhatIsNotUtf8HasNoUtf16) {
+  for (const std::string_view bad : {
+           "\x80",              // a byte that only follows a lead
+           "a\xBF",             // the same after a character
+           "\xC3",              // a character cut short
+           "\xE2\x88",          // the same
+           "\xE2\x88v",         // the same, another character after it
+           "\xC0\xAF",          // "/" spelt with two bytes
+           "\xE0\x80\xAF",      // and with three
+           "\xF0\x8F\xBF\xBF",  // U+FFFF spelt with four
+           "\xF4\x90\x80\x80",  // beyond U+10FFFF
+           "\xF8\x88\x80\x80\x80",
+           "\xFF",
+       }) {
+    SCOPED_TRACE(testing::PrintToString(bad));
+    EXPECT_EQ(utf16_of(bad), std::nullopt);
+  }
+}
+
+// What a user reads of an argument that Windows gave: a dash of another kind is refused as
+// on any host, with its bytes shown; so is a lone surrogate, escaped.
+TEST(UnicodeAtTheEdgeTest, ArgumentsReadAsTheyWereTyped) {
+  struct Row {
+    std::wstring argument;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {L"\u2212v", R"(unknown option "\xe2\x88\x92v": an option begins with "-")"},
+      {L"\u2014dry-run", R"(unknown option "\xe2\x80\x94dry-run": an option begins with "-")"},
+      {L"--\u043b\xD800", R"(unknown option "--\xd0\xbb\xed\xa0\x80")"},
+  };
+  for (const Row& row : rows) {
+    const std::string argument = utf8_of(row.argument);
+    const std::vector<std::string_view> args = {argument};
+    const run::Command command = run::read_command_line(args);
+    const auto* refusal = std::get_if<run::Refusal>(&command);
+    ASSERT_NE(refusal, nullptr) << row.message;
+    EXPECT_EQ(refusal->message, "accredate: " + row.message + "\nSee 'accredate --help'.\n");
+  }
+}
+
+TEST(DeviceNameTest, NamesThatWindowsKeepsForDevicesAreKnown) {
+  for (const std::string_view name :
+       {"CON", "con", "NUL", "Aux", "PRN", "COM1", "lpt9", "CON.txt", "nul.log.", "AUX  ",
+        "COM1:", "sub\\CON", "C:/logs/LPT1.log"}) {
+    EXPECT_TRUE(is_device_name(name)) << name;
+  }
+  for (const std::string_view name : {"", "CONSOLE", "ICON", "COM", "COM0", "LPT10", "run.log",
+                                      "CON\\run.log", "a.CON", "NUL\\"}) {
+    EXPECT_FALSE(is_device_name(name)) << name;
+  }
+}
+
+// Which failures of a flush are failures: only a file without a medium may have no flush to
+// do.
+TEST(FlushFailureTest, OnlyAFileWithoutAMediumMayHaveNoFlushToDo) {
+  struct Row {
+    DWORD error;
+    DWORD file_type;
+    std::optional<Failure> kind;
+  };
+  const std::vector<Row> rows = {
+      {ERROR_INVALID_FUNCTION, FILE_TYPE_CHAR, std::nullopt},
+      {ERROR_INVALID_FUNCTION, FILE_TYPE_PIPE, std::nullopt},
+      {ERROR_INVALID_FUNCTION, FILE_TYPE_DISK, unnamed(ERROR_INVALID_FUNCTION)},
+      {ERROR_DISK_FULL, FILE_TYPE_DISK, device(DeviceFailure::write_fault)},
+      {ERROR_DISK_FULL, FILE_TYPE_CHAR, device(DeviceFailure::write_fault)},
+      {ERROR_IO_DEVICE, FILE_TYPE_DISK, device(DeviceFailure::general_failure)},
+      {ERROR_ACCESS_DENIED, FILE_TYPE_PIPE, system(SystemFailure::access_denied)},
+      {ERROR_NO_DATA, FILE_TYPE_PIPE, unnamed(ERROR_NO_DATA)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.error) + " on file type " + std::to_string(row.file_type));
+    const std::optional<Failure> failure = flush_failure(row.error, row.file_type);
+    std::optional<Failure> kind;
+    if (failure) kind = kind_of(failure);
+    EXPECT_EQ(kind, row.kind);
+  }
+}
 
 // A scratch folder of its own, removed with everything in it; the standard handles are
 // put back as they were.
@@ -206,6 +318,8 @@ TEST_F(WindowsPlatformTest, OpeningWhatCannotBeUsedFails) {
       {scratch_.path("FOLDER"), Access::read_write, system(SystemFailure::access_denied)},
       {scratch_.path("FOLDER"), Access::read_only, system(SystemFailure::access_denied)},
       {scratch_.path("RO.DAT"), Access::read_write, system(SystemFailure::access_denied)},
+      // Not UTF-8: no name of Windows (123, an invalid name).
+      {"\xFF.DAT", Access::read_only, unnamed(ERROR_INVALID_NAME)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -401,6 +515,61 @@ TEST(WindowsPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKno
   EXPECT_EQ(fs::current_path(), start);
 
   fixtures::expect_enters(platform, "BOOKS", "in the folder");
+}
+
+// Names in other scripts reach the file system as typed, and the current folder's path comes
+// back in UTF-8, however long.
+TEST(WindowsPlatformFolderTest, NamesInAnyScriptAndPathsOfAnyLength) {
+  const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
+  const std::string greek = "\xCE\xB2\xCE\xB9\xCE\xB2\xCE\xBB\xCE\xAF\xCE\xB1";  // βιβλία
+  const std::string cyrillic = "\xD0\xBB\xD0\xBE\xD0\xB3.log";                   // лог.log
+  // Folders of 60 characters each, six deep: a path of more than 360.
+  std::string deep = greek;
+  for (int i = 0; i < 6; ++i) deep += "\\" + std::string(59, static_cast<char>('a' + i)) + "z";
+  ASSERT_TRUE(fs::create_directories(fs::path(*utf16_of(deep))));
+
+  WindowsPlatform platform;
+  const Opened log = platform.open_log(cyrillic);
+  ASSERT_EQ(log.failure, std::nullopt);
+  EXPECT_EQ(platform.append(log.handle, "line\n").count, 5U);
+  platform.close(log.handle);
+  std::ifstream written(fs::path(L"\u043b\u043e\u0433.log"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "line\n");
+
+  const std::optional<std::string> start = platform.current_folder_path();
+  ASSERT_TRUE(start.has_value());
+  EXPECT_EQ(platform.enter_folder(deep), std::nullopt);
+  const std::optional<std::string> entered = platform.current_folder_path();
+  ASSERT_TRUE(entered.has_value());
+  EXPECT_EQ(*entered, *start + "\\" + deep);
+  EXPECT_GT(entered->size(), 360U);
+  const Opened created = platform.create_new("ACCAUTO.DAT");
+  ASSERT_EQ(created.failure, std::nullopt);
+  platform.close(created.handle);
+  EXPECT_TRUE(fs::exists(fs::path(*utf16_of(*entered + "\\ACCAUTO.DAT"))));
+  EXPECT_TRUE(platform.is_folder(*start + "\\" + greek));
+  EXPECT_EQ(platform.enter_folder(*start), std::nullopt);
+}
+
+// A log under a device's name that cannot be opened says so; the null device takes the line
+// and keeps nothing.
+TEST(WindowsPlatformFolderTest, LogUnderADeviceNameThatCannotBeOpenedIsToldSo) {
+  const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
+  WindowsPlatform platform;
+  const Opened console = platform.open_log("CON");
+  // Wine refuses the console as a log, as Windows does; were it opened, it would be closed.
+  if (console.failure) {
+    EXPECT_EQ(kind_of(console.failure), system(SystemFailure::device_name));
+  } else {
+    platform.close(console.handle);
+  }
+  EXPECT_EQ(kind_of(platform.open_log("MISSING\\run.log").failure),
+            system(SystemFailure::path_not_found));
+  const Opened null = platform.open_log("NUL");
+  ASSERT_EQ(null.failure, std::nullopt);
+  EXPECT_EQ(platform.append(null.handle, "line\n").count, 5U);
+  platform.close(null.handle);
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ std::string refusal_message(const Refusal& refusal) {
 
 std::string_view reason_of(const platform::Failure& failure) {
   if (failure.is(platform::SystemFailure::not_a_folder)) return ": it is not a folder";
+  if (failure.is(platform::SystemFailure::device_name)) {
+    return ": the name is one that Windows keeps for a device";
+  }
   switch (files::error_number_for(failure)) {
     case rt::error::file_not_found:
     case rt::error::path_not_found:
