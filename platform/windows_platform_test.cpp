@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/command_line.h"
+#include "run/command_line/command_line.h"
 #include "testing/entered_folder.h"
 #include "testing/log_calls.h"
 #include "testing/scratch_folder.h"
@@ -103,7 +103,7 @@ TEST(UnicodeAtTheEdgeTest, ArgumentsReadAsTheyWereTyped) {
     const run::Command command = run::read_command_line(args);
     const auto* refusal = std::get_if<run::Refusal>(&command);
     ASSERT_NE(refusal, nullptr) << row.message;
-    EXPECT_EQ(refusal->message, "accredate: " + row.message + "\nSee 'accredate --help'.\n");
+    EXPECT_EQ(refusal->reason, row.message);
   }
 }
 
