@@ -100,7 +100,8 @@ TEST(UnicodeAtTheEdgeTest, ArgumentsReadAsTheyWereTyped) {
   for (const Row& row : rows) {
     const std::string argument = utf8_of(row.argument);
     const std::vector<std::string_view> args = {argument};
-    const run::Command command = run::read_command_line(args);
+    const run::Command command =
+        run::read_command_line(args, [](std::string_view) { return false; });
     const auto* refusal = std::get_if<run::Refusal>(&command);
     ASSERT_NE(refusal, nullptr) << row.message;
     EXPECT_EQ(refusal->reason, row.message);

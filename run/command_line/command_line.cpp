@@ -1,10 +1,11 @@
 #include "run/command_line/command_line.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <vector>
 
 #include "rt/calendar.h"
 #include "rt/shown_bytes.h"
+#include "run/command_line/nearest_names.h"
 #include "run/command_line/version.h"
 #include "run/errors/error_catalogue.h"
 
@@ -37,7 +38,8 @@ constexpr std::string_view kHelp =
     "A failure ends it with a one-line report on standard error, such as\n"
     "\"Error 53  at pgm-ctr: 30 \", and exits with the error number (53 here);\n"
     "'accredate --explain 53' tells what it means, where it arises and what to do.\n"
-    "A command line with an option not listed here is refused with status 2.\n"
+    "A command line with an option not listed here, or with any other argument, is\n"
+    "refused with status 2, and says what was probably meant.\n"
     "\n"
     "  -C DIR, --directory=DIR\n"
     "              enters the folder DIR first, then works there as in the current\n"
@@ -75,6 +77,31 @@ constexpr std::string_view kHelp =
 
 Refusal refusal(std::string why) { return {std::move(why)}; }
 
+// The refusal for `why` with `hint` in place of the help, when there is one.
+Refusal refusal(std::string why, std::optional<std::string> hint) {
+  Refusal refused{std::move(why)};
+  if (hint) refused.hint = std::move(*hint);
+  return refused;
+}
+
+// The names of the long options, without their dashes, for the hint a mistyped one gets.
+constexpr std::string_view kLongOptionNames[] = {"help",    "version", "explain", "dry-run",
+                                                 "check",   "as-of",   "format",  "directory",
+                                                 "verbose", "log"};
+
+// The hint for a long option's name as mistyped (without its dashes), when options are
+// near it: "Did you mean --dry-run?".
+std::optional<std::string> options_near(std::string_view name) {
+  const std::vector<std::string_view> near = nearest_names(name, kLongOptionNames);
+  if (near.empty()) return std::nullopt;
+  std::string hint = "Did you mean ";
+  for (std::size_t k = 0; k < near.size(); ++k) {
+    if (k > 0) hint += k + 1 == near.size() ? " or " : ", ";
+    hint += "--" + std::string(near[k]);
+  }
+  return hint + "?";
+}
+
 // Whether `arg` begins with a dash other than "-": one of U+2010 to U+2015 or U+2212 in
 // UTF-8, or the en or em dash of the Windows code page (0x96, 0x97).
 bool begins_with_another_dash(std::string_view arg) {
@@ -86,24 +113,88 @@ bool begins_with_another_dash(std::string_view arg) {
          static_cast<unsigned char>(arg[2]) >= 0x90 && static_cast<unsigned char>(arg[2]) <= 0x95;
 }
 
-// When args[i] is an option of one of the `names`, its value: the rest of the argument
-// after "name=" (for a name that begins with "--"), or else the next argument unless it
-// begins with "--" (and `i` then moves on to it). An empty value when none is given; none
-// when args[i] is another argument.
-std::optional<std::string_view> value_of_option(std::span<const std::string_view> args,
-                                                std::size_t& i,
-                                                std::initializer_list<std::string_view> names) {
+// Whether `arg` is a word: neither an option nor anything that looks like one.
+bool is_word(std::string_view arg) {
+  return arg == "-" || (!arg.starts_with('-') && !begins_with_another_dash(arg));
+}
+
+// The short options: a dash and a letter each. Several go together in one argument.
+constexpr std::string_view kHelpShort = "-h", kVerboseShort = "-v", kFolderShort = "-C";
+
+// Whether `arg` asks for the help: --help, /?, or short options (-h, -vh) among which
+// -h comes before any -C (whose value is the rest).
+bool asks_for_help(std::string_view arg) {
+  if (arg == "--help" || arg == "/?") return true;
+  if (!arg.starts_with('-') || arg.starts_with("--")) return false;
+  const std::string_view letters = arg.substr(1, arg.find(kFolderShort[1]) - 1);
+  const char flags[] = {kHelpShort[1], kVerboseShort[1], '\0'};
+  return letters.find(kHelpShort[1]) != std::string_view::npos &&
+         letters.find_first_not_of(flags) == std::string_view::npos;
+}
+
+// The hint that `folder` is to be named with -C.
+std::string folder_hint(std::string_view folder) {
+  return "Did you mean " + std::string(kFolderShort) + " " + rt::shown_bytes(folder) + "?";
+}
+
+// The refusal of the word `word`, with what it probably meant: -C with it when it names a
+// folder, the long option near its name when it is written "/name", or else the help.
+Refusal refuse_word(std::string_view word, const FolderQuery& is_folder) {
+  const std::string why = "unexpected argument " + rt::shown_bytes(word);
+  if (is_folder(word)) return refusal(why, folder_hint(word));
+  if (!word.starts_with('/')) return refusal(why);
+  const std::string_view name = word.substr(1, word.find('=') - 1);
+  return refusal(why, options_near(name));
+}
+
+// Notes `value` as the folder that -C (or --directory) names, unless one is named already
+// or it is empty.
+std::optional<Refusal> take_folder(std::optional<std::string_view>& folder,
+                                   std::string_view value) {
+  if (folder) return refusal("-C (--directory) is given more than once");
+  if (value.empty()) return refusal("-C (--directory) needs a folder");
+  folder = value;
+  return std::nullopt;
+}
+
+// Reads the short options of args[i], as -v, -C DIR, -CDIR or -vCDIR give them: -v
+// sets `verbose`, and -C takes the rest of the argument as its folder, or else the next
+// argument unless it begins with "--" (and `i` then moves on to it). A refusal for a
+// letter that is no short option, or a folder joined to -C with "=".
+std::optional<Refusal> read_short_options(std::span<const std::string_view> args, std::size_t& i,
+                                          bool& verbose, std::optional<std::string_view>& folder) {
   const std::string_view arg = args[i];
-  for (const std::string_view name : names) {
-    if (name.starts_with("--") && arg.size() > name.size() && arg.starts_with(name) &&
-        arg[name.size()] == '=') {
-      return arg.substr(name.size() + 1);
+  for (std::size_t k = 1; k < arg.size(); ++k) {
+    if (arg[k] == kVerboseShort[1]) {
+      verbose = true;
+      continue;
     }
-    if (arg != name) continue;
-    if (i + 1 < args.size() && !args[i + 1].starts_with("--")) return args[++i];
-    return std::string_view();
+    const std::string why = "unknown option " + rt::shown_bytes(arg);
+    if (arg[k] != kFolderShort[1]) return refusal(why, options_near(arg.substr(1)));
+    std::string_view value = arg.substr(k + 1);
+    if (value.starts_with('=')) {
+      // "=" joins the value of a long option only.
+      if (value.size() == 1) return refusal(why);
+      return refusal(why, folder_hint(value.substr(1)));
+    }
+    if (value.empty() && i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+    return take_folder(folder, value);
   }
   return std::nullopt;
+}
+
+// When args[i] is the long option `name`, its value: the rest of the argument after
+// "name=", or else the next argument unless it begins with "--" (and `i` then moves on
+// to it). An empty value when none is given; none when args[i] is another argument.
+std::optional<std::string_view> value_of_option(std::span<const std::string_view> args,
+                                                std::size_t& i, std::string_view name) {
+  const std::string_view arg = args[i];
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    return arg.substr(name.size() + 1);
+  }
+  if (arg != name) return std::nullopt;
+  if (i + 1 < args.size() && !args[i + 1].starts_with("--")) return args[++i];
+  return std::string_view();
 }
 
 // The date that `text` writes as YYYY-MM-DD (years 0001 to 9999), when it is one.
@@ -141,9 +232,9 @@ Command explain(std::string_view number) {
 
 }  // namespace
 
-Command read_command_line(std::span<const std::string_view> args) {
+Command read_command_line(std::span<const std::string_view> args, const FolderQuery& is_folder) {
   for (const std::string_view arg : args) {
-    if (arg == "--help" || arg == "-h" || arg == "/?") return InfoText{std::string(kHelp)};
+    if (asks_for_help(arg)) return InfoText{std::string(kHelp)};
     if (arg == "--version") {
       return InfoText{"accredate " + std::string(kVersionNumber) + "\n" +
                       std::string(kCopyrightLine) + "\n" + std::string(kLicence)};
@@ -152,43 +243,47 @@ Command read_command_line(std::span<const std::string_view> args) {
 
   std::optional<std::string_view> explained;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (const auto number = value_of_option(args, i, {"--explain"})) {
+    if (const auto number = value_of_option(args, i, "--explain")) {
       if (explained) return refusal("--explain is given more than once");
       explained = number;
     }
   }
   if (explained) return explain(*explained);
 
-  bool dry_run = false, check = false, verbose = false;
+  bool dry_run = false, check = false, verbose = false, options_ended = false;
   std::optional<std::string_view> as_of, format, folder, log;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--dry-run") {
+    if (options_ended || is_word(arg)) return refuse_word(arg, is_folder);
+    if (arg == "--") {
+      options_ended = true;  // what follows is words only
+    } else if (arg == "--dry-run") {
       dry_run = true;
     } else if (arg == "--check") {
       check = true;
-    } else if (arg == "--verbose" || arg == "-v") {
+    } else if (arg == "--verbose") {
       verbose = true;
-    } else if (const auto file = value_of_option(args, i, {"--log"})) {
+    } else if (const auto file = value_of_option(args, i, "--log")) {
       if (log) return refusal("--log is given more than once");
       if (file->empty()) return refusal("--log needs a file");
       log = file;
-    } else if (const auto date = value_of_option(args, i, {"--as-of"})) {
+    } else if (const auto date = value_of_option(args, i, "--as-of")) {
       if (as_of) return refusal("--as-of is given more than once");
       if (date->empty()) return refusal("--as-of needs a date, written YYYY-MM-DD");
       as_of = date;
-    } else if (const auto name = value_of_option(args, i, {"--format"})) {
+    } else if (const auto name = value_of_option(args, i, "--format")) {
       if (format) return refusal("--format is given more than once");
       if (name->empty()) return refusal("--format needs text or json");
       format = name;
-    } else if (const auto named = value_of_option(args, i, {"-C", "--directory"})) {
-      if (folder) return refusal("-C (--directory) is given more than once");
-      if (named->empty()) return refusal("-C (--directory) needs a folder");
-      folder = named;
+    } else if (const auto named = value_of_option(args, i, "--directory")) {
+      if (auto refused = take_folder(folder, *named)) return *refused;
+    } else if (arg.starts_with("--")) {
+      return refusal("unknown option " + rt::shown_bytes(arg),
+                     options_near(arg.substr(2, arg.find('=') - 2)));
     } else if (begins_with_another_dash(arg)) {
       return refusal("unknown option " + rt::shown_bytes(arg) + ": an option begins with \"-\"");
-    } else if (arg.starts_with('-') && arg != "-" && arg != "--") {
-      return refusal("unknown option " + rt::shown_bytes(arg));
+    } else if (auto refused = read_short_options(args, i, verbose, folder)) {
+      return *refused;
     }
   }
 

@@ -91,7 +91,7 @@ Spellings parser_spellings() {
 
 std::string help_text() {
   const std::vector<std::string_view> args = {"--help"};
-  const Command command = read_command_line(args);
+  const Command command = read_command_line(args, [](std::string_view) { return false; });
   return std::holds_alternative<InfoText>(command) ? std::get<InfoText>(command).text : "";
 }
 

@@ -13,7 +13,12 @@ namespace {
 
 using Args = std::vector<std::string_view>;
 
-Command read(Args args) { return read_command_line(args); }
+// The folders that the command line's query finds, relative to the current folder.
+bool names_a_folder(std::string_view name) {
+  return name == "books" || name == "../books" || name == "/srv/books" || name == "/";
+}
+
+Command read(Args args) { return read_command_line(args, names_a_folder); }
 
 std::string answer_of(Args args) {
   const Command command = read(std::move(args));
@@ -72,6 +77,9 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
       // folder or an error.
       {{"--as-of", "junk", "--bogus", "--help"}, "Usage:"},
       {{"-C", "no such folder", "/?"}, "Usage:"},
+      {{"-vh"}, "Usage:"},
+      {{"-hv", "-x"}, "Usage:"},
+      {{"--", "-h"}, "Usage:"},
       {{"\xE2\x80\x94"
         "dry-run",
         "-h"},
@@ -106,22 +114,6 @@ TEST(CommandLine, ExplainAnswersForEveryNumberTheUtilityReports) {
   }
 }
 
-TEST(CommandLine, ArgumentsThatAreNotOptionsAreIgnoredByARun) {
-  for (const Args& args : std::vector<Args>{{},
-                                            {"ACCAUTO.DAT", "help"},
-                                            {"--"},
-                                            {"-", "/Q"},
-                                            {"/h"},
-                                            {"books"},
-                                            {"caf\xC3\xA9"},
-                                            {"x\xE2\x80\x94y"}}) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const Command command = read(args);
-    ASSERT_TRUE(std::holds_alternative<RunRequest>(command));
-    EXPECT_EQ(std::get<RunRequest>(command), RunRequest{});
-  }
-}
-
 TEST(CommandLine, RunsAndPreviewsWithTheirDatesAndFolders) {
   struct Case {
     Args args;
@@ -132,7 +124,8 @@ TEST(CommandLine, RunsAndPreviewsWithTheirDatesAndFolders) {
   const Case cases[] = {
       {{"--dry-run"}, {PreviewRequest{PreviewMode::dry_run, std::nullopt}, std::nullopt}},
       {{"--check"}, {check, std::nullopt}},
-      {{"--check", "--check", "extra"}, {check, std::nullopt}},
+      {{"--check", "--check"}, {check, std::nullopt}},
+      {{"--check", "--"}, {check, std::nullopt}},
       {{"--dry-run", "--as-of", "2027-01-01"},
        {PreviewRequest{PreviewMode::dry_run, platform::Date{2027, 1, 1}}, std::nullopt}},
       {{"--as-of=2024-02-29", "--check"},
@@ -162,6 +155,13 @@ TEST(CommandLine, RunsAndPreviewsWithTheirDatesAndFolders) {
       {{"-C", "-x"}, {std::nullopt, in("-x")}},
       {{"--directory=--check"}, {std::nullopt, in("--check")}},
       {{"-C", "/?x"}, {std::nullopt, in("/?x")}},
+      // Short options, together in one argument as getopt takes them.
+      {{"-Cbooks"}, {std::nullopt, in("books")}},
+      {{"-vC", "books"}, {std::nullopt, in("books"), true}},
+      {{"-vCbooks", "--check"}, {check, in("books"), true}},
+      {{"-Cv"}, {std::nullopt, in("v")}},
+      {{"-Ch"}, {std::nullopt, in("h")}},
+      {{"-vv", "-C", "-"}, {std::nullopt, in("-"), true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -177,13 +177,12 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
     std::string_view why;
   };
   const Case cases[] = {
-      {{"--dryrun"}, "unknown option \"--dryrun\""},
       {{"--check", "--quiet"}, "unknown option \"--quiet\""},
       {{"-n"}, "unknown option \"-n\""},
       {{"-?"}, "unknown option \"-?\""},
-      {{"-Cbooks"}, "unknown option \"-Cbooks\""},
-      {{"-C=books"}, "unknown option \"-C=books\""},  // "=" joins only a long option's value
-      {{"ACCAUTO.DAT", "-x"}, "unknown option \"-x\""},
+      {{"--check", "-x"}, "unknown option \"-x\""},
+      {{"-vx"}, "unknown option \"-vx\""},
+      {{"-C="}, "unknown option \"-C=\""},
       {{"--check", "--as-of", "--dry-run"}, "--as-of needs a date, written YYYY-MM-DD"},
       {{"--dry-run", "--check"}, "--dry-run and --check cannot be used together"},
       {{"--as-of", "2026-12-01"},
@@ -204,10 +203,11 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       {{"--check", "--format"}, "--format needs text or json"},
       {{"--check", "--format", "--dry-run"}, "--format needs text or json"},
       {{"--check", "--format=json", "--format", "text"}, "--format is given more than once"},
-      {{"--check", "--formats=json"}, "unknown option \"--formats=json\""},
       // The folder: once, and named.
       {{"-C", "a", "--directory=b"}, "-C (--directory) is given more than once"},
       {{"-C", "a", "-C", "a"}, "-C (--directory) is given more than once"},
+      {{"-Ca", "-vCb"}, "-C (--directory) is given more than once"},
+      {{"-vC"}, "-C (--directory) needs a folder"},
       {{"-C"}, "-C (--directory) needs a folder"},
       {{"--directory"}, "-C (--directory) needs a folder"},
       {{"--directory="}, "-C (--directory) needs a folder"},
@@ -256,6 +256,106 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
         "2026/12/01", "2026-1-01", "2026-12-1 ", "+026-12-01", "2026-12-0a", ""}) {
     SCOPED_TRACE(date);
     EXPECT_TRUE(std::holds_alternative<Refusal>(read({"--dry-run", "--as-of", date})));
+  }
+}
+
+// What a refusal's second line says in place of the help, when it can tell.
+std::string refused(std::string_view why, std::string_view hint) {
+  return "accredate: " + std::string(why) + "\n" + std::string(hint) + "\n";
+}
+
+// A word is refused before anything is touched, with what it probably meant; the folder
+// query is asked of that word alone.
+TEST(CommandLine, WordsAreRefusedWithWhatTheyProbablyMeant) {
+  struct Case {
+    Args args;
+    std::string expected;
+  };
+  const std::string see_help = "See 'accredate --help'.";
+  const auto unexpected = [](std::string_view word) {
+    return "unexpected argument " + std::string(word);
+  };
+  const Case cases[] = {
+      {{"books"}, refused(unexpected("\"books\""), "Did you mean -C \"books\"?")},
+      {{"--check", "../books"},
+       refused(unexpected("\"../books\""), "Did you mean -C \"../books\"?")},
+      {{"/srv/books"}, refused(unexpected("\"/srv/books\""), "Did you mean -C \"/srv/books\"?")},
+      {{"/"}, refused(unexpected("\"/\""), "Did you mean -C \"/\"?")},
+      {{"ACCAUTO.DAT", "--dry-run"}, refused(unexpected("\"ACCAUTO.DAT\""), see_help)},
+      {{"/srv/my books"}, refused(unexpected("\"/srv/my books\""), see_help)},
+      {{"help"}, refused(unexpected("\"help\""), see_help)},
+      {{"-"}, refused(unexpected("\"-\""), see_help)},
+      {{""}, refused(unexpected("\"\""), see_help)},
+      {{"x\xE2\x80\x94y"}, refused(unexpected("\"x\\xe2\\x80\\x94y\""), see_help)},
+      {{"\x1B[2J"}, refused(unexpected("\"\\x1b[2J\""), see_help)},
+      // "/name": the long option of that name, or near it.
+      {{"/dry-run"}, refused(unexpected("\"/dry-run\""), "Did you mean --dry-run?")},
+      {{"/check", "-C", "books"}, refused(unexpected("\"/check\""), "Did you mean --check?")},
+      {{"/DRY-RUN"}, refused(unexpected("\"/DRY-RUN\""), "Did you mean --dry-run?")},
+      {{"/dryrun"}, refused(unexpected("\"/dryrun\""), "Did you mean --dry-run?")},
+      {{"/log=x.log"}, refused(unexpected("\"/log=x.log\""), "Did you mean --log?")},
+      {{"/Q"}, refused(unexpected("\"/Q\""), see_help)},
+      // After "--", every argument is a word.
+      {{"--", "books"}, refused(unexpected("\"books\""), "Did you mean -C \"books\"?")},
+      {{"--", "--check"}, refused(unexpected("\"--check\""), see_help)},
+      {{"--check", "--", "--"}, refused(unexpected("\"--\""), see_help)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> asked;
+    const Command command = read_command_line(c.args, [&asked](std::string_view name) {
+      asked.emplace_back(name);
+      return names_a_folder(name);
+    });
+    ASSERT_TRUE(std::holds_alternative<Refusal>(command));
+    EXPECT_EQ(refusal_message(std::get<Refusal>(command)), c.expected);
+    EXPECT_LE(asked.size(), 1u);
+  }
+  // A command line without a word asks nothing.
+  for (const Args& args : std::vector<Args>{{"-C", "books", "--check"}, {"--dryrun"}, {"-x"}}) {
+    bool asked = false;
+    read_command_line(args, [&asked](std::string_view) { return asked = true; });
+    EXPECT_FALSE(asked) << testing::PrintToString(args);
+  }
+}
+
+// An unknown option gets the long options near it, as GNU tools give them; the beginning
+// of an option's name is near it, but is not taken for it.
+TEST(CommandLine, UnknownOptionsNameTheOptionsNearThem) {
+  struct Case {
+    Args args;
+    std::string_view option;
+    std::string_view hint;
+  };
+  const Case cases[] = {
+      {{"--dryrun"}, "--dryrun", "Did you mean --dry-run?"},
+      {{"--dry"}, "--dry", "Did you mean --dry-run?"},
+      {{"--chek"}, "--chek", "Did you mean --check?"},
+      {{"--DRY-RUN"}, "--DRY-RUN", "Did you mean --dry-run?"},
+      {{"--check", "--formats=json"}, "--formats=json", "Did you mean --format?"},
+      {{"--d"}, "--d", "Did you mean --dry-run or --directory?"},
+      {{"--ver"}, "--ver", "Did you mean --version or --verbose?"},
+      {{"--verb", "-C", "books"}, "--verb", "Did you mean --verbose?"},
+      {{"-verbose"}, "-verbose", "Did you mean --verbose?"},
+      {{"-dry-run"}, "-dry-run", "Did you mean --dry-run?"},
+      {{"-C=books"}, "-C=books", "Did you mean -C \"books\"?"},  // "=" is for long options
+      {{"-vC=books"}, "-vC=books", "Did you mean -C \"books\"?"},
+      {{"--quiet"}, "--quiet", "See 'accredate --help'."},
+      {{"--check-only"}, "--check-only", "See 'accredate --help'."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(refusal_of(c.args),
+              refused("unknown option \"" + std::string(c.option) + "\"", c.hint));
+  }
+  // Every long option that the help names is near its own name cut short.
+  const std::string help = answer_of({"--help"});
+  for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    const std::size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+    const std::string option = help.substr(at, end - at);
+    SCOPED_TRACE(option);
+    const std::string message = refusal_of({option.substr(0, option.size() - 1)});
+    EXPECT_NE(message.find("Did you mean " + option), std::string::npos) << message;
   }
 }
 

@@ -21,14 +21,15 @@ std::string refused(const std::string& why) {
 
 class EndToEndCommandLine : public DataFolderTest {
  protected:
-  // What a refused command line must leave: its message and status 2, nothing on the
-  // standard output, and the working folder (and the named folder, when there is one) as
-  // they were.
+  // What a refused command line must leave: its message (the help's line, or `hint` in
+  // its place) and status 2, nothing on the standard output, and the working folder (and
+  // the named folder, when there is one) as they were.
   void expect_refused(const Outcome& outcome, const std::string& why, const FolderImage& here,
-                      const std::optional<FolderImage>& named = std::nullopt) {
+                      const std::optional<FolderImage>& named = std::nullopt,
+                      const std::optional<std::string>& hint = std::nullopt) {
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(outcome.report, refused(why));
+    EXPECT_EQ(outcome.report, hint ? "accredate: " + why + "\n" + *hint + "\n" : refused(why));
     EXPECT_EQ(image_of(work()), here);
     if (named) {
       EXPECT_EQ(image_of(books()), *named);
@@ -107,6 +108,44 @@ TEST_F(EndToEndCommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
   }
 }
 
+// A word is never taken for a run: refused before anything is touched, here or in the
+// folder it names, with what it probably meant.
+TEST_F(EndToEndCommandLine, WordsAreRefusedWithWhatTheyProbablyMeant) {
+  make_books();
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", kEntries);
+  struct Case {
+    std::vector<std::string> args;
+    std::string why;
+    std::optional<std::string> hint;  // none: the help's line
+  };
+  const std::string books_path = books().string();
+  const Case cases[] = {
+      {{"/dry-run"}, "unexpected argument \"/dry-run\"", "Did you mean --dry-run?"},
+      {{"/check"}, "unexpected argument \"/check\"", "Did you mean --check?"},
+      {{"../books"}, "unexpected argument \"../books\"", "Did you mean -C \"../books\"?"},
+      {{books_path},
+       "unexpected argument \"" + books_path + "\"",
+       "Did you mean -C \"" + books_path + "\"?"},
+      {{"--dry-run", "ACCAUTO.DAT"}, "unexpected argument \"ACCAUTO.DAT\"", std::nullopt},
+      {{"-v", "-"}, "unexpected argument \"-\"", std::nullopt},
+      {{"--dryrun"}, "unknown option \"--dryrun\"", "Did you mean --dry-run?"},
+      {{"-C=../books"}, "unknown option \"-C=../books\"", "Did you mean -C \"../books\"?"},
+  };
+  for (const bool with_data : {true, false}) {
+    if (!with_data) {
+      fs::remove(work() / "ACCMST.DAT");
+      fs::remove(work() / "ACCAUTO.DAT");
+    }
+    const FolderImage before = aged_image_of(work());
+    const FolderImage books_before = aged_image_of(books());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.args) + (with_data ? " with data" : " empty"));
+      expect_refused(run_with(c.args), c.why, before, books_before, c.hint);
+    }
+  }
+}
+
 // -C and --directory: the run, or a preview, works on the files of the named folder
 // exactly as it would in the current one, and leaves the current folder as it was.
 TEST_F(EndToEndCommandLine, NamedFolderIsWhereTheRunWorks) {
@@ -117,7 +156,7 @@ TEST_F(EndToEndCommandLine, NamedFolderIsWhereTheRunWorks) {
        std::vector<std::vector<std::string>>{{"-C", books().string()},
                                              {"--directory=" + books().string()},
                                              {"--directory", "../books"},
-                                             {"ignored", "-C", "../books", "other"}}) {
+                                             {"-C../books"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     fs::remove_all(books());
     make_books();

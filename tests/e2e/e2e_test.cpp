@@ -318,16 +318,5 @@ TEST_F(EndToEnd, StartsUnderTheClockLibraryWhateverItsNameIs) {
   }
 }
 
-// Arguments that are not options are ignored by a run.
-TEST_F(EndToEnd, OtherArgumentsAreIgnored) {
-  const std::string record = entry("05", "ENTRY 1");
-  write("ACCMST.DAT", master_file("1"));
-  write("ACCAUTO.DAT", record);
-  RunSettings settings;
-  settings.arguments = {"ACCMST.DAT", "/X"};
-  expect_normal_end(run(settings));
-  EXPECT_EQ(read("ACCAUTO.DAT"), stamped(record, "04-05-2026", "05 APR 26"));
-}
-
 }  // namespace
 }  // namespace accredate::e2e

@@ -524,8 +524,18 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         kOneChangeInJanuary2027,
                         ""},
-        CommandLineCase{"OtherArgumentsAreIgnored",
-                        {"ACCMST.DAT", "--dry-run", "-", "--", "--as-of", "2027-01-05"},
+        CommandLineCase{"WordBesideAPreview",
+                        {"--dry-run", "--as-of", "2027-01-05", "ACCMST.DAT"},
+                        2,
+                        "",
+                        refused("unexpected argument \"ACCMST.DAT\"")},
+        CommandLineCase{"SlashOptionAsAWindowsUserTypesIt",
+                        {"/dry-run", "--as-of", "2027-01-05"},
+                        2,
+                        "",
+                        "accredate: unexpected argument \"/dry-run\"\nDid you mean --dry-run?\n"},
+        CommandLineCase{"EndOfOptionsWithNothingAfterIt",
+                        {"--dry-run", "--as-of", "2027-01-05", "--"},
                         0,
                         R"(record 1: entry_date "02-20-2025" -> "12-20-2026")"
                         R"(, entry_date_text "20 FEB 25" -> "20 DEC 26", would change)"
@@ -533,8 +543,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "\n" +
                             kOneChangeInJanuary2027,
                         ""},
-        CommandLineCase{
-            "MistypedDryRun", {"--dryrun"}, 2, "", refused("unknown option \"--dryrun\"")},
+        CommandLineCase{"MistypedDryRun",
+                        {"--dryrun"},
+                        2,
+                        "",
+                        "accredate: unknown option \"--dryrun\"\nDid you mean --dry-run?\n"},
         CommandLineCase{
             "MistypedCheck", {"--check-only"}, 2, "", refused("unknown option \"--check-only\"")},
         CommandLineCase{"UnknownOptionBesideAMode",

@@ -38,6 +38,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// The command lines of a run and of either preview.
+const std::vector<std::vector<std::string>> kRunAndPreviews = {{}, {"--dry-run"}, {"--check"}};
+
 // ---------------------------------------------------------------------------------------
 // ACCAUTO.DAT before and after
 // ---------------------------------------------------------------------------------------
@@ -793,9 +796,9 @@ TEST_P(Links, AreFollowedOnlyWhenTheirOwnerIsTrusted) {
     }
     return;
   }
-  for (const char* mode : {"run", "--dry-run", "--check"}) {
-    SCOPED_TRACE(mode);
-    settings.arguments = {mode};
+  for (const std::vector<std::string>& mode : kRunAndPreviews) {
+    SCOPED_TRACE(::testing::PrintToString(mode));
+    settings.arguments = mode;
     expect_run_error(run(settings), c.number, report(c.number, c.site));
     if (c.leads_nowhere) {
       EXPECT_FALSE(fs::exists(target)) << "nothing is created through a link";
@@ -979,10 +982,10 @@ TEST_P(SpecialFiles, OfAnotherUserAreRefusedAtOnce) {
   make_special(special, c.kind, kUnprivileged);
   if (c.through_link) fs::create_symlink(special, work() / c.file);
   const int writer = c.kind == Special::fifo ? ::open(special.c_str(), O_RDWR | O_CLOEXEC) : -1;
-  for (const char* mode : {"run", "--dry-run", "--check"}) {
-    SCOPED_TRACE(mode);
+  for (const std::vector<std::string>& mode : kRunAndPreviews) {
+    SCOPED_TRACE(::testing::PrintToString(mode));
     RunSettings settings;
-    settings.arguments = {mode};
+    settings.arguments = mode;
     settings.deadline = std::chrono::seconds(5);
     expect_run_error(run(settings), 75, report(75, c.site));
     if (c.file != "ACCAUTO.DAT"s) {

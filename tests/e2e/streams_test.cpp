@@ -293,7 +293,7 @@ TEST_F(EndToEnd, NoLimitOnMemoryCrashesIt) {
     RunSettings settings;
     settings.real_clock = true;
     settings.address_space_limit = kib * 1024;
-    settings.arguments = {kib % 16 == 0 ? "--check" : "run"};
+    if (kib % 16 == 0) settings.arguments = {"--check"};  // else a run
     const Outcome outcome = finish(start(settings));
     ASSERT_EQ(outcome.signal, 0) << outcome.report;
     if (outcome.status == 127) continue;  // the loader gave up before the utility began
