@@ -162,7 +162,8 @@ Transfer FakePlatform::append(FileHandle file, std::string_view bytes) {
 
 std::optional<std::byte> FakePlatform::last_byte(FileHandle file) {
   const OpenFile* open = find(file);
-  calls.push_back({Call::last_byte, open ? open->name : ""});
+  // A failure is a byte that cannot be read: none.
+  if (begin_file_call({Call::last_byte, open ? open->name : ""})) return std::nullopt;
   if (open == nullptr || files[open->name].empty()) return std::nullopt;
   return static_cast<std::byte>(files[open->name].back());
 }

@@ -2,9 +2,10 @@
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
 // Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
-// creating, reading, writing, flushing, closing, entering a folder, opening and appending
-// to a log, and writing on the standard output) are also numbered from 1 in the order they
-// are made; a planned failure names the call it hits by that number, or by kind.
+// creating, reading, writing, flushing, closing, entering a folder, opening a log, reading
+// its last byte and appending to it, and writing on the standard output) are also
+// numbered from 1 in the order they are made; a planned failure names the call it hits by
+// that number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
@@ -91,9 +92,9 @@ class FakePlatform final : public Platform {
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
   // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
   static constexpr std::array kFileServices{
-      Call::open_existing, Call::create_new, Call::read_next,    Call::read_at,
-      Call::write_at,      Call::flush,      Call::close,        Call::enter_folder,
-      Call::open_log,      Call::append,     Call::write_output,
+      Call::open_existing, Call::create_new, Call::read_next, Call::read_at,
+      Call::write_at,      Call::flush,      Call::close,     Call::enter_folder,
+      Call::open_log,      Call::last_byte,  Call::append,    Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
     return std::ranges::find(kFileServices, kind) != kFileServices.end();

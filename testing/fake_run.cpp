@@ -7,6 +7,7 @@
 #include "files/master_values.h"
 #include "rt/start.h"
 #include "run/request/redating_program.h"
+#include "run/request/run_request.h"
 
 namespace accredate::fixtures {
 
@@ -31,6 +32,14 @@ class Requested final : public rt::Program {
   const std::function<void(rt::Runtime&)>& before_logic_;
 };
 
+// What a run that ended with `status` left on `fake`.
+FakeRunOutcome outcome_of(const platform::FakePlatform& fake, int status) {
+  FakeRunOutcome run{status, fake.console, fake.output, std::nullopt, fake.open_handles()};
+  const auto entries = fake.files.find(files::AutoEntryRecord::kFileName);
+  if (entries != fake.files.end()) run.entries = entries->second;
+  return run;
+}
+
 }  // namespace
 
 platform::FakePlatform fake_with(platform::Date today, std::string master,
@@ -48,11 +57,11 @@ FakeRunOutcome run_on_fake(platform::FakePlatform& fake, const FakeRunRequest& r
   if (request.preview) preview.emplace(*request.preview);
   rt::Program& inner = preview ? static_cast<rt::Program&>(*preview) : redating;
   Requested program(inner, request.before_logic);
-  FakeRunOutcome run{rt::start_run(fake, program), fake.console, fake.output, std::nullopt,
-                     fake.open_handles()};
-  const auto entries = fake.files.find(files::AutoEntryRecord::kFileName);
-  if (entries != fake.files.end()) run.entries = entries->second;
-  return run;
+  return outcome_of(fake, rt::start_run(fake, program));
+}
+
+FakeRunOutcome run_request_on_fake(platform::FakePlatform& fake, const run::RunRequest& request) {
+  return outcome_of(fake, run::run_request(fake, request));
 }
 
 }  // namespace accredate::fixtures

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "rt/runtime.h"
+#include "run/command_line/request.h"
 #include "run/preview/preview.h"
 #include "testing/fake_platform.h"
 
@@ -38,6 +39,10 @@ struct FakeRunOutcome {
 // Runs the utility, or the preview `request` asks for, on `fake`; `fake` keeps every
 // call and file as the run left them.
 FakeRunOutcome run_on_fake(platform::FakePlatform& fake, const FakeRunRequest& request = {});
+
+// Carries out `request` on `fake` as the program's entry does once the command line is
+// read: its log, its folder, the run or the preview, and the exit status.
+FakeRunOutcome run_request_on_fake(platform::FakePlatform& fake, const run::RunRequest& request);
 
 }  // namespace accredate::fixtures
 

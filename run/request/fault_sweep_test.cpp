@@ -1,12 +1,13 @@
-// The fault sweep: the whole utility run again and again on small fixtures, with the
-// n-th platform call failing (once, or from then on) in every way a call can fail, and
-// then with the n-th request for room in the byte budget refused. Every trial must end
-// with the one report its failure calls for, every file closed, and ACCAUTO.DAT holding
-// exactly what the run had finished: the records before the failing one stamped, the
-// others as they were. A preview, swept the same way, must end with the same reports,
-// change no file and print only whole lines of its listing; as JSON, the document's first
-// bytes and never its summary. Every report a trial ends with names an error and a site
-// that the error catalogue lists together.
+// The fault sweep: the whole utility run again and again on small fixtures, as a logged
+// run in a named folder, with the n-th platform call failing (once, or from then on) in
+// every way a call can fail, and then with the n-th request for room in the byte budget
+// refused. Every trial must end with the one report or refusal its failure calls for and
+// its documented status, every file closed, ACCAUTO.DAT holding exactly what the run had
+// finished (the records before the failing one stamped, the others as they were), and the
+// log holding the run's line or the console saying that it does not. A preview, swept the same way,
+// must end with the same reports, change no file and print only whole lines of its listing; as
+// JSON, the document's first bytes and never its summary. Every report a trial ends with names an
+// error and a site that the error catalogue lists together.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +15,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/failure_table.h"
 #include "rt/error_number.h"
+#include "rt/start.h"
 #include "run/errors/error_catalogue.h"
 #include "run/preview/preview.h"
+#include "run/request/run_log.h"
 #include "testing/fake_platform.h"
 #include "testing/fake_run.h"
 #include "testing/fixtures.h"
@@ -55,8 +59,16 @@ std::vector<Fixture> fixtures() {
   };
 }
 
+// Every trial is a logged run (or preview) in a named folder, as `-C books --log run.log`
+// asks for it; the log holds a line that an earlier run left cut short.
+constexpr std::string_view kFolder = "books";
+constexpr std::string_view kLog = "run.log";
+constexpr std::string_view kEarlierLine = "2026-01-09 06:30:00 cut short";
+constexpr std::string_view kLineStart = "2026-01-10 06:30:00 ";
+
 struct Trial : fixtures::FakeRunOutcome {
   std::string master;
+  std::string log;
   std::vector<FakePlatform::CallRecord> calls;
   std::size_t file_calls;
 };
@@ -64,24 +76,34 @@ struct Trial : fixtures::FakeRunOutcome {
 // What is swept: a run, or a dry run listed as text or as JSON.
 enum class Swept { run, dry_run, json_dry_run };
 
-// `prepare` is called with the fake platform before the trial and with the run's
-// runtime before the logic.
-template <typename Prepare>
-Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::run) {
-  FakePlatform fake = fixtures::fake_with({2026, 1, 10}, fixture.master, fixture.entries);
-  fixtures::FakeRunRequest request{.before_logic = [&](rt::Runtime& r) { prepare(r); }};
-  if (swept != Swept::run) {
-    request.preview = {PreviewMode::dry_run, std::nullopt,
-                       swept == Swept::json_dry_run ? PreviewFormat::json : PreviewFormat::text};
-  }
-  prepare(fake);
-  return {fixtures::run_on_fake(fake, request), fake.files["ACCMST.DAT"], fake.calls,
+std::optional<PreviewRequest> preview_of(Swept swept) {
+  if (swept == Swept::run) return std::nullopt;
+  return PreviewRequest{PreviewMode::dry_run, std::nullopt,
+                        swept == Swept::json_dry_run ? PreviewFormat::json : PreviewFormat::text};
+}
+
+FakePlatform fake_for(const Fixture& fixture) {
+  return fixtures::fake_with({2026, 1, 10}, fixture.master, fixture.entries);
+}
+
+Trial trial_on(FakePlatform& fake, const fixtures::FakeRunOutcome& outcome) {
+  return {outcome, fake.files["ACCMST.DAT"], fake.files[std::string(kLog)], fake.calls,
           fake.file_calls()};
 }
 
+// `prepare` is called with the fake platform before the trial.
+template <typename Prepare>
+Trial run_trial(const Fixture& fixture, Prepare prepare, Swept swept = Swept::run) {
+  FakePlatform fake = fake_for(fixture);
+  fake.folders.insert(std::string(kFolder));
+  fake.files[std::string(kLog)] = kEarlierLine;
+  prepare(fake);
+  const RunRequest request{preview_of(swept), std::string(kFolder), false, std::string(kLog)};
+  return trial_on(fake, fixtures::run_request_on_fake(fake, request));
+}
+
 struct NoFault {
-  void operator()(FakePlatform&) {}
-  void operator()(rt::Runtime&) {}
+  void operator()(FakePlatform&) const {}
 };
 
 // The records of a file, a record length each (the last one possibly short).
@@ -110,7 +132,7 @@ bool catalogue_lists(int number, rt::Site site) {
   return entry != nullptr && std::ranges::find(entry->sites, site) != entry->sites.end();
 }
 
-// The site a failure of `call` is reported at.
+// The site a failure of `call` on a data file is reported at.
 rt::Site site_of(const FakePlatform::CallRecord& call, bool first_block) {
   const bool master = call.name == "ACCMST.DAT";
   switch (call.call) {
@@ -136,7 +158,6 @@ struct Inject {
   Failure failure;
   Persistence persistence;
   void operator()(FakePlatform& fake) const { fake.fail_file_call(n, failure, persistence); }
-  void operator()(rt::Runtime&) const {}
 };
 
 // The call that a trial's injection hit, and what came before it.
@@ -162,6 +183,16 @@ Hit find_hit(const Trial& trial, const Inject& inject) {
   return hit;
 }
 
+// The file-service calls on `name` that a trial made after the hit one, in order.
+std::vector<Call> calls_after(const Trial& trial, const Hit& hit, std::string_view name) {
+  std::vector<Call> after;
+  for (auto it = trial.calls.begin() + (hit.call - trial.calls.data()) + 1; it != trial.calls.end();
+       ++it) {
+    if (FakePlatform::is_file_service(it->call) && it->name == name) after.push_back(it->call);
+  }
+  return after;
+}
+
 std::string describe(const Inject& inject, const Hit& hit) {
   return "call " + std::to_string(inject.n) + " (" + hit.call->name + "), failure " +
          std::to_string(inject.failure.code) +
@@ -169,14 +200,121 @@ std::string describe(const Inject& inject, const Hit& hit) {
          (inject.persistence == Persistence::once ? ", once" : ", from then on");
 }
 
-// Runs `judge(trial, inject, hit)` for every trial of the sweep over `swept`: each
-// fixture, each file-service call that a clean trial makes, each failure and persistence.
-// Returns the number of trials.
+// How a trial that failed a data file's call must end: its status, and the site of its
+// report when a run-time error ended it.
+struct Ending {
+  int status;
+  std::optional<rt::Site> site;
+};
+
+// The console's message for a log that did not take the run's line because of `failure`.
+std::string log_not_written(const Failure& failure) {
+  const std::string number = std::to_string(files::error_number_for(failure));
+  return "accredate: the log \"" + std::string(kLog) + "\" did not take this run's line: error " +
+         number + " (see accredate --explain " + number + ")\n";
+}
+
+// A log that holds the earlier line, ended, and one line of this run with `status`.
+void expect_logged(const std::string& log, int status, const std::optional<rt::Site>& site) {
+  std::string end = "; exit status " + std::to_string(status);
+  if (site) {
+    end +=
+        ", error " + std::to_string(status) + " at site " + std::to_string(rt::site_number(*site));
+  }
+  EXPECT_TRUE(log.starts_with(std::string(kEarlierLine) + "\n" + std::string(kLineStart))) << log;
+  EXPECT_TRUE(log.ends_with(end + "\n")) << log;
+  EXPECT_EQ(std::ranges::count(log, '\n'), 2) << log;
+}
+
+// The report and the log of a trial that ended as `ending` after a failure of a data
+// file's call: a failure once leaves the log its line; one from then on fails the log's
+// calls too, and the console says that the line was not written.
+void expect_report_and_log(const Trial& trial, const Inject& inject, const Ending& ending) {
+  EXPECT_EQ(trial.status, ending.status);
+  const std::string report =
+      ending.site ? rt::run_error_report(ending.status, *ending.site) : std::string();
+  if (inject.persistence == Persistence::once) {
+    EXPECT_EQ(trial.console, report);
+    expect_logged(trial.log, ending.status, ending.site);
+  } else {
+    EXPECT_EQ(trial.console, report + (ending.site ? "\n" : "") + log_not_written(inject.failure));
+    EXPECT_EQ(trial.log, kEarlierLine);
+  }
+}
+
+// A failure of a call of the request itself, before the data files or after them: the
+// log's open, its last byte, its append and its close, and entering the folder of -C.
+bool is_request_call(const FakePlatform::CallRecord& call) {
+  return call.name == kLog || call.call == Call::enter_folder;
+}
+
+// How a trial whose request call failed ends, against `clean`, the trial with no failure.
+void judge_request_call(const Fixture& fixture, const Trial& clean, const Trial& trial,
+                        const Inject& inject, const Hit& hit) {
+  const bool once = inject.persistence == Persistence::once;
+  EXPECT_EQ(trial.master, fixture.master);
+  switch (hit.call->call) {
+    case Call::open_log:  // a refusal, and nothing else done
+      EXPECT_EQ(trial.status, rt::kNotStartedStatus);
+      EXPECT_TRUE(trial.console.starts_with("accredate: cannot open the log \"run.log\""))
+          << trial.console;
+      EXPECT_EQ(trial.file_calls, inject.n) << "no file is touched after the log's open";
+      EXPECT_EQ(trial.log, kEarlierLine);
+      EXPECT_EQ(trial.entries, fixture.entries);
+      EXPECT_EQ(trial.output, "");
+      return;
+    case Call::enter_folder:  // a refusal, which the log records
+      EXPECT_EQ(trial.status, rt::kNotStartedStatus);
+      EXPECT_TRUE(trial.console.starts_with("accredate: cannot enter the folder \"books\""))
+          << trial.console;
+      EXPECT_EQ(trial.console.ends_with(log_not_written(inject.failure)), !once);
+      if (once) {
+        expect_logged(trial.log, rt::kNotStartedStatus, std::nullopt);
+      } else {
+        EXPECT_EQ(trial.log, kEarlierLine);
+      }
+      EXPECT_EQ(trial.entries, fixture.entries);
+      EXPECT_EQ(trial.output, "");
+      return;
+    case Call::last_byte:  // once: the line follows the cut one on the same line
+      EXPECT_EQ(trial.status, once ? 0 : kLogNotWrittenStatus);
+      EXPECT_EQ(trial.console, once ? "" : log_not_written(inject.failure));
+      EXPECT_EQ(trial.log,
+                once ? std::string(kEarlierLine) + clean.log.substr(kEarlierLine.size() + 1)
+                     : std::string(kEarlierLine));
+      break;
+    case Call::append:  // the run is done; its line is not written
+      EXPECT_EQ(trial.status, kLogNotWrittenStatus);
+      EXPECT_EQ(trial.console, log_not_written(inject.failure));
+      EXPECT_EQ(trial.log, kEarlierLine);
+      break;
+    case Call::close:  // the line is written, but the log may not hold it
+      EXPECT_EQ(trial.status, kLogNotWrittenStatus);
+      EXPECT_EQ(trial.console, log_not_written(inject.failure));
+      EXPECT_EQ(trial.log, clean.log);
+      break;
+    default:
+      ADD_FAILURE() << "an unexpected call of the request";
+      return;
+  }
+  // The run or preview itself was over.
+  EXPECT_EQ(trial.entries, clean.entries);
+  EXPECT_EQ(trial.output, clean.output);
+}
+
+// Runs `judge(fixture, trial, inject, hit)`, which gives the ending due, for every trial of
+// the sweep over `swept` that fails a data file's call, and checks the report and the log
+// against that ending; checks every trial that fails a call of the request itself with
+// judge_request_call. Trials: each fixture, each file-service call that a clean trial
+// makes, each failure and persistence. Returns the number of trials.
 template <typename Judge>
 std::size_t sweep(Swept swept, Judge judge) {
   std::size_t trials = 0;
+  std::set<Call> request_calls_failed;
   for (const Fixture& fixture : fixtures()) {
     SCOPED_TRACE(fixture.name);
+    const Trial clean = run_trial(fixture, NoFault{}, swept);
+    expect_logged(clean.log, 0, std::nullopt);
     for (std::size_t n = 1;; ++n) {
       bool reached = false;
       for (const Failure& failure : every_failure_kind()) {
@@ -193,56 +331,71 @@ std::size_t sweep(Swept swept, Judge judge) {
           }
           SCOPED_TRACE(describe(inject, hit));
           EXPECT_EQ(trial.open_handles, 0u);
-          judge(fixture, trial, inject, hit);
+          if (is_request_call(*hit.call)) {
+            request_calls_failed.insert(hit.call->call);
+            judge_request_call(fixture, clean, trial, inject, hit);
+          } else {
+            expect_report_and_log(trial, inject, judge(fixture, clean, trial, inject, hit));
+          }
         }
       }
       if (!reached) break;
     }
   }
+  EXPECT_EQ(request_calls_failed, (std::set<Call>{Call::open_log, Call::enter_folder,
+                                                  Call::last_byte, Call::append, Call::close}));
   return trials;
+}
+
+// Whether the hit call is the opening of ACCAUTO.DAT answered "not found" once: no failure,
+// for the file is then created (or, by a preview, read as empty).
+bool entries_not_found_once(const Inject& inject, const Hit& hit) {
+  return hit.call->call == Call::open_existing && hit.call->name == "ACCAUTO.DAT" &&
+         means_not_found(inject.failure) && inject.persistence == Persistence::once;
 }
 
 TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
   std::set<std::string> failed_sites;
-  const std::size_t trials = sweep(Swept::run, [&](const Fixture& fixture, const Trial& trial,
-                                                   const Inject& inject, const Hit& hit) {
-    const std::string finished = *run_trial(fixture, NoFault{}).entries;
-    // A file that was there stays; one the run created stays too.
-    ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
-    if (!trial.entries) return;
+  const std::size_t trials = sweep(
+      Swept::run,
+      [&](const Fixture& fixture, const Trial& clean, const Trial& trial, const Inject& inject,
+          const Hit& hit) -> Ending {
+        const std::string& finished = *clean.entries;
+        // A file that was there stays; one the run created stays too.
+        EXPECT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
 
-    // A "not found" answer to opening ACCAUTO.DAT is no failure: the file is created.
-    const bool opening_entries =
-        hit.call->call == Call::open_existing && hit.call->name == "ACCAUTO.DAT";
-    if (opening_entries && means_not_found(inject.failure) &&
-        inject.persistence == Persistence::once) {
-      if (!fixture.entries) {
-        EXPECT_EQ(trial.status, 0);
-        EXPECT_EQ(*trial.entries, finished);
-      } else {
-        // The file was there after all (as when another run has just made it): the create
-        // finds it, and it is opened instead.
-        EXPECT_EQ(trial.status, 0);
-        EXPECT_EQ(*trial.entries, finished);
-      }
-      return;
-    }
+        if (entries_not_found_once(inject, hit)) {
+          // The file is created; one that was there after all (as when another run has just
+          // made it) fails the create, and is opened instead.
+          std::vector<Call> after = calls_after(trial, hit, "ACCAUTO.DAT");
+          after.resize(2, Call::today);  // not a file service: no such call
+          EXPECT_EQ(after[0], Call::create_new);
+          EXPECT_EQ(after[1] == Call::open_existing, fixture.entries.has_value());
+          EXPECT_EQ(trial.entries, finished);
+          return {0, std::nullopt};
+        }
 
-    const int expected = files::error_number_for(inject.failure);
-    const rt::Site site = site_of(*hit.call, hit.first_block);
-    failed_sites.insert(std::to_string(rt::site_number(site)));
-    EXPECT_EQ(trial.status, expected);
-    EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
-    EXPECT_TRUE(catalogue_lists(expected, site));
+        // A create answered "it exists" once opens the file instead, and finds none there.
+        const bool exists_but_missing = hit.call->call == Call::create_new &&
+                                        inject.failure.is(platform::SystemFailure::file_exists) &&
+                                        inject.persistence == Persistence::once;
+        const int expected = exists_but_missing ? int{error::file_not_found}
+                                                : files::error_number_for(inject.failure);
+        const rt::Site site = site_of(*hit.call, hit.first_block);
+        failed_sites.insert(std::to_string(rt::site_number(site)));
+        EXPECT_TRUE(catalogue_lists(expected, site));
 
-    std::size_t done = 0;  // records the run had finished
-    if (hit.call->call == Call::read_at || hit.call->call == Call::write_at) {
-      done = hit.call->offset / fixtures::kRecordLength;
-    } else if (site == rt::Site::close_entry_file) {
-      done = records_of(finished).size();
-    }
-    EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
-  });
+        std::size_t done = 0;  // records the run had finished
+        if (hit.call->call == Call::read_at || hit.call->call == Call::write_at) {
+          done = hit.call->offset / fixtures::kRecordLength;
+        } else if (site == rt::Site::close_entry_file) {
+          done = records_of(finished).size();
+        }
+        if (trial.entries) {
+          EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
+        }
+        return {expected, site};
+      });
   std::printf("fault sweep: %zu trials, %zu kinds of failure, sites failed:", trials,
               every_failure_kind().size());
   for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
@@ -254,42 +407,42 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsAPreviewCleanlyAndChangesNothing) {
   for (const Swept swept : {Swept::dry_run, Swept::json_dry_run}) {
     SCOPED_TRACE(swept == Swept::dry_run ? "text" : "json");
     std::set<std::string> failed_sites;
-    const std::size_t trials = sweep(swept, [&](const Fixture& fixture, const Trial& trial,
-                                                const Inject& inject, const Hit& hit) {
-      const std::string listing = run_trial(fixture, NoFault{}, swept).output;
-      EXPECT_EQ(trial.entries, fixture.entries) << "nothing is created, written or removed";
-      EXPECT_EQ(trial.master, fixture.master);
-      for (const auto& call : trial.calls) {
-        EXPECT_TRUE(call.call != Call::create_new && call.call != Call::write_at);
-      }
+    const std::size_t trials = sweep(
+        swept,
+        [&](const Fixture& fixture, const Trial& clean, const Trial& trial, const Inject& inject,
+            const Hit& hit) -> Ending {
+          const std::string& listing = clean.output;
+          EXPECT_EQ(trial.entries, fixture.entries) << "nothing is created, written or removed";
+          EXPECT_EQ(trial.master, fixture.master);
+          for (const auto& call : trial.calls) {
+            EXPECT_TRUE(call.call != Call::create_new && call.call != Call::write_at);
+          }
 
-      // A "not found" answer to opening ACCAUTO.DAT is no failure: it previews as empty,
-      // unless opening the master file fails next.
-      const bool opening_entries =
-          hit.call->call == Call::open_existing && hit.call->name == "ACCAUTO.DAT";
-      const bool entries_not_found = opening_entries && means_not_found(inject.failure);
-      if (entries_not_found && inject.persistence == Persistence::once) {
-        Fixture without_entries = fixture;
-        without_entries.entries.reset();
-        EXPECT_EQ(trial.status, 0);
-        EXPECT_EQ(trial.output, run_trial(without_entries, NoFault{}, swept).output);
-        return;
-      }
+          // A "not found" answer to opening ACCAUTO.DAT is no failure: it previews as empty,
+          // unless opening the master file fails next.
+          if (entries_not_found_once(inject, hit)) {
+            Fixture without_entries = fixture;
+            without_entries.entries.reset();
+            EXPECT_EQ(trial.output, run_trial(without_entries, NoFault{}, swept).output);
+            return {0, std::nullopt};
+          }
 
-      const int expected = files::error_number_for(inject.failure);
-      const rt::Site site =
-          entries_not_found ? rt::Site::open_master_file : site_of(*hit.call, hit.first_block);
-      failed_sites.insert(std::to_string(rt::site_number(site)));
-      EXPECT_EQ(trial.status, expected);
-      EXPECT_EQ(trial.console, rt::run_error_report(expected, site));
-      EXPECT_TRUE(catalogue_lists(expected, site));
-      // The listing's first bytes, and never its summary, which comes last: as text, whole
-      // lines; as JSON, whole records.
-      EXPECT_TRUE(listing.starts_with(trial.output));
-      EXPECT_LT(trial.output.size(), listing.size());
-      const char last = swept == Swept::dry_run ? '\n' : '}';
-      EXPECT_TRUE(trial.output.empty() || trial.output.back() == last);
-    });
+          const int expected = files::error_number_for(inject.failure);
+          const bool entries_not_found = hit.call->call == Call::open_existing &&
+                                         hit.call->name == "ACCAUTO.DAT" &&
+                                         means_not_found(inject.failure);
+          const rt::Site site =
+              entries_not_found ? rt::Site::open_master_file : site_of(*hit.call, hit.first_block);
+          failed_sites.insert(std::to_string(rt::site_number(site)));
+          EXPECT_TRUE(catalogue_lists(expected, site));
+          // The listing's first bytes, and never its summary, which comes last: as text, whole
+          // lines; as JSON, whole records.
+          EXPECT_TRUE(listing.starts_with(trial.output));
+          EXPECT_LT(trial.output.size(), listing.size());
+          const char last = swept == Swept::dry_run ? '\n' : '}';
+          EXPECT_TRUE(trial.output.empty() || trial.output.back() == last);
+          return {expected, site};
+        });
     std::printf("preview fault sweep (%s): %zu trials, sites failed:",
                 swept == Swept::dry_run ? "text" : "json", trials);
     for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
@@ -298,19 +451,25 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsAPreviewCleanlyAndChangesNothing) {
   }
 }
 
+// A run or preview of `fixture` with the `refused`-th request for room in the byte budget
+// refused (none: every request granted).
+Trial budget_trial(const Fixture& fixture, std::optional<std::size_t> refused, Swept swept) {
+  FakePlatform fake = fake_for(fixture);
+  const fixtures::FakeRunRequest request{preview_of(swept), [&](rt::Runtime& runtime) {
+                                           if (refused)
+                                             runtime.budget().TEST_refuse_request(*refused);
+                                         }};
+  return trial_on(fake, fixtures::run_on_fake(fake, request));
+}
+
 TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
   std::size_t trials = 0;
   for (const Swept swept : {Swept::run, Swept::dry_run, Swept::json_dry_run}) {
     for (const Fixture& fixture : fixtures()) {
       SCOPED_TRACE(fixture.name + (swept == Swept::run ? ", run" : ", dry run"));
-      const Trial clean = run_trial(fixture, NoFault{}, swept);
+      const Trial clean = budget_trial(fixture, std::nullopt, swept);
       for (std::size_t n = 1;; ++n) {
-        struct Refuse {
-          std::size_t n;
-          void operator()(FakePlatform&) const {}
-          void operator()(rt::Runtime& runtime) const { runtime.budget().TEST_refuse_request(n); }
-        } refuse{n};
-        const Trial trial = run_trial(fixture, refuse, swept);
+        const Trial trial = budget_trial(fixture, n, swept);
         if (trial.status == 0) {
           EXPECT_EQ(trial.entries, clean.entries);
           EXPECT_EQ(trial.output, clean.output);

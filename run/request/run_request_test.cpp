@@ -36,7 +36,7 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
   struct Case {
     const char* name;
     RunRequest request;
-    std::optional<Call> failing;  // the call of the log that fails
+    std::optional<Call> failing;  // the call of the log that fails (close: the log's)
     bool master = true;
     int status;
     std::string console;
@@ -54,6 +54,10 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
        "accredate: the log \"run.log\" did not take this run's line: error 75 (see accredate "
        "--explain 75)\n",
        ""},
+      {"log does not close", logged(), Call::close, true, 3,
+       "accredate: the log \"run.log\" did not take this run's line: error 75 (see accredate "
+       "--explain 75)\n",
+       "2026-04-10 06:30:00 " + account + "; exit status 0\n"},
       {"folder refused, line refused", with_folder(logged(), "gone"), Call::append, true, 2,
        "accredate: cannot enter the folder \"gone\": there is no such folder\nSee 'accredate "
        "--help'.\naccredate: the log \"run.log\" did not take this run's line: error 75 (see "
@@ -76,8 +80,15 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
     if (c.master) fake.files["ACCMST.DAT"] = fixtures::master_file("1");
     fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
     const std::string entries = fake.files["ACCAUTO.DAT"];
-    if (c.failing)
-      fake.fail_next(*c.failing, Failure::system(platform::SystemFailure::access_denied));
+    const Failure denied = Failure::system(platform::SystemFailure::access_denied);
+    if (c.failing == Call::close) {
+      // The log is closed last of all: the last file-service call of the same run.
+      FakePlatform clean = fake;
+      run_request(clean, c.request);
+      fake.fail_file_call(clean.file_calls(), denied);
+    } else if (c.failing) {
+      fake.fail_next(*c.failing, denied);
+    }
     EXPECT_EQ(run_request(fake, c.request), c.status);
     EXPECT_EQ(fake.console, c.console);
     EXPECT_EQ(fake.open_handles(), 0u);
