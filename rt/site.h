@@ -5,7 +5,7 @@
 // (run/errors/error_catalogue.cpp) too.
 // The numbers are part of the utility's interface: never renumber a site.
 //
-// A site is marked where something can fail. The sites listed as "kept" are steps at
+// A site is marked where something can fail. The kept sites (kKeptSites) are steps at
 // which nothing can fail (setting up the pass, its test, the ends of its read and write,
 // taking the entry's day, the two stores), or that are done once before the pass under
 // the site of reading today (choosing the period): no report names them and nothing marks
@@ -27,26 +27,40 @@ enum class Site : std::uint16_t {
   read_master_values_end = 41,  // the end of that step (a value that did not fit)
   close_master_file = 50,       // closing ACCMST.DAT
   read_today = 60,              // taking today's date and cutting it into parts
-  start_pass = 70,              // kept: setting up the pass over the entries
-  pass_test_before = 80,        // kept: the pass's test, before its comparison
-  pass_test_after = 81,         // kept: the pass's test, after its comparison
+  start_pass = 70,              // setting up the pass over the entries
+  pass_test_before = 80,        // the pass's test, before its comparison
+  pass_test_after = 81,         // the pass's test, after its comparison
   read_entry = 90,              // reading an entry's record
-  read_entry_end = 91,          // kept: the end of that step
-  cut_entry_day = 100,          // kept: taking the entry's day out of its record
-  choose_period = 110,          // kept: choosing the entry's month and year
+  read_entry_end = 91,          // the end of that step
+  cut_entry_day = 100,          // taking the entry's day out of its record
+  choose_period = 110,          // choosing the entry's month and year
   previous_year = 120,          // the year before, in January: once, before the pass
   previous_year_end = 121,      // the end of that step
   join_entry_date = 130,        // building the new MM-DD-YYYY dates, before the pass
   join_entry_date_text = 140,   // building the new DD MON YY dates, before the pass
-  store_entry_date = 150,       // kept: storing the new date into the record
-  store_entry_date_text = 160,  // kept: storing the new date text into the record
+  store_entry_date = 150,       // storing the new date into the record
+  store_entry_date_text = 160,  // storing the new date text into the record
   write_entry = 170,            // writing the entry's record back
-  write_entry_end = 171,        // kept: the end of that step
+  write_entry_end = 171,        // the end of that step
   close_entry_file = 180,       // closing every channel after the pass
   print_output = 190,           // printing on the standard output (a preview, --help)
 };
 
 constexpr int site_number(Site site) { return static_cast<int>(site); }
+
+inline constexpr Site kKeptSites[] = {
+    Site::start_pass,       Site::pass_test_before,      Site::pass_test_after,
+    Site::read_entry_end,   Site::cut_entry_day,         Site::choose_period,
+    Site::store_entry_date, Site::store_entry_date_text, Site::write_entry_end,
+};
+
+// Whether a run can end at `site`: every site but the kept ones.
+constexpr bool can_fail(Site site) {
+  for (const Site kept : kKeptSites) {
+    if (kept == site) return false;
+  }
+  return true;
+}
 
 }  // namespace accredate::rt
 

@@ -135,14 +135,13 @@ constexpr SiteEntry kSites[] = {
     {Site::read_master_values_end, "the end of that read (a value that did not fit)"},
     {Site::close_master_file, "closing ACCMST.DAT"},
     {Site::read_today, "taking today's date"},
-    {Site::start_pass, "setting up the pass over the entries (kept: nothing can fail here)"},
-    {Site::pass_test_before,
-     "the pass's test, before its comparison (kept: nothing can fail here)"},
-    {Site::pass_test_after, "the pass's test, after its comparison (kept: nothing can fail here)"},
+    {Site::start_pass, "setting up the pass over the entries"},
+    {Site::pass_test_before, "the pass's test, before its comparison"},
+    {Site::pass_test_after, "the pass's test, after its comparison"},
     {Site::read_entry, "reading an entry's record"},
-    {Site::read_entry_end, "the end of that read (kept: nothing can fail here)"},
-    {Site::cut_entry_day, "taking the entry's day out of its record (kept: nothing can fail here)"},
-    {Site::choose_period, "choosing the entry's month and year (kept: nothing can fail here)"},
+    {Site::read_entry_end, "the end of that read"},
+    {Site::cut_entry_day, "taking the entry's day out of its record"},
+    {Site::choose_period, "choosing the entry's month and year"},
     {Site::previous_year,
      "the year before, for the entries not yet due (once, before the first record, when today "
      "is in January)"},
@@ -150,11 +149,10 @@ constexpr SiteEntry kSites[] = {
     {Site::join_entry_date, "building the new MM-DD-YYYY dates (once, before the first record)"},
     {Site::join_entry_date_text,
      "building the new DD MON YY dates (once, before the first record)"},
-    {Site::store_entry_date, "storing the new date into the record (kept: nothing can fail here)"},
-    {Site::store_entry_date_text,
-     "storing the new date text into the record (kept: nothing can fail here)"},
+    {Site::store_entry_date, "storing the new date into the record"},
+    {Site::store_entry_date_text, "storing the new date text into the record"},
     {Site::write_entry, "writing the entry's record back"},
-    {Site::write_entry_end, "the end of that write (kept: nothing can fail here)"},
+    {Site::write_entry_end, "the end of that write"},
     {Site::close_entry_file, "closing every file after the pass"},
     {Site::print_output,
      "printing on the standard output: a preview, --help, --version, --explain or the line of "
@@ -187,7 +185,7 @@ constexpr bool errors_end_runs_where_something_can_fail() {
       const auto* const site =
           std::find_if(std::begin(kSites), std::end(kSites),
                        [&](const SiteEntry& s) { return s.site == entry.sites[i]; });
-      if (site == std::end(kSites) || site->where.ends_with(kKept)) return false;
+      if (site == std::end(kSites) || !rt::can_fail(site->site)) return false;
     }
   }
   return true;
@@ -235,10 +233,11 @@ const ErrorEntry* find_error(int number) {
   return it == std::end(kErrors) ? nullptr : it;
 }
 
-std::string_view where_of(Site site) {
+std::string where_of(Site site) {
   const auto* const it = std::find_if(std::begin(kSites), std::end(kSites),
                                       [site](const SiteEntry& s) { return s.site == site; });
-  return it == std::end(kSites) ? std::string_view() : it->where;
+  if (it == std::end(kSites)) return {};
+  return std::string(it->step) + std::string(rt::can_fail(site) ? "" : kKept);
 }
 
 std::string_view file_at(Site site) {
@@ -265,8 +264,7 @@ std::string plain_words(int number, Site site) {
   std::string line = "accredate: ";
   if (const std::string_view file = file_at(site); !file.empty()) line += std::string(file) + ": ";
   line += "error " + std::to_string(number) + " at site " + std::to_string(rt::site_number(site));
-  if (const std::string_view where = where_of(site); !where.empty())
-    line += ", " + std::string(where);
+  if (const std::string where = where_of(site); !where.empty()) line += ", " + where;
   if (const ErrorEntry* const entry = find_error(number)) {
     line += ": " + std::string(entry->meaning) + "; what to do: " + std::string(entry->remedy);
   }

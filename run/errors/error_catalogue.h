@@ -26,7 +26,7 @@ struct ErrorEntry {
 
 struct SiteEntry {
   rt::Site site;
-  std::string_view where;
+  std::string_view step;  // the step it marks, without the word that it is kept
 };
 
 // One entry for each number of rt::error::kErrorNumbers, in the same order.
@@ -38,8 +38,9 @@ std::span<const SiteEntry> site_catalogue();
 // The entry of error `number`; none when the utility never reports that number.
 const ErrorEntry* find_error(int number);
 
-// The step of the run that `site` marks.
-std::string_view where_of(rt::Site site);
+// The step of the run that `site` marks, and for a kept site (rt::can_fail) that nothing
+// can fail there; empty for Site::none.
+std::string where_of(rt::Site site);
 
 // The file that the step at `site` works on: "ACCAUTO.DAT", "ACCMST.DAT" or "the standard
 // output"; empty for the steps that work on no file (taking today's date, building the new

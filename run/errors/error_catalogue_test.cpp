@@ -51,7 +51,7 @@ TEST(ErrorCatalogue, ExplanationShowsEveryWordWithinEightyColumns) {
                            "the report):";
     if (entry.sites.empty()) expected += " nowhere";
     for (const Site site : entry.sites) {
-      expected += " " + std::to_string(rt::site_number(site)) + " " + std::string(where_of(site));
+      expected += " " + std::to_string(rt::site_number(site)) + " " + where_of(site);
     }
     expected += " What to do: " + std::string(entry.remedy);
     EXPECT_EQ(words_of(text), words_of(expected));
@@ -261,7 +261,7 @@ void expect_site_rows(const std::vector<Row>& rows) {
     SCOPED_TRACE("site " + std::to_string(rt::site_number(catalogue[i].site)));
     EXPECT_EQ(rows[i].number, rt::site_number(catalogue[i].site));
     ASSERT_EQ(rows[i].texts.size(), 1u);
-    EXPECT_EQ(rows[i].texts[0], catalogue[i].where);
+    EXPECT_EQ(rows[i].texts[0], where_of(catalogue[i].site));
   }
 }
 
