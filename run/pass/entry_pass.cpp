@@ -1,7 +1,9 @@
 #include "run/pass/entry_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "files/master_values.h"
 #include "files/record_channel.h"
 #include "files/text_channel.h"
+#include "run/pass/entry_verdict.h"
 
 namespace accredate::run {
 namespace {
@@ -88,12 +91,23 @@ static_assert((std::uint64_t{1} << 32) / AutoEntryRecord::kRecordLength <
   handler.receive(runtime, entry);
 }
 
+// Whether the field `field` holds the bytes `stamp`, as wide as the field.
+template <std::size_t kWidth>
+bool holds(const EntryFile& file, const files::BoundField& field,
+           const std::array<char, kWidth>& stamp) {
+  return std::memcmp(files::field_bytes(file.channel, field).data(), stamp.data(), kWidth) == 0;
+}
+
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
-// run) and/or handed on (a preview, a run that keeps its account).
-void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps& stamps,
-                   std::int32_t last_record, const PassSettings& settings) {
+// run) and/or handed on (a preview), and counted in the account when kKeepsAccount. Each
+// of the two loops has the channel's calls inlined in it.
+template <bool kKeepsAccount>
+[[gnu::flatten]] void stamp_entries(rt::Runtime& runtime, const EntryFile& file,
+                                    const PassStamps& stamps, std::int32_t last_record,
+                                    const PassSettings& settings) {
   const bool write_back = settings.opening == files::RecordOpening::update;
   EntryHandler* const handler = settings.handler;
+  PassAccount* const account = settings.account;
   StampedEntry entry{};  // what a handler is shown
   for (std::int32_t record_number = 1; record_number <= last_record; ++record_number) {
     runtime.mark_site(Site::read_entry);
@@ -105,6 +119,16 @@ void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps
     if (handler != nullptr) entry.before = dates_in(file);
 
     const EntryDateBytes stamped = stamps.stamp(entry_day);
+    if constexpr (kKeepsAccount) {
+      // As change_of and names_a_day_of_its_month (entry_verdict.h) judge the record.
+      const bool whole = bytes_in_file == AutoEntryRecord::kRecordLength;
+      const bool same = holds(file, file.entry_date, stamped.entry_date) &&
+                        holds(file, file.entry_date_text, stamped.entry_date_text);
+      account->tally.count(!whole ? EntryChange::added
+                           : same ? EntryChange::unchanged
+                                  : EntryChange::changed,
+                           !stamps.dates_a_day_of_its_month(entry_day));
+    }
     files::assign_whole_field(file.channel, file.entry_date, stamped.entry_date);
     files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);
 
@@ -125,21 +149,28 @@ void stamp_entries(rt::Runtime& runtime, const EntryFile& file, const PassStamps
 void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
                        const PassSettings& settings) {
   const EntryFile file = open_entry_file(runtime, channels, settings.opening);
-  if (settings.handler != nullptr && file.channel.state.file_missing) {
-    settings.handler->note_missing_file();
+  if (file.channel.state.file_missing) {
+    if (settings.handler != nullptr) settings.handler->note_missing_file();
+    if (settings.account != nullptr) settings.account->tally.count_missing_file();
   }
   const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
   runtime.mark_site(Site::read_today);
   const PassStamps stamps = [&] {
     const TodayParts today = read_today_parts(runtime, settings.as_of);
-    if (settings.handler != nullptr) {
-      settings.handler->note_date_taken(std::string(today.today_year.bytes()) + "-" +
-                                        std::string(today.today_month.bytes()) + "-" +
-                                        std::string(today.today_day.bytes()));
+    if (settings.handler != nullptr || settings.account != nullptr) {
+      const std::string date = std::string(today.today_year.bytes()) + "-" +
+                               std::string(today.today_month.bytes()) + "-" +
+                               std::string(today.today_day.bytes());
+      if (settings.handler != nullptr) settings.handler->note_date_taken(date);
+      if (settings.account != nullptr) settings.account->date_taken = date;
     }
     return PassStamps(runtime, today);
   }();
-  stamp_entries(runtime, file, stamps, last_record, settings);
+  if (settings.account != nullptr) {
+    stamp_entries<true>(runtime, file, stamps, last_record, settings);
+  } else {
+    stamp_entries<false>(runtime, file, stamps, last_record, settings);
+  }
   runtime.mark_site(Site::close_entry_file);
   files::close_all_channels(runtime, channels);
 }

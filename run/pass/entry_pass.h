@@ -5,10 +5,10 @@
 // 1 up to that number, reads each record and stamps its two date fields in the record
 // buffer with the entry's period. When ACCAUTO.DAT is open for update (a run) the stamped
 // record is written back under its own number; when the settings name an `EntryHandler`
-// (a preview, or a run that keeps its account for --verbose or --log) the stamped record
-// is then handed to it. Records after the last one are neither
-// read, written nor handed on. When the pass is over every channel is closed. Any failure
-// is a run-time error that ends the pass at once.
+// (a preview) the stamped record is then handed to it, and when they name a `PassAccount`
+// (a run that keeps its account for --verbose or --log) the record is counted in it. Records after
+// the last one are neither read, written nor handed on. When the pass is over every channel is
+// closed. Any failure is a run-time error that ends the pass at once.
 //
 // The counter and the test. The limit is the count as the master file gives it, a
 // single; the record number counts by one from 1, and the pass goes on while the limit
@@ -40,40 +40,18 @@
 #include "files/record_channel.h"
 #include "platform/platform.h"
 #include "rt/runtime.h"
-#include "run/pass/entry_period.h"
+#include "run/pass/pass_account.h"
+#include "run/pass/stamped_entry.h"
 
 namespace accredate::run {
-
-// One record of the pass, stamped in the channel's record buffer.
-struct StampedEntry {
-  std::int32_t record_number;
-  std::size_t bytes_in_file;  // how many of the record's bytes the file held
-  EntryDateBytes before;      // the two date fields as they were read (with a handler)
-  EntryDateBytes after;       // the two date fields as stamped
-  // field_6 (the description) and field_7 (the amount) as read: whole fields, in the
-  // record buffer, valid while the handler is shown the record.
-  std::string_view description;
-  std::string_view amount;
-};
-
-// What the pass does with each stamped record.
-class EntryHandler {
- public:
-  virtual ~EntryHandler() = default;
-  // Called for every record of the pass, in order, with the record's date fields as read
-  // and as stamped.
-  virtual void receive(rt::Runtime& runtime, const StampedEntry& entry) = 0;
-  // Called once, before any record, when ACCAUTO.DAT opened only for reading was not
-  // there: the pass reads it as an empty file, and a run would create it.
-  virtual void note_missing_file() = 0;
-  // Called once, before any record, with the date the pass takes, as YYYY-MM-DD.
-  virtual void note_date_taken(std::string_view date) = 0;
-};
 
 struct PassSettings {
   files::RecordOpening opening = files::RecordOpening::update;  // update: write back
   std::optional<platform::Date> as_of;  // the date to take in place of the clock's
   EntryHandler* handler = nullptr;      // shown every stamped record, when there is one
+  // Kept as the pass goes, when there is one (a run's account, for --verbose and --log):
+  // the date taken, and the counts without the warnings against the held date.
+  PassAccount* account = nullptr;
 };
 
 void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,

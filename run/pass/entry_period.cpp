@@ -98,6 +98,14 @@ EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
   return bytes;
 }
 
+// The last day of the month that the MM-DD-YYYY date `stamp` names; 0 when its month is
+// not one of 01 to 12.
+int last_day_of(const EntryDateBytes& stamp) {
+  const int month = rt::value_of_digits(Record::kDateMonth.of(stamp.date()));
+  const int year = rt::value_of_digits(Record::kDateYear.of(stamp.date()));
+  return month >= 1 && month <= 12 ? rt::days_in_month(year, month) : 0;
+}
+
 }  // namespace
 
 TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of) {
@@ -114,7 +122,13 @@ TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> 
 PassStamps::PassStamps(rt::Runtime& runtime, const TodayParts& parts)
     : today_day_{parts.today_day.bytes()[0], parts.today_day.bytes()[1]},
       due_(stamp_template(runtime, period_of(runtime, parts, false))),
-      not_yet_due_(stamp_template(runtime, period_of(runtime, parts, true))) {}
+      not_yet_due_(stamp_template(runtime, period_of(runtime, parts, true))),
+      due_last_day_(last_day_of(due_)),
+      not_yet_due_last_day_(last_day_of(not_yet_due_)) {}
+
+bool PassStamps::is_due(std::string_view entry_day) const {
+  return !not_yet_due({today_day_.data(), today_day_.size()}, entry_day);
+}
 
 EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
   EntryDateBytes dates =

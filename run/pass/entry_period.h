@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 
+#include "rt/calendar.h"
 #include "rt/runtime.h"
 #include "rt/text.h"
 
@@ -56,10 +57,21 @@ class PassStamps {
   // room in the byte budget.
   EntryDateBytes stamp(std::string_view entry_day) const;
 
+  // Whether the new MM-DD-YYYY date of the entry whose day is `entry_day` names a day of
+  // its month: the day two digits from 01 up to the month's last day.
+  bool dates_a_day_of_its_month(std::string_view entry_day) const {
+    const int day = rt::value_of_digits(entry_day);
+    return day >= 1 && day <= (is_due(entry_day) ? due_last_day_ : not_yet_due_last_day_);
+  }
+
  private:
+  bool is_due(std::string_view entry_day) const;
+
   std::array<char, 2> today_day_;
   EntryDateBytes due_;          // the current month, the day left blank
   EntryDateBytes not_yet_due_;  // the month before, the day left blank
+  int due_last_day_;            // the last day of each month, 0 for one that is none
+  int not_yet_due_last_day_;
 };
 
 // Reads today's date once and cuts it into its parts; with `as_of`, the clock is not read

@@ -61,18 +61,7 @@ EntryVerdict verdict_of(const StampedEntry& entry) {
 }
 
 void PreviewTally::count(const EntryVerdict& verdict) {
-  ++counts_.records;
-  switch (verdict.change) {
-    case EntryChange::unchanged:
-      break;
-    case EntryChange::changed:
-      ++counts_.changed;
-      break;
-    case EntryChange::added:
-      ++counts_.added;
-      break;
-  }
-  if (verdict.no_such_day) ++counts_.days_not_in_month;
+  count(verdict.change, verdict.no_such_day);
   if (verdict.held.earlier) ++counts_.earlier_than_held;
   if (verdict.held.months_skipped > 0) ++counts_.skipping_months;
 }

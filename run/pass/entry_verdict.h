@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/pass/entry_pass.h"
+#include "run/pass/stamped_entry.h"
 
 namespace accredate::run {
 
@@ -82,6 +82,13 @@ std::string counts_text(const PreviewCounts& counts, CountWords words);
 class PreviewTally {
  public:
   void count(const EntryVerdict& verdict);
+  // Counts a record without the warnings against the held date, as a run's account does.
+  void count(EntryChange change, bool no_such_day) {
+    ++counts_.records;
+    counts_.changed += change == EntryChange::changed ? 1 : 0;
+    counts_.added += change == EntryChange::added ? 1 : 0;
+    counts_.days_not_in_month += no_such_day ? 1 : 0;
+  }
   // Counts that ACCAUTO.DAT is missing, so that a run would create it.
   void count_missing_file() { counts_.file_missing = true; }
 

@@ -15,8 +15,8 @@ void RedatingProgram::run(rt::Runtime& runtime) {
     run_redating(runtime, channels_);
     return;
   }
-  AccountKeeper keeper(account_);
-  pass_over_entries(runtime, channels_, {files::RecordOpening::update, std::nullopt, &keeper});
+  pass_over_entries(runtime, channels_,
+                    {files::RecordOpening::update, std::nullopt, nullptr, &account_});
   if (accounting_->print) {
     runtime.mark_site(rt::Site::print_output);
     output_.print(runtime,

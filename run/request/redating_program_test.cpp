@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rt/error_number.h"
+#include "run/preview/preview.h"
 #include "testing/fake_platform.h"
 #include "testing/fake_run.h"
 #include "testing/fixtures.h"
@@ -49,6 +50,40 @@ TEST(RedatingProgram, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
 
 // A clock whose year four digits cannot hold ends the run as it takes today's date,
 // before any record is read or written.
+// A run's account counts each record as a dry run on the same day judges it: days that
+// their month has or lacks (in a leap year, a common one, and January's December), days
+// that are not two digits, a record that already holds its stamp, a short last record and
+// records beyond the end of the file.
+TEST(RedatingProgram, AccountCountsAsADryRunJudges) {
+  for (const platform::Date today : {platform::Date{2026, 4, 10}, platform::Date{2024, 2, 29},
+                                     platform::Date{2026, 3, 1}, platform::Date{2026, 1, 5}}) {
+    SCOPED_TRACE(std::to_string(today.year) + "-" + std::to_string(today.month) + "-" +
+                 std::to_string(today.day));
+    FakePlatform run_fake;
+    run_fake.date = today;
+    run_fake.files["ACCMST.DAT"] = master_file("11");
+    run_fake.files["ACCAUTO.DAT"] =
+        record("05", 'a') + record("31", 'b') + record("29", 'c') + record("30", 'd') +
+        record("  ", 'e') + record("1x", 'f') + record("00", 'g') +
+        stamped(record("05", 'h'), "04-05-2026", "05 APR 26") + record("28", 'i').substr(0, 40);
+    FakePlatform preview_fake = run_fake;
+
+    RedatingProgram run(RunAccounting{false, "."});
+    ASSERT_EQ(rt::start_run(run_fake, run), 0);
+    PreviewProgram preview(PreviewRequest{PreviewMode::dry_run, std::nullopt});
+    ASSERT_EQ(rt::start_run(preview_fake, preview), 0);
+
+    const PreviewCounts& counted = run.account().tally.counts();
+    const PreviewCounts& judged = preview.account().tally.counts();
+    EXPECT_EQ(counted.records, 11u);
+    EXPECT_EQ(counted.records, judged.records);
+    EXPECT_EQ(counted.changed, judged.changed);
+    EXPECT_EQ(counted.added, judged.added);
+    EXPECT_EQ(counted.days_not_in_month, judged.days_not_in_month);
+    EXPECT_EQ(run.account().date_taken, preview.account().date_taken);
+  }
+}
+
 TEST(RedatingProgram, AYearFourDigitsCannotHoldEndsTheRunBeforeAnyRecord) {
   for (const int year : {0, 10000}) {
     SCOPED_TRACE(year);

@@ -1,0 +1,43 @@
+// One record of the pass as a handler is shown it, and the handler: what a preview is
+// given of every stamped record (entry_pass.h).
+#ifndef ACCREDATE_RUN_PASS_STAMPED_ENTRY_H_
+#define ACCREDATE_RUN_PASS_STAMPED_ENTRY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "rt/runtime.h"
+#include "run/pass/entry_period.h"
+
+namespace accredate::run {
+
+// One record of the pass, stamped in the channel's record buffer.
+struct StampedEntry {
+  std::int32_t record_number;
+  std::size_t bytes_in_file;  // how many of the record's bytes the file held
+  EntryDateBytes before;      // the two date fields as they were read (with a handler)
+  EntryDateBytes after;       // the two date fields as stamped
+  // field_6 (the description) and field_7 (the amount) as read: whole fields, in the
+  // record buffer, valid while the handler is shown the record.
+  std::string_view description;
+  std::string_view amount;
+};
+
+// What the pass does with each stamped record.
+class EntryHandler {
+ public:
+  virtual ~EntryHandler() = default;
+  // Called for every record of the pass, in order, with the record's date fields as read
+  // and as stamped.
+  virtual void receive(rt::Runtime& runtime, const StampedEntry& entry) = 0;
+  // Called once, before any record, when ACCAUTO.DAT opened only for reading was not
+  // there: the pass reads it as an empty file, and a run would create it.
+  virtual void note_missing_file() = 0;
+  // Called once, before any record, with the date the pass takes, as YYYY-MM-DD.
+  virtual void note_date_taken(std::string_view date) = 0;
+};
+
+}  // namespace accredate::run
+
+#endif  // ACCREDATE_RUN_PASS_STAMPED_ENTRY_H_
