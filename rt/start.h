@@ -39,8 +39,8 @@ inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 
 // Whether the host grants the run its byte budget, and with it the little else a run
 // holds. Made first of all, because an allocation that failed before it could not even be
-// reported: when the memory is refused, writes kTooBigMessage on the console and the
-// process ends with kNotStartedStatus, having touched no file.
+// reported: when the memory is refused, writes kTooBigMessage on the console and returns
+// false, having touched no file; the caller then ends with kNotStartedStatus.
 bool check_memory(platform::Platform& platform,
                   std::size_t budget_capacity = ByteBudget::kCapacity);
 

@@ -13,12 +13,14 @@ namespace accredate::rt {
 
 enum class Order : signed char { less = -1, equal = 0, greater = 1 };
 
-// The first min(n, length) bytes of t. Error 5 when n is negative; 14.
+// The first min(n, length) bytes of t. Error 5 when n is negative; error 14 when the byte
+// budget has no room for them.
 Text left_part(Runtime& runtime, std::string_view t, int n);
-// The last min(n, length) bytes of t. Error 5 when n is negative; 14.
+// The last min(n, length) bytes of t. Error 5 when n is negative; error 14 when the byte
+// budget has no room for them.
 Text right_part(Runtime& runtime, std::string_view t, int n);
 // The bytes of a followed by those of b. Error 15 when that would be longer than 32767
-// bytes; 14.
+// bytes; error 14 when the byte budget has no room for them.
 Text join(Runtime& runtime, std::string_view a, std::string_view b);
 // Byte by byte as unsigned values; a proper prefix is smaller. No case folding, no
 // trimming, no reading of digits.

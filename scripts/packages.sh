@@ -2,8 +2,8 @@
 # which are missing: the one place that knows them. Sourced by scripts/test and
 # scripts/demo (not run on its own).
 #
-#   need_build     configuring and building the utility (CMake reads GoogleTest's sources
-#                  even for the utility alone)
+#   need_build     configuring and building the utility as the scripts do, with its tests
+#                  (so GoogleTest's sources too; a user's build without them needs none)
 #   need_clock     setting today's date for a run (the faketime library)
 #   need_tests     the unit and end-to-end tests of the four CI presets
 #   need_lint      the format and lint checks (the manual page's with mandoc too)

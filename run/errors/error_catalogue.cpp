@@ -159,8 +159,7 @@ constexpr SiteEntry kSites[] = {
      "--verbose"},
 };
 
-// The catalogue says something of every number the utility reports, in the same order,
-// and an error ends a run only at a site where something can fail.
+// The catalogue says something of every number the utility reports, in the same order.
 constexpr bool follows_the_list_of_numbers() {
   if (std::size(kErrors) != std::size(error::kErrorNumbers)) return false;
   for (std::size_t i = 0; i < std::size(kErrors); ++i) {
@@ -178,6 +177,8 @@ constexpr bool sites_in_increasing_order() {
 }
 static_assert(sites_in_increasing_order());
 
+// An error ends a run only at a site where something can fail, and lists its sites in
+// increasing order.
 constexpr bool errors_end_runs_where_something_can_fail() {
   for (const ErrorEntry& entry : kErrors) {
     for (std::size_t i = 0; i < entry.sites.size(); ++i) {
