@@ -50,10 +50,12 @@ class EndToEndRunTrace : public DataFolderTest {
     return lines;
   }
 
-  static constexpr char kMissingMaster[] =
-      "accredate: ACCMST.DAT: error 53 at site 30, opening ACCMST.DAT: ACCMST.DAT does not "
-      "exist in the current directory (the name is upper case); what to do: run from the "
-      "folder that holds the files, or name that folder with -C\n";
+  // The plain words of a 53 at site 30 in `folder`.
+  static std::string missing_master(const fs::path& folder) {
+    return "accredate: \"" + (fs::canonical(folder) / "ACCMST.DAT").string() +
+           "\": No such file or directory; what to do: run from the folder that holds the "
+           "files, or name that folder with -C\n";
+  }
 };
 
 // Runs and previews of several folders append to one log, a line each, in order: a run's
@@ -274,7 +276,7 @@ TEST_F(EndToEndRunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
     const Outcome failed = run_with(args);
     EXPECT_EQ(failed.status, 53);
     EXPECT_EQ(failed.output, "");
-    EXPECT_EQ(failed.report, report(53, 30) + "\n" + kMissingMaster);
+    EXPECT_EQ(failed.report, report(53, 30) + "\n" + missing_master(work()));
   }
 
   fs::remove_all(books());
@@ -285,7 +287,7 @@ TEST_F(EndToEndRunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
   const Outcome unprinted = run(settings);
   EXPECT_EQ(unprinted.status, 61);
   EXPECT_TRUE(unprinted.report.starts_with(report(61, 190) + "\n" +
-                                           "accredate: the standard output: error 61 at site 190"))
+                                           "accredate: the standard output: the disk is full,"))
       << unprinted.report;
   EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
   const std::vector<std::string> logged = log_lines(work() / "trace.log");
