@@ -57,8 +57,13 @@ std::string failure_line(platform::Platform& platform, const rt::RunError& error
   std::string subject;
   if (file == "ACCAUTO.DAT" || file == "ACCMST.DAT") {
     cause = known_cause(platform, error, file);
-    subject = rt::shown_name(cause == KnownCause::folder_gone ? std::string(folder)
-                                                              : in_folder(folder, file));
+    if (cause != KnownCause::folder_gone) {
+      subject = rt::shown_name(in_folder(folder, file));
+    } else if (folder.empty() || folder == ".") {
+      subject = "the folder the run is in";  // the host can no longer tell its path
+    } else {
+      subject = rt::shown_name(folder);
+    }
   } else if (!file.empty()) {
     subject = std::string(file);
   } else if (const std::string_view where = where_of(error.site); !where.empty()) {
