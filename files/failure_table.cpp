@@ -72,7 +72,7 @@ int error_number_for(const Failure& failure) {
 }
 
 void raise_failure(rt::Runtime& runtime, const Failure& failure) {
-  rt::raise_run_error(runtime, error_number_for(failure));
+  rt::raise_run_error(runtime, error_number_for(failure), failure);
 }
 
 }  // namespace accredate::files

@@ -124,6 +124,14 @@ struct LocalTime {
 
 enum class Access : std::uint8_t { read_only, read_write };
 
+// What stands under a name, as a message about a failed call on it tells a user.
+struct NameLook {
+  enum class Kind : std::uint8_t { nothing, file, folder, other };
+  Kind kind = Kind::nothing;
+  bool read_only = false;  // an ordinary file that nobody may write (the read-only mark)
+  std::uint64_t size = 0;  // an ordinary file's size in bytes
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -182,6 +190,12 @@ class Platform {
   // Whether a folder stands under `name` (at the end of any links).
   virtual bool is_folder(std::string_view name) = 0;
 
+  // What stands under `name` (at the end of any links); nothing when the host cannot tell.
+  virtual NameLook look_at(std::string_view name) = 0;
+  // The host's own words for its error number `native` (such as "Permission denied"), in
+  // one line; empty when it has none.
+  virtual std::string failure_text(int native) = 0;
+
   // Makes the folder `name` the current one, where files are opened by name from then on.
   // Fails with `not_a_folder` when something other than a folder (a file) stands under
   // the name itself.
@@ -196,6 +210,8 @@ class Platform {
 
   // Writes bytes on the console (the standard error stream on a POSIX host), unbuffered.
   virtual void write_console(std::string_view bytes) = 0;
+  // Whether the console is a terminal, which a person reads as the run ends.
+  virtual bool console_is_terminal() = 0;
   // Writes bytes on the standard output stream, for output that a user asked for. The
   // transfer tells how many were written: fewer without a failure means the medium
   // behind the stream is full.

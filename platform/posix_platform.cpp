@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -552,6 +553,22 @@ bool PosixPlatform::is_folder(std::string_view name) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+NameLook PosixPlatform::look_at(std::string_view name) {
+  const std::string path(name);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  if (S_ISDIR(info.st_mode)) return {NameLook::Kind::folder};
+  if (!S_ISREG(info.st_mode)) return {NameLook::Kind::other};
+  return {NameLook::Kind::file, (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0,
+          static_cast<std::uint64_t>(info.st_size)};
+}
+
+std::string PosixPlatform::failure_text(int native) {
+  if (native == 0) return {};
+  // The C library's own words, in the process's language.
+  return std::strerror(native);
+}
+
 Transfer PosixPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   const int fd = file.value;
   Transfer t;
@@ -649,6 +666,8 @@ void PosixPlatform::write_console(std::string_view bytes) {
     return ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
   });
 }
+
+bool PosixPlatform::console_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 Transfer PosixPlatform::write_output(std::string_view bytes) {
   // A standard output that was closed is as closed as it was: nothing reaches it.

@@ -321,6 +321,31 @@ bool WindowsPlatform::is_folder(std::string_view name) {
   return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+NameLook WindowsPlatform::look_at(std::string_view name) {
+  const std::string path(name);
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return {};
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {NameLook::Kind::folder};
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return {NameLook::Kind::other};
+  return {NameLook::Kind::file, (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
+          (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+}
+
+std::string WindowsPlatform::failure_text(int native) {
+  if (native == 0) return {};
+  char* words = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(native), 0, reinterpret_cast<char*>(&words), 0, nullptr);
+  std::string text(words != nullptr ? words : "", length);
+  LocalFree(words);
+  // The system's sentence ends with a full stop and a line break, which a line does not.
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
 Transfer WindowsPlatform::read_next(FileHandle file, std::span<std::byte> into) {
   // A disk file is read in one request. A pipe's or a device's data can come in pieces:
   // only a read that finds nothing more (or a writer gone) is its end.
@@ -403,6 +428,11 @@ void WindowsPlatform::write_console(std::string_view bytes) {
   // Nothing more can be shown when the handle is missing or fails; the run goes on as it
   // would.
   if (error_ != FileHandle{}) write_handle(error_, bytes);
+}
+
+bool WindowsPlatform::console_is_terminal() {
+  DWORD mode = 0;
+  return error_ != FileHandle{} && GetConsoleMode(native(error_), &mode) != 0;
 }
 
 Transfer WindowsPlatform::write_output(std::string_view bytes) {

@@ -6,9 +6,10 @@
 
 namespace accredate::rt {
 
-void raise_run_error(Runtime& runtime, int n) {
+void raise_run_error(Runtime& runtime, int n, std::optional<platform::Failure> cause) {
   const int fault = runtime.pop_pending_fault();
-  throw RunError{fault != 0 ? fault : n, runtime.site()};
+  if (fault != 0) throw RunError{fault, runtime.site()};
+  throw RunError{n, runtime.site(), cause};
 }
 
 void check_faults(Runtime& runtime, Site site) {

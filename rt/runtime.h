@@ -11,6 +11,7 @@
 #define ACCREDATE_RT_RUNTIME_H_
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "platform/platform.h"
@@ -19,10 +20,12 @@
 
 namespace accredate::rt {
 
-// A run-time error on its way to the report: its number (1 to 255) and the site.
+// A run-time error on its way to the report: its number (1 to 255), the site, and the
+// failed call of the host behind it, when a failure of the host gave the number.
 struct RunError {
   int number;
   Site site;
+  std::optional<platform::Failure> cause{};
 };
 
 class Runtime {
@@ -56,8 +59,10 @@ class Runtime {
 };
 
 // Ends the run with error n (1 to 255) at the current site, or with the pending fault's
-// number when a fault is pending (which is then no longer pending). Never returns.
-[[noreturn]] void raise_run_error(Runtime& runtime, int n);
+// number when a fault is pending (which is then no longer pending); `cause` is the host's
+// failure that gave n, if one did. Never returns.
+[[noreturn]] void raise_run_error(Runtime& runtime, int n,
+                                  std::optional<platform::Failure> cause = std::nullopt);
 
 // The end of a step that did floating-point work, at `site`: a pending fault ends
 // the run there.

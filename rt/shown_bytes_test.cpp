@@ -23,5 +23,18 @@ TEST(ShownBytesTest, BytesAreShownQuotedWithEveryUnprintableByteEscaped) {
   for (const auto& [bytes, shown] : cases) EXPECT_EQ(shown_bytes(bytes), shown);
 }
 
+// A name keeps its backslashes, but no quote or unprintable byte of it can end its quotes or
+// start a line of its own.
+TEST(ShownBytesTest, NamesKeepTheirBackslashes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Books\\Acme", R"("C:\Books\Acme")"},
+      {"\\\\server\\share\\", R"("\\server\share\")"},
+      {"a\"b", R"("a\"b")"},
+      {"x\n2026-04-10 06:30:00 run"s, R"("x\x0a2026-04-10 06:30:00 run")"},
+      {"\xE9t\xE9", R"("\xe9t\xe9")"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(shown_name(name), shown);
+}
+
 }  // namespace
 }  // namespace accredate::rt

@@ -180,6 +180,18 @@ bool FakePlatform::is_folder(std::string_view name) {
   return folders.contains(name);
 }
 
+NameLook FakePlatform::look_at(std::string_view name) {
+  calls.push_back({Call::look_at, std::string(name)});
+  if (folders.contains(name)) return {NameLook::Kind::folder};
+  const auto file = files.find(name);
+  if (file == files.end()) return {};
+  return {NameLook::Kind::file, read_only.contains(name), file->second.size()};
+}
+
+std::string FakePlatform::failure_text(int native) {
+  return native == 0 ? std::string() : "failure " + std::to_string(native);
+}
+
 std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
   if (auto failure = begin_file_call({Call::enter_folder, std::string(name)})) return failure;
   if (files.contains(name)) return Failure::system(SystemFailure::not_a_folder);

@@ -44,6 +44,7 @@ class FakePlatform final : public Platform {
     current_folder_path,
     is_folder,
     last_byte,
+    look_at,
   };
 
   struct CallRecord {
@@ -80,6 +81,7 @@ class FakePlatform final : public Platform {
   bool memory_granted = true;
 
   std::string console;
+  bool console_terminal = false;  // what console_is_terminal() gives
   std::string output;
   std::vector<CallRecord> calls;
   std::optional<int> ended_with;  // the status given to end_process
@@ -117,11 +119,15 @@ class FakePlatform final : public Platform {
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   bool is_folder(std::string_view name) override;
+  NameLook look_at(std::string_view name) override;
+  // The word "failure" and the number, such as "failure 13".
+  std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
   Date today() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
+  bool console_is_terminal() override { return console_terminal; }
   Transfer write_output(std::string_view bytes) override;
   bool grant_memory(std::size_t bytes) override;
   // Records the status and throws `Ended`, so that a test can go on.

@@ -108,13 +108,16 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::last_byte:
       fake.last_byte(file);
       return;
+    case Call::look_at:
+      fake.look_at("F.DAT");
+      return;
   }
 }
 
 // The file-service calls are exactly those that a plan can fail: each one is numbered and
 // fails as planned, and no other call is numbered, fails or uses up a plan.
 TEST(FakePlatformPlanTest, PlansHitTheFileServicesAndNoOtherCall) {
-  for (int k = 0; k <= static_cast<int>(Call::last_byte); ++k) {
+  for (int k = 0; k <= static_cast<int>(Call::look_at); ++k) {
     const Call kind = static_cast<Call>(k);
     SCOPED_TRACE(k);
     OneOpenFile f;

@@ -134,13 +134,13 @@ bool asks_for_help(std::string_view arg) {
 
 // The hint that `folder` is to be named with -C.
 std::string folder_hint(std::string_view folder) {
-  return "Did you mean " + std::string(kFolderShort) + " " + rt::shown_bytes(folder) + "?";
+  return "Did you mean " + std::string(kFolderShort) + " " + rt::shown_name(folder) + "?";
 }
 
 // The refusal of the word `word`, with what it probably meant: -C with it when it names a
 // folder, the long option near its name when it is written "/name", or else the help.
 Refusal refuse_word(std::string_view word, const FolderQuery& is_folder) {
-  const std::string why = "unexpected argument " + rt::shown_bytes(word);
+  const std::string why = "unexpected argument " + rt::shown_name(word);
   if (is_folder(word)) return refusal(why, folder_hint(word));
   if (!word.starts_with('/')) return refusal(why);
   const std::string_view name = word.substr(1, word.find('=') - 1);
@@ -169,7 +169,7 @@ std::optional<Refusal> read_short_options(std::span<const std::string_view> args
       verbose = true;
       continue;
     }
-    const std::string why = "unknown option " + rt::shown_bytes(arg);
+    const std::string why = "unknown option " + rt::shown_name(arg);
     if (arg[k] != kFolderShort[1]) return refusal(why, options_near(arg.substr(1)));
     std::string_view value = arg.substr(k + 1);
     if (value.starts_with('=')) {
@@ -211,7 +211,7 @@ std::optional<platform::Date> read_date(std::string_view text) {
 Command explain(std::string_view number) {
   if (number.empty()) return refusal("--explain needs an error number, such as 53");
   if (number.find_first_not_of("0123456789") != std::string_view::npos) {
-    return refusal("--explain takes an error number, such as 53, not " + rt::shown_bytes(number));
+    return refusal("--explain takes an error number, such as 53, not " + rt::shown_name(number));
   }
   const std::string_view digits =
       number.substr(std::min(number.find_first_not_of('0'), number.size()));
@@ -278,10 +278,10 @@ Command read_command_line(std::span<const std::string_view> args, const FolderQu
     } else if (const auto named = value_of_option(args, i, "--directory")) {
       if (auto refused = take_folder(folder, *named)) return *refused;
     } else if (arg.starts_with("--")) {
-      return refusal("unknown option " + rt::shown_bytes(arg),
+      return refusal("unknown option " + rt::shown_name(arg),
                      options_near(arg.substr(2, arg.find('=') - 2)));
     } else if (begins_with_another_dash(arg)) {
-      return refusal("unknown option " + rt::shown_bytes(arg) + ": an option begins with \"-\"");
+      return refusal("unknown option " + rt::shown_name(arg) + ": an option begins with \"-\"");
     } else if (auto refused = read_short_options(args, i, verbose, folder)) {
       return *refused;
     }
@@ -299,7 +299,7 @@ Command read_command_line(std::span<const std::string_view> args, const FolderQu
     }
     date = read_date(*as_of);
     if (!date) {
-      return refusal("--as-of takes a date written YYYY-MM-DD, not " + rt::shown_bytes(*as_of));
+      return refusal("--as-of takes a date written YYYY-MM-DD, not " + rt::shown_name(*as_of));
     }
   }
   PreviewFormat preview_format = PreviewFormat::text;
@@ -310,7 +310,7 @@ Command read_command_line(std::span<const std::string_view> args, const FolderQu
     if (*format == "json") {
       preview_format = PreviewFormat::json;
     } else if (*format != "text") {
-      return refusal("--format takes text or json, not " + rt::shown_bytes(*format));
+      return refusal("--format takes text or json, not " + rt::shown_name(*format));
     }
   }
   if (dry_run || check) {

@@ -101,7 +101,7 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
 }
 
 TEST(CommandLine, ExplainAnswersForEveryNumberTheUtilityReports) {
-  EXPECT_TRUE(answer_of({"--explain", "53"}).starts_with("Error 53\n"));
+  EXPECT_TRUE(answer_of({"--explain", "53"}).starts_with("Error 53: most often, "));
   EXPECT_EQ(answer_of({"--explain=53"}), answer_of({"--explain", "53"}));
   EXPECT_EQ(answer_of({"--explain", "053"}), answer_of({"--explain", "53"}));
   // It wins over a run, a preview and their options, which are not even read.
@@ -110,7 +110,7 @@ TEST(CommandLine, ExplainAnswersForEveryNumberTheUtilityReports) {
   for (const ErrorEntry& entry : error_catalogue()) {
     if (entry.sites.empty()) continue;
     const std::string n = std::to_string(static_cast<int>(entry.number));
-    EXPECT_TRUE(answer_of({"--explain", n}).starts_with("Error " + n + "\n")) << n;
+    EXPECT_TRUE(answer_of({"--explain", n}).starts_with("Error " + n + ": most often, ")) << n;
   }
 }
 
@@ -233,7 +233,9 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       // What a refused argument holds reaches the console escaped, never as it stands.
       {{"-\x1B]0;x\a\r\nError 0  at pgm-ctr: 0 "},
        R"(unknown option "-\x1b]0;x\x07\x0d\x0aError 0  at pgm-ctr: 0 ")"},
-      {{"--\"quoted\\"}, R"(unknown option "--\"quoted\\")"},
+      // A backslash stands as typed; a quote is escaped, so that no name ends its quotes.
+      {{"--\"quoted\\"}, R"(unknown option "--\"quoted\")"},
+      {{"--C:\\Books\\Acme"}, R"(unknown option "--C:\Books\Acme")"},
       {{"--dry-run", "--as-of", "\x1B[2J"},
        R"(--as-of takes a date written YYYY-MM-DD, not "\x1b[2J")"},
       // --explain: a number the utility reports.

@@ -47,83 +47,122 @@ constexpr Site kEntryReadSites[] = {Site::read_entry};
 constexpr std::string_view kReportIt = "report it";
 
 constexpr ErrorEntry kErrors[] = {
-    {error::bad_argument, "internal: a negative count or a bad record length", kReportIt,
-     kBadArgumentSites},
-    {error::does_not_fit,
+    {error::bad_argument, "a fault in the utility",
+     "internal: a negative count or a bad record length", kReportIt, kBadArgumentSites},
+    {error::does_not_fit, "a damaged value in ACCMST.DAT",
      "a value does not fit: a value of ACCMST.DAT out of range for its type (40000 where a "
      "whole number up to 32767 belongs, 1E39 for a single), at site 40 or 41; at site 60, a "
      "system clock whose year four digits cannot hold (before 0001 or after 9999). A count too "
      "large for the file is 63, never 6: the pass stops at record 71,582,789, long before a "
      "record number could pass 2,147,483,647",
-     "correct ACCMST.DAT; set the clock", kDoesNotFitSites},
-    {error::system_out_of_memory,
+     "restore ACCMST.DAT from your backup, or let the accounts package rebuild it; at site "
+     "60, set the computer's clock to today's date",
+     kDoesNotFitSites},
+    {error::system_out_of_memory, "the computer has no memory left",
      "the system has no memory left: for opening a file (ENOMEM), or for the run's own work "
      "after it has started (a limit too tight to start at all gives \"Program too big to fit "
      "in memory\" and status 2, touching no file)",
      "free memory or raise the limit, run again", kMemorySites},
     {error::division_by_zero,
+     "none: it cannot occur",
      "internal: a division by zero (nothing in a run divides: it cannot occur)",
      kReportIt,
      {}},
-    {error::budget_exhausted, "the utility's byte budget for texts and buffers is used up",
+    {error::budget_exhausted, "a fault in the utility",
+     "the utility's byte budget for texts and buffers is used up",
      "report it (a run needs a few hundred bytes of 64 KiB)", kBudgetSites},
-    {error::text_too_long, "internal: a text longer than 32767 bytes", kReportIt, kJoiningSites},
-    {error::printer_out_of_paper,
+    {error::text_too_long, "a fault in the utility", "internal: a text longer than 32767 bytes",
+     kReportIt, kJoiningSites},
+    {error::printer_out_of_paper, "a data file's name that leads to a printer",
      "the printer is out of paper (Windows code 28; no failure of Linux maps here)",
      "keep the data files on a disk, not on a printer", kFileSites},
-    {error::fields_too_long, "internal: record fields longer than the record", kReportIt,
-     kBindingSites},
-    {error::system_failure,
+    {error::fields_too_long, "a fault in the utility",
+     "internal: record fields longer than the record", kReportIt, kBindingSites},
+    {error::system_failure, "a preview whose reader stopped reading it",
      "a failure of the system that no other number names (the report does not say which; "
      "strace does), such as a flush the file system refuses (EINVAL) at site 180, or a loop of "
      "links (ELOOP); at site 190, the standard output is closed or a pipe whose reader has gone",
      "check the disk and the files; read a preview to its end", kFileSites},
-    {error::file_not_found,
+    {error::file_not_found, "the run was started in another folder than the books'",
      "ACCMST.DAT does not exist in the current directory (the name is upper case)",
      "run from the folder that holds the files, or name that folder with -C", kFileSites},
-    {error::wrong_channel, "internal: a file used that is not open", kReportIt, kChannelSites},
-    {error::channel_already_open, "internal: a file opened twice", kReportIt, kOpeningSites},
-    {error::device_failure, "the device reports an input/output error (EIO)",
+    {error::wrong_channel, "a fault in the utility", "internal: a file used that is not open",
+     kReportIt, kChannelSites},
+    {error::channel_already_open, "a fault in the utility", "internal: a file opened twice",
+     kReportIt, kOpeningSites},
+    {error::device_failure, "a failing disk", "the device reports an input/output error (EIO)",
      "check the disk; restore the files from a backup if needed", kFileSites},
-    {error::medium_full,
+    {error::medium_full, "the disk is full",
      "the disk is full, the user's quota is used up, or a file-size limit was reached: a "
      "record could not be written whole (part of it may have been); at site 190, the same for "
      "a preview's standard output",
-     "make room and run again; the run repeats cleanly", kShortWriteSites},
-    {error::end_of_data,
+     "make room on the disk (move or delete files you no longer need) and run again; the run "
+     "repeats cleanly",
+     kShortWriteSites},
+    {error::end_of_data, "ACCMST.DAT is empty or cut short",
      "ACCMST.DAT ends (or holds a byte 0x1A) before its 25th value is complete; the last value, "
      "when it is unquoted text, needs a line end after it",
-     "correct ACCMST.DAT", kMasterReadSites},
-    {error::bad_record_number,
+     "restore ACCMST.DAT from your backup, or let the accounts package rebuild it",
+     kMasterReadSites},
+    {error::bad_record_number, "a damaged count in ACCMST.DAT",
      "a record number of 0 or less, or beyond 71,582,788 (the last record a 60-byte file can "
      "address): the count in ACCMST.DAT is too large",
-     "correct the count", kEntryReadSites},
-    {error::empty_file_name, "internal: an empty file name", kReportIt, kOpeningSites},
-    {error::too_many_open_files, "too many open files (EMFILE, ENFILE)",
-     "raise the limit (ulimit -n)", kFileSites},
-    {error::write_protected,
+     "restore ACCMST.DAT from your backup, or let the accounts package rebuild it, so that "
+     "its count is that of the entries",
+     kEntryReadSites},
+    {error::empty_file_name, "a fault in the utility", "internal: an empty file name", kReportIt,
+     kOpeningSites},
+    {error::too_many_open_files, "too many files open on the computer",
+     "too many open files (EMFILE, ENFILE)",
+     "close other programs and run again, or raise the limit (ulimit -n)", kFileSites},
+    {error::write_protected, "the books are on a disk or share that is read-only",
      "the file system is read-only (EROFS). At site 180 the records were written but the file "
      "system refused to store them (ext4, for one, turns itself read-only after an error of its "
      "disk): they may be lost",
      "check the disk; remount it writable (or copy the files elsewhere) and run again", kFileSites},
-    {error::drive_not_ready, "the device is not there or not ready (ENXIO, ENODEV, ENOMEDIUM)",
+    {error::drive_not_ready, "the disk or share of the books is not connected",
+     "the device is not there or not ready (ENXIO, ENODEV, ENOMEDIUM)",
      "mount or connect the device", kFileSites},
-    {error::medium_failure,
+    {error::medium_failure, "a disk that could not store the data",
      "a data, seek or write failure of the medium: ACCAUTO.DAT is a pipe (ESPIPE), or the disk "
      "could not store the data when it was flushed (ENOSPC, EDQUOT then)",
-     "make ACCAUTO.DAT an ordinary file; make room", kFileSites},
-    {error::across_devices, "an operation across two devices (EXDEV)",
+     "keep ACCAUTO.DAT as an ordinary file on a disk; make room on the disk", kFileSites},
+    {error::across_devices, "a fault in the utility", "an operation across two devices (EXDEV)",
      "report it: a run moves no file from one device to another", kFileSites},
-    {error::access_denied,
+    {error::access_denied, "ACCAUTO.DAT is read-only for you",
      "access denied (EACCES, EPERM): ACCAUTO.DAT is read-only or ACCMST.DAT unreadable for "
      "you, or a folder has the file's name; or the file is a symbolic link that is not "
      "followed: one that belongs to another user than you and root, or one that leads nowhere "
      "(links and owners in doc/data-files.md)",
-     "fix the permissions or the names; remove a link you did not make", kFileSites},
-    {error::path_not_found,
+     "ask whoever set up the books' folder to let you read and write its files (a read-only "
+     "ACCAUTO.DAT: clear its read-only mark); move a folder that has a data file's name; "
+     "remove a link you did not make",
+     kFileSites},
+    {error::path_not_found, "the books' folder was moved, renamed or removed",
      "a folder on the path does not exist (ENOENT under a missing folder, ENOTDIR)",
-     "check that the data folder still exists", kFileSites},
+     "check where the books' folder is now, and run there or name it with -C", kFileSites},
 };
+
+constexpr CauseEntry kCauses[] = {
+    {KnownCause::folder_gone, "the folder is gone: it was removed or renamed after the run began",
+     "check where the books' folder is now, and run there or name it with -C"},
+    {KnownCause::folder_in_file, "a folder has the file's name",
+     "move or rename that folder, so that the name is the file's again (restore the file from "
+     "your backup if it is not in that folder)"},
+    {KnownCause::read_only_file, "the file is read-only",
+     "clear the file's read-only mark (chmod u+w on Linux; the file's Properties on Windows), "
+     "then run again"},
+    {KnownCause::empty_master, "the file is empty (0 bytes)",
+     "restore ACCMST.DAT from your backup, or let the accounts package rebuild it"},
+};
+
+constexpr bool causes_in_order() {
+  for (std::size_t i = 0; i < std::size(kCauses); ++i) {
+    if (kCauses[i].cause != static_cast<KnownCause>(i)) return false;
+  }
+  return true;
+}
+static_assert(causes_in_order());
 
 constexpr std::string_view kKept = " (kept: nothing can fail here)";
 
@@ -234,6 +273,8 @@ const ErrorEntry* find_error(int number) {
   return it == std::end(kErrors) ? nullptr : it;
 }
 
+const CauseEntry& cause_entry(KnownCause cause) { return kCauses[static_cast<std::size_t>(cause)]; }
+
 std::string where_of(Site site) {
   const auto* const it = std::find_if(std::begin(kSites), std::end(kSites),
                                       [site](const SiteEntry& s) { return s.site == site; });
@@ -261,20 +302,10 @@ std::string_view file_at(Site site) {
   }
 }
 
-std::string plain_words(int number, Site site) {
-  std::string line = "accredate: ";
-  if (const std::string_view file = file_at(site); !file.empty()) line += std::string(file) + ": ";
-  line += "error " + std::to_string(number) + " at site " + std::to_string(rt::site_number(site));
-  if (const std::string where = where_of(site); !where.empty()) line += ", " + where;
-  if (const ErrorEntry* const entry = find_error(number)) {
-    line += ": " + std::string(entry->meaning) + "; what to do: " + std::string(entry->remedy);
-  }
-  return line;
-}
-
 std::string explanation(const ErrorEntry& entry) {
   constexpr std::size_t kIndent = 2, kSiteIndent = 7;
-  std::string text = "Error " + std::to_string(static_cast<int>(entry.number)) + "\n";
+  std::string text = "Error " + std::to_string(static_cast<int>(entry.number)) + ": most often, " +
+                     std::string(entry.commonest) + "\n";
   text += wrapped(std::string(kIndent, ' '), kIndent, entry.meaning);
   text += "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
   if (entry.sites.empty()) text += "  nowhere\n";

@@ -2,12 +2,13 @@
 // can report (rt/error_number.h), what it means, the sites at which a run can end with it
 // and what to do; and for every site (rt/site.h), the step of the run it marks and the
 // file it concerns. These texts live here alone: `accredate --explain N` prints them,
-// --verbose says them in one line after a report, and the tables of error
+// the plain words after a report (failure_line.h) draw on them, and the tables of error
 // numbers and sites in the user's documentation and the manual page say the same (a test
 // holds each of their rows to this catalogue).
 #ifndef ACCREDATE_RUN_ERRORS_ERROR_CATALOGUE_H_
 #define ACCREDATE_RUN_ERRORS_ERROR_CATALOGUE_H_
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ namespace accredate::run {
 
 struct ErrorEntry {
   rt::error::ErrorNumber number;
+  std::string_view commonest;  // the commonest cause, in a few words
   std::string_view meaning;
   std::string_view remedy;          // what to do
   std::span<const rt::Site> sites;  // where a run can end with it, in increasing order
@@ -27,6 +29,21 @@ struct ErrorEntry {
 struct SiteEntry {
   rt::Site site;
   std::string_view step;  // the step it marks, without the word that it is kept
+};
+
+// The causes of a failure that the utility tells apart by looking at the file, or at the
+// folder, once the run has failed; each has its own words and its own remedy.
+enum class KnownCause : std::uint8_t {
+  folder_gone,     // ACCAUTO.DAT cannot be created: the folder the run is in is gone
+  folder_in_file,  // a folder stands under the data file's name
+  read_only_file,  // ACCAUTO.DAT has the read-only mark
+  empty_master,    // ACCMST.DAT holds no byte
+};
+
+struct CauseEntry {
+  KnownCause cause;
+  std::string_view what;    // what the user is told happened
+  std::string_view remedy;  // what to do
 };
 
 // One entry for each number of rt::error::kErrorNumbers, in the same order.
@@ -38,6 +55,9 @@ std::span<const SiteEntry> site_catalogue();
 // The entry of error `number`; none when the utility never reports that number.
 const ErrorEntry* find_error(int number);
 
+// The words and the remedy of `cause`.
+const CauseEntry& cause_entry(KnownCause cause);
+
 // The step of the run that `site` marks, and for a kept site (rt::can_fail) that nothing
 // can fail there; empty for Site::none.
 std::string where_of(rt::Site site);
@@ -47,17 +67,9 @@ std::string where_of(rt::Site site);
 // dates).
 std::string_view file_at(rt::Site site);
 
-// The report of error `number` at `site` in one line of plain words, without a line break:
-// the file, the number and the site with the step it marks, what the number means and what
-// to do:
-//   accredate: ACCMST.DAT: error 53 at site 30, opening ACCMST.DAT: ACCMST.DAT does not
-//   exist in the current directory (the name is upper case); what to do: run from the
-//   folder that holds the files, or name that folder with -C
-// (on one line). A number the catalogue does not hold has its number and site alone.
-std::string plain_words(int number, rt::Site site);
-
-// What `accredate --explain` prints for the error: its number and meaning, the sites with
-// the step each marks, and what to do, each part under its heading, wrapped to 80 columns.
+// What `accredate --explain` prints for the error: its number and commonest cause on the
+// first line, then its meaning, the sites with the step each marks, and what to do, each
+// part under its heading, wrapped to 80 columns.
 std::string explanation(const ErrorEntry& entry);
 
 }  // namespace accredate::run

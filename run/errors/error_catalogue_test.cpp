@@ -44,8 +44,13 @@ TEST(ErrorCatalogue, ExplanationShowsEveryWordWithinEightyColumns) {
       EXPECT_LE(end - line_start, 80u);
     }
     EXPECT_EQ(line_start, text.size()) << "the text ends with a line break";
-    // The meaning, each site with its step, and the remedy, in that order and whole.
-    std::string expected = "Error " + std::to_string(static_cast<int>(entry.number)) + " " +
+    // The commonest cause on the first line, then the meaning, each site with its step, and
+    // the remedy, in that order and whole.
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Error " +
+                                                   std::to_string(static_cast<int>(entry.number)) +
+                                                   ": most often, " + std::string(entry.commonest));
+    std::string expected = "Error " + std::to_string(static_cast<int>(entry.number)) +
+                           ": most often, " + std::string(entry.commonest) + " " +
                            std::string(entry.meaning) +
                            " Where in a run it can arise (the site, after \"at pgm-ctr:\" in "
                            "the report):";
@@ -60,7 +65,7 @@ TEST(ErrorCatalogue, ExplanationShowsEveryWordWithinEightyColumns) {
 
 TEST(ErrorCatalogue, ExplanationOfAnError) {
   EXPECT_EQ(explanation(*find_error(62)),
-            "Error 62\n"
+            "Error 62: most often, ACCMST.DAT is empty or cut short\n"
             "  ACCMST.DAT ends (or holds a byte 0x1A) before its 25th value is complete; the\n"
             "  last value, when it is unquoted text, needs a line end after it\n"
             "\n"
@@ -68,10 +73,10 @@ TEST(ErrorCatalogue, ExplanationOfAnError) {
             "  40   reading the 25 master values\n"
             "\n"
             "What to do:\n"
-            "  correct ACCMST.DAT\n");
+            "  restore ACCMST.DAT from your backup, or let the accounts package rebuild it\n");
   // A line of exactly 80 columns stays whole: the wrap is at 80, not before.
   EXPECT_EQ(explanation(*find_error(6)),
-            "Error 6\n"
+            "Error 6: most often, a damaged value in ACCMST.DAT\n"
             "  a value does not fit: a value of ACCMST.DAT out of range for its type (40000\n"
             "  where a whole number up to 32767 belongs, 1E39 for a single), at site 40 or\n"
             "  41; at site 60, a system clock whose year four digits cannot hold (before 0001\n"
@@ -84,7 +89,8 @@ TEST(ErrorCatalogue, ExplanationOfAnError) {
             "  60   taking today's date\n"
             "\n"
             "What to do:\n"
-            "  correct ACCMST.DAT; set the clock\n");
+            "  restore ACCMST.DAT from your backup, or let the accounts package rebuild it;\n"
+            "  at site 60, set the computer's clock to today's date\n");
   EXPECT_NE(explanation(*find_error(11)).find(" report):\n  nowhere\n"), std::string::npos);
   EXPECT_EQ(find_error(52), nullptr);
   EXPECT_EQ(find_error(0), nullptr);

@@ -11,7 +11,7 @@ std::optional<Refusal> enter_named_folder(platform::Platform& platform, const Ru
   if (!request.folder) return std::nullopt;
   const std::optional<platform::Failure> failure = platform.enter_folder(*request.folder);
   if (!failure) return std::nullopt;
-  return Refusal{"cannot enter the folder " + rt::shown_bytes(*request.folder) +
+  return Refusal{"cannot enter the folder " + rt::shown_name(*request.folder) +
                  std::string(reason_of(*failure))};
 }
 

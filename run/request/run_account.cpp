@@ -9,7 +9,7 @@ namespace {
 std::string what_and_where(const std::optional<PreviewRequest>& preview, std::string_view folder) {
   std::string_view what = "run";
   if (preview) what = preview->mode == PreviewMode::check ? "check" : "dry run";
-  return std::string(what) + " in " + rt::shown_bytes(folder);
+  return std::string(what) + " in " + rt::shown_name(folder);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   } else if (files::error_number_for(*opened.failure) == rt::error::drive_not_ready) {
     why = ": it is a pipe that nobody reads, or a device that is not there";
   }
-  return {{}, Refusal{"cannot open the log " + rt::shown_bytes(name) + std::string(why)}};
+  return {{}, Refusal{"cannot open the log " + rt::shown_name(name) + std::string(why)}};
 }
 
 RunLog::RunLog(platform::Platform& platform, std::string_view name, platform::FileHandle handle)
@@ -60,7 +60,7 @@ std::optional<Refusal> RunLog::refuse_on_data_file() {
   for (const std::string_view data_file :
        {files::AutoEntryRecord::kFileName, files::MasterFile::kFileName}) {
     if (platform_.is_same_file(handle_, data_file)) {
-      return Refusal{"the log " + rt::shown_bytes(name_) + " is the data file " +
+      return Refusal{"the log " + rt::shown_name(name_) + " is the data file " +
                      std::string(data_file)};
     }
   }
@@ -88,7 +88,7 @@ int RunLog::finish(std::string_view account, int status, const std::optional<rt:
   }
   // After a report, which ends without a line break, the message is on a line of its own.
   platform_.write_console(std::string(error ? "\n" : "") + "accredate: the log " +
-                          rt::shown_bytes(name_) + " did not take this run's line: " + why + "\n");
+                          rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rt/start.h"
-#include "run/errors/error_catalogue.h"
+#include "run/errors/failure_line.h"
 #include "run/preview/preview.h"
 #include "run/request/named_folder.h"
 #include "run/request/redating_program.h"
@@ -15,14 +15,14 @@
 namespace accredate::run {
 namespace {
 
-// Makes `program` (a run or a preview), says its run-time error in plain words with
-// --verbose, and appends its line to the log when there is one; its exit status.
+// Makes `program` (a run or a preview), says its run-time error in plain words when asked
+// (`plain`), and appends its line to the log when there is one; its exit status.
 template <typename Program>
 int carry_out(platform::Platform& platform, const RunRequest& request, std::string_view folder,
-              std::optional<RunLog>& log, Program& program) {
+              bool plain, std::optional<RunLog>& log, Program& program) {
   const rt::RunEnd end = rt::run_to_end(platform, program);
-  if (request.verbose && end.error) {
-    platform.write_console("\n" + plain_words(end.error->number, end.error->site) + "\n");
+  if (plain && end.error) {
+    platform.write_console("\n" + failure_line(platform, *end.error, folder) + "\n");
   }
   if (!log) return end.status;
   return log->finish(account_of(request.preview, folder, program.account()), end.status, end.error);
@@ -54,17 +54,20 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
       return rt::kNotStartedStatus;
     }
   }
-  // The folder is asked for only when an account names it.
+  // A person at a terminal reads a failure's plain words unasked.
+  const bool plain = request.verbose || platform.console_is_terminal();
+  // The folder is asked for only when an account or the plain words name it, before the
+  // run, which may find it gone.
   const std::string folder =
-      request.verbose || log ? folder_of_account(platform, request, true) : std::string();
+      plain || log ? folder_of_account(platform, request, true) : std::string();
   if (request.preview) {
     PreviewProgram program(*request.preview);
-    return carry_out(platform, request, folder, log, program);
+    return carry_out(platform, request, folder, plain, log, program);
   }
   std::optional<RunAccounting> accounting;
   if (request.verbose || log) accounting = RunAccounting{request.verbose, folder};
   RedatingProgram program(accounting);
-  return carry_out(platform, request, folder, log, program);
+  return carry_out(platform, request, folder, plain, log, program);
 }
 
 }  // namespace accredate::run

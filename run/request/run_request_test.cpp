@@ -183,7 +183,7 @@ TEST(RunRequest, VerboseLinesAndTheirPrintingFailure) {
   EXPECT_EQ(fake.output, "accredate:");
   EXPECT_TRUE(
       fake.console.starts_with("\nError 61  at pgm-ctr: 190 \naccredate: the standard "
-                               "output: error 61 at site 190, printing on the"))
+                               "output: the disk is full,"))
       << fake.console;
   EXPECT_TRUE(fake.files["run.log"].ends_with("exit status 61, error 61 at site 190\n"));
 

@@ -248,7 +248,9 @@ TEST_F(EndToEndCommandLine, ExplainAnswersWithoutTouchingAnyFile) {
   const Outcome explained = run_with({"--explain", "53"});
   EXPECT_EQ(explained.status, 0);
   EXPECT_EQ(explained.report, "");
-  EXPECT_TRUE(explained.output.starts_with("Error 53\n  ACCMST.DAT does not exist"))
+  EXPECT_TRUE(explained.output.starts_with(
+      "Error 53: most often, the run was started in another folder than the books'\n"
+      "  ACCMST.DAT does not exist"))
       << explained.output;
   EXPECT_NE(explained.output.find("\n  30   opening ACCMST.DAT\n"), std::string::npos);
   EXPECT_NE(explained.output.find("\nWhat to do:\n"), std::string::npos);

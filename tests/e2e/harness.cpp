@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -459,6 +460,42 @@ struct ChildSetup {
   ::_exit(127);
 }
 
+// Opens a pseudo-terminal whose other side passes the bytes written to it as they are; its
+// master side, with the name of the other side in `name`, or -1.
+int open_terminal(std::string& name) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    if (master >= 0) ::close(master);
+    return -1;
+  }
+  name = ::ptsname(master);
+  const int other = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+  termios modes{};
+  if (other < 0 || ::tcgetattr(other, &modes) != 0) {
+    ADD_FAILURE() << "the pseudo-terminal " << name << ": " << std::strerror(errno);
+    if (other >= 0) ::close(other);
+    ::close(master);
+    return -1;
+  }
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ::tcsetattr(other, TCSANOW, &modes);
+  ::close(other);
+  return master;
+}
+
+// What the pseudo-terminal `master` holds once its other side is closed, read without
+// waiting.
+std::string drain_terminal(int master) {
+  std::string bytes;
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
+    if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 pid_t EndToEnd::start(const RunSettings& settings) {
@@ -473,12 +510,17 @@ pid_t EndToEnd::start(const RunSettings& settings) {
   traced_ = settings.injection.has_value();
   command_ = described(*command, drop);
   allowed_ = settings.deadline;
+  std::string err_path = (scratch_ / "stderr").string();
+  if (settings.console_terminal) {
+    terminal_ = open_terminal(err_path);
+    if (terminal_ < 0) return -1;
+  }
   const ChildSetup child{command->program,
                          pointers_to(command->args),
                          pointers_to(command->env),
                          work().string(),
                          (scratch_ / "stdout").string(),
-                         (scratch_ / "stderr").string(),
+                         err_path,
                          drop,
                          traced_};
 
@@ -505,7 +547,12 @@ Outcome EndToEnd::finish(pid_t pid) {
                   << " s, and was killed with its process group: " << command_;
   }
   outcome.output = slurp(scratch_ / "stdout").value_or("");
-  outcome.report = slurp(scratch_ / "stderr").value_or("");
+  if (terminal_ >= 0) {
+    outcome.report = drain_terminal(terminal_);
+    ::close(std::exchange(terminal_, -1));
+  } else {
+    outcome.report = slurp(scratch_ / "stderr").value_or("");
+  }
   if (ended && WIFEXITED(*ended)) {
     outcome.status = WEXITSTATUS(*ended);
   } else if (ended && WIFSIGNALED(*ended)) {

@@ -116,6 +116,9 @@ struct RunSettings {
   bool effective_user_only = false;
   bool remove_working_folder = false;  // the folder is removed once the run is in it
   bool console_unread = false;         // standard error is a pipe that nobody reads
+  // Standard error is a pseudo-terminal, read into Outcome::report as the utility wrote it
+  // (no line end is turned into CR LF).
+  bool console_terminal = false;
   // A file the standard output is written to in place of the file beside `work/` (for
   // example /dev/full); Outcome::output is then empty.
   std::optional<std::string> output_device;
@@ -205,6 +208,7 @@ class EndToEnd : public ::testing::Test {
   std::string command_;                             // its command line, for the report of a hang
   std::chrono::seconds allowed_{};                  // how long it may run
   std::chrono::steady_clock::time_point deadline_;  // when it counts as hung
+  int terminal_ = -1;  // the pseudo-terminal's master side, while a run's standard error is one
 
   // The utility copied into the scratch folder, which is made reachable for the
   // unprivileged user (the build folder may not be); empty after a failure.

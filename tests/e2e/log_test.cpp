@@ -50,10 +50,12 @@ class EndToEndRunTrace : public DataFolderTest {
     return lines;
   }
 
-  static constexpr char kMissingMaster[] =
-      "accredate: ACCMST.DAT: error 53 at site 30, opening ACCMST.DAT: ACCMST.DAT does not "
-      "exist in the current directory (the name is upper case); what to do: run from the "
-      "folder that holds the files, or name that folder with -C\n";
+  // The plain words of a 53 at site 30 in `folder`.
+  static std::string missing_master(const fs::path& folder) {
+    return "accredate: \"" + (fs::canonical(folder) / "ACCMST.DAT").string() +
+           "\": No such file or directory; what to do: run from the folder that holds the "
+           "files, or name that folder with -C\n";
+  }
 };
 
 // Runs and previews of several folders append to one log, a line each, in order: a run's
@@ -249,6 +251,75 @@ TEST_F(EndToEndRunTrace, PipeWithoutRoomFailsTheLineInsteadOfHangingTheRun) {
   EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
 }
 
+// On a terminal, a failure's report is followed by its plain words on a line of their own,
+// unasked: the file by its path, the cause, what to do. Without a terminal the report's
+// bytes are as they always were.
+TEST_F(EndToEndRunTrace, OnATerminalAFailureNamesItsFileAndCause) {
+  struct Case {
+    std::string name;
+    void (*setup)(const fs::path& books);
+    int number;
+    int site;
+    std::string file;  // the file the line names, in the books' folder
+    std::string why;   // the rest of the line
+  };
+  const Case cases[] = {
+      {"ACCMST.DAT missing", [](const fs::path& b) { fs::remove(b / "ACCMST.DAT"); }, 53, 30,
+       "ACCMST.DAT",
+       "No such file or directory; what to do: run from the folder that holds the files, or "
+       "name that folder with -C"},
+      {"ACCMST.DAT empty", [](const fs::path& b) { put(b / "ACCMST.DAT", ""); }, 62, 40,
+       "ACCMST.DAT",
+       "the file is empty (0 bytes); what to do: restore ACCMST.DAT from your backup, or let "
+       "the accounts package rebuild it"},
+      {"a folder named ACCMST.DAT",
+       [](const fs::path& b) {
+         fs::remove(b / "ACCMST.DAT");
+         fs::create_directory(b / "ACCMST.DAT");
+       },
+       75, 30, "ACCMST.DAT",
+       "a folder has the file's name (Is a directory); what to do: move or rename that folder, "
+       "so that the name is the file's again (restore the file from your backup if it is not "
+       "in that folder)"},
+      {"ACCAUTO.DAT read-only",
+       [](const fs::path& b) {
+         fs::permissions(b / "ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
+       },
+       75, 10, "ACCAUTO.DAT",
+       "the file is read-only (Permission denied); what to do: clear the file's read-only mark "
+       "(chmod u+w on Linux; the file's Properties on Windows), then run again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(books());
+    make_books();
+    c.setup(books());
+    RunSettings settings = on("2026-04-10");
+    settings.arguments = {"-C", "../books"};
+    const Outcome plain = run(settings);
+    EXPECT_EQ(plain.status, c.number);
+    EXPECT_EQ(plain.report, report(c.number, c.site)) << "no terminal: the report alone";
+    settings.console_terminal = true;
+    const Outcome seen = run(settings);
+    EXPECT_EQ(seen.status, c.number);
+    EXPECT_EQ(seen.output, "");
+    EXPECT_EQ(seen.report, report(c.number, c.site) + "\naccredate: \"" +
+                               (fs::canonical(books()) / c.file).string() + "\": " + c.why + "\n");
+  }
+
+  // A folder removed under the run: the line names the folder, not a file in it.
+  RunSettings gone = on("2026-04-10");
+  gone.remove_working_folder = true;
+  gone.console_terminal = true;
+  const Outcome removed = run(gone);
+  EXPECT_EQ(removed.status, 53);
+  EXPECT_EQ(removed.report,
+            report(53, 10) +
+                "\naccredate: the folder the run is in: the folder is gone: it was removed or "
+                "renamed after the run began (No such file or directory); what to do: check "
+                "where the books' folder is now, and run there or name it with -C\n");
+}
+
 // --verbose: after a run, one line on the standard output of what it did; after a
 // run-time error, the report as it is and then the error in plain words; a verbose line
 // that cannot be printed is error 61 at site 190, after the run's work.
@@ -274,7 +345,7 @@ TEST_F(EndToEndRunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
     const Outcome failed = run_with(args);
     EXPECT_EQ(failed.status, 53);
     EXPECT_EQ(failed.output, "");
-    EXPECT_EQ(failed.report, report(53, 30) + "\n" + kMissingMaster);
+    EXPECT_EQ(failed.report, report(53, 30) + "\n" + missing_master(work()));
   }
 
   fs::remove_all(books());
@@ -285,7 +356,7 @@ TEST_F(EndToEndRunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
   const Outcome unprinted = run(settings);
   EXPECT_EQ(unprinted.status, 61);
   EXPECT_TRUE(unprinted.report.starts_with(report(61, 190) + "\n" +
-                                           "accredate: the standard output: error 61 at site 190"))
+                                           "accredate: the standard output: the disk is full,"))
       << unprinted.report;
   EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
   const std::vector<std::string> logged = log_lines(work() / "trace.log");
