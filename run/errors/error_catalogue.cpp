@@ -131,12 +131,13 @@ constexpr ErrorEntry kErrors[] = {
      "report it: a run moves no file from one device to another", kFileSites},
     {error::access_denied, "ACCAUTO.DAT is read-only for you",
      "access denied (EACCES, EPERM): ACCAUTO.DAT is read-only or ACCMST.DAT unreadable for "
-     "you, or a folder has the file's name; or the file is a symbolic link that is not "
-     "followed: one that belongs to another user than you and root, or one that leads nowhere "
-     "(links and owners in doc/data-files.md)",
+     "you, or a folder has the file's name; or the file is not one to trust: a symbolic link "
+     "that belongs to another user than you and root, or one that leads nowhere; a second "
+     "name (a hard link) of a file that the folder's owner does not own; a FIFO, socket or "
+     "device of another user than you and root (links and owners in doc/data-files.md)",
      "ask whoever set up the books' folder to let you read and write its files (a read-only "
      "ACCAUTO.DAT: clear its read-only mark); move a folder that has a data file's name; "
-     "remove a link you did not make",
+     "remove a link, a second name or a special file you did not make",
      kFileSites},
     {error::path_not_found, "the books' folder was moved, renamed or removed",
      "a folder on the path does not exist (ENOENT under a missing folder, ENOTDIR)",

@@ -44,8 +44,8 @@ TEST(FailureLine, NamesTheFileByItsPathTheCauseAndWhatToDo) {
        "/srv/books",
        "accredate: \"/srv/books/ACCAUTO.DAT\": failure 13; what to do: ask whoever set up the "
        "books' folder to let you read and write its files (a read-only ACCAUTO.DAT: clear its "
-       "read-only mark); move a folder that has a data file's name; remove a link you did not "
-       "make",
+       "read-only mark); move a folder that has a data file's name; remove a link, a second name "
+       "or a special file you did not make",
        [](FakePlatform& f) { f.files["ACCAUTO.DAT"] = ""; }},
       {"a folder named ACCMST.DAT",
        {75, Site::open_master_file, denied},
