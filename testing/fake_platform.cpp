@@ -170,9 +170,11 @@ std::optional<std::byte> FakePlatform::last_byte(FileHandle file) {
 
 bool FakePlatform::is_same_file(FileHandle file, std::string_view name) {
   calls.push_back({Call::is_same_file, std::string(name)});
-  // Names are taken as they are: one name is one file.
+  // Names are taken as they are: one name is one file, unless other_names gives it another.
   const OpenFile* open = find(file);
-  return open != nullptr && open->name == name && files.contains(name);
+  if (open == nullptr || !files.contains(name)) return false;
+  const auto other = other_names.find(open->name);
+  return open->name == name || (other != other_names.end() && other->second == name);
 }
 
 bool FakePlatform::is_folder(std::string_view name) {

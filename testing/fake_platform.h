@@ -64,6 +64,9 @@ class FakePlatform final : public Platform {
   std::map<std::string, std::string, std::less<>> files;
   std::set<std::string, std::less<>> folders;
   std::set<std::string, std::less<>> read_only;
+  // Second names of files (hard links), for is_same_file alone: a name here and the name
+  // it gives are one file.
+  std::map<std::string, std::string, std::less<>> other_names;
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;

@@ -1,6 +1,7 @@
 #include "run/request/run_log.h"
 
-#include <initializer_list>
+#include <algorithm>
+#include <array>
 
 #include "files/auto_entry_record.h"
 #include "files/failure_table.h"
@@ -12,6 +13,30 @@
 
 namespace accredate::run {
 namespace {
+
+// The data files, which no log may be.
+constexpr std::array<std::string_view, 2> kDataFiles = {files::AutoEntryRecord::kFileName,
+                                                        files::MasterFile::kFileName};
+
+// Whether `a` and `b` are the same name in any letter case (ASCII letters).
+bool same_name_in_any_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The refusal of the open log `handle` named `name` when it is a data file of the
+// current folder.
+std::optional<Refusal> refusal_on_data_file(platform::Platform& platform,
+                                            platform::FileHandle handle, std::string_view name) {
+  for (const std::string_view data_file : kDataFiles) {
+    if (platform.is_same_file(handle, data_file)) {
+      return Refusal{"the log " + rt::shown_name(name) + " is the data file " +
+                     std::string(data_file)};
+    }
+  }
+  return std::nullopt;
+}
 
 // Two digits, from 00.
 std::string two_digits(int value) {
@@ -36,8 +61,21 @@ std::string log_line(const platform::LocalTime& began, std::string_view account,
 }
 
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
+  // The name alone refuses a data file of any folder, before anything stands under it.
+  const std::string_view last_part = name.substr(name.find_last_of("/\\") + 1);
+  for (const std::string_view data_file : kDataFiles) {
+    if (same_name_in_any_case(last_part, data_file)) {
+      return {{},
+              Refusal{"the log " + rt::shown_name(name) + " has the name of the data file " +
+                      std::string(data_file)}};
+    }
+  }
   const platform::Opened opened = platform.open_log(name);
-  if (!opened.failure) return {opened.handle, std::nullopt};
+  if (!opened.failure) {
+    std::optional<Refusal> refusal = refusal_on_data_file(platform, opened.handle, name);
+    if (refusal) platform.close(opened.handle);
+    return {opened.handle, std::move(refusal)};
+  }
   // A folder under the name (even one named with a slash at its end) is a folder, whatever
   // the host's failure says; the device that is not ready is, for a log, most often a pipe.
   std::string_view why = reason_of(*opened.failure);
@@ -57,14 +95,7 @@ RunLog::~RunLog() {
 }
 
 std::optional<Refusal> RunLog::refuse_on_data_file() {
-  for (const std::string_view data_file :
-       {files::AutoEntryRecord::kFileName, files::MasterFile::kFileName}) {
-    if (platform_.is_same_file(handle_, data_file)) {
-      return Refusal{"the log " + rt::shown_name(name_) + " is the data file " +
-                     std::string(data_file)};
-    }
-  }
-  return std::nullopt;
+  return refusal_on_data_file(platform_, handle_, name_);
 }
 
 int RunLog::finish(std::string_view account, int status, const std::optional<rt::RunError>& error) {

@@ -1,9 +1,11 @@
 // The log that --log names: one line appended for every run or preview.
 //
 // The log is opened to append to before the folder of -C is entered (so a relative name
-// is taken from the current folder); one that cannot be opened is refused, with nothing
-// created. Once the folder is entered, a log that is ACCAUTO.DAT or ACCMST.DAT of it
-// (under any name or link) is refused too, and not a byte is written into it. Its line is
+// is taken from the current folder). It is refused, with nothing created and not a byte
+// written anywhere, when it cannot be opened; when its name (after its last slash or
+// backslash) is ACCAUTO.DAT or ACCMST.DAT in any letter case, whatever folder it is in; and
+// when it is a data file of the current folder, under any name or link, or, once the folder
+// of -C is entered, of that folder. Its line is
 // the local date and time at which the run began, the run's account (run_account.h) and
 // the exit status, with the report's error and site when there was one:
 //
@@ -36,7 +38,7 @@ std::string log_line(const platform::LocalTime& began, std::string_view account,
                      const std::optional<rt::RunError>& error);
 
 // The log `name`, opened to append to; or the refusal that names it, when it cannot be
-// opened (nothing is then created).
+// opened or is refused for a data file (nothing is then created, and it is closed).
 struct OpenedLog {
   platform::FileHandle handle;
   std::optional<Refusal> refusal;
@@ -52,7 +54,8 @@ class RunLog {
   RunLog& operator=(const RunLog&) = delete;
   ~RunLog();
 
-  // The refusal of the log when it is one of the data files of the current folder.
+  // The refusal of the log when it is one of the data files of the current folder (the
+  // folder of -C, once entered).
   std::optional<Refusal> refuse_on_data_file();
 
   // Appends the line for `account` and closes the log; the exit status `status` becomes

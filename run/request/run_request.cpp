@@ -47,8 +47,8 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
         account_of_refusal(request.preview, folder_of_account(platform, request, false), *refusal),
         rt::kNotStartedStatus, std::nullopt);
   }
-  if (log) {
-    // Not even a line of its own is written into a data file.
+  if (log && request.folder) {
+    // Not even a line of its own is written into a data file of the folder entered.
     if (const std::optional<Refusal> refusal = log->refuse_on_data_file()) {
       platform.write_console(refusal_message(*refusal));
       return rt::kNotStartedStatus;

@@ -108,43 +108,47 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
   }
 }
 
-// A log that is a data file of the folder the run is in, whatever name the log was given,
-// refuses the run: nothing but the log's opening and closing is done, and no line is
-// written into the data file.
+// A log named as a data file, in any folder and any letter case, is refused before
+// anything is opened; a log that is a data file of the current folder under another name
+// is refused once opened, before -C is tried: nothing is created, and no line is written
+// into a data file, for a run and a preview alike.
 TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
   struct Case {
-    std::string data_file;
-    std::string console;
+    std::string log;
+    std::string why;
+    std::vector<Call> file_calls;
   };
+  const std::vector<Call> none;
   const Case cases[] = {
-      {"ACCAUTO.DAT",
-       "accredate: the log \"ACCAUTO.DAT\" is the data file ACCAUTO.DAT\nSee 'accredate "
-       "--help'.\n"},
-      {"ACCMST.DAT",
-       "accredate: the log \"ACCMST.DAT\" is the data file ACCMST.DAT\nSee 'accredate "
-       "--help'.\n"},
+      {"ACCAUTO.DAT", "\"ACCAUTO.DAT\" has the name of the data file ACCAUTO.DAT", none},
+      {"accmst.dat", "\"accmst.dat\" has the name of the data file ACCMST.DAT", none},
+      {"sub/AccAuto.Dat", "\"sub/AccAuto.Dat\" has the name of the data file ACCAUTO.DAT",
+       none},
+      {"C:\\Books\\ACCMST.DAT",
+       "\"C:\\\\Books\\\\ACCMST.DAT\" has the name of the data file ACCMST.DAT", none},
+      {"run.log", "\"run.log\" is the data file ACCMST.DAT", {Call::open_log, Call::close}},
   };
-  for (const auto& [data_file, console] : cases) {
+  for (const Case& c : cases) {
     for (const bool check : {false, true}) {
-      SCOPED_TRACE(data_file + (check ? " --check" : ""));
+      SCOPED_TRACE(c.log + (check ? " --check" : ""));
       FakePlatform fake;
-      fake.folders.insert("books");
       fake.files["ACCMST.DAT"] = fixtures::master_file("1");
-      fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+      fake.files["run.log"] = "";
+      fake.other_names["run.log"] = "ACCMST.DAT";
       const auto before = fake.files;
       RunRequest request = logged(
           check ? std::optional(PreviewRequest{PreviewMode::check, std::nullopt}) : std::nullopt);
-      request.log = data_file;
-      request.folder = "books";
+      request.log = c.log;
+      request.folder = "gone";  // its refusal's line would be written into the data file
       EXPECT_EQ(run_request(fake, request), 2);
-      EXPECT_EQ(fake.console, console);
+      EXPECT_EQ(fake.console, "accredate: the log " + c.why + "\nSee 'accredate --help'.\n");
       EXPECT_EQ(fake.files, before);
       EXPECT_EQ(fake.open_handles(), 0u);
       std::vector<Call> file_calls;
       for (const auto& record : fake.calls) {
         if (FakePlatform::is_file_service(record.call)) file_calls.push_back(record.call);
       }
-      EXPECT_EQ(file_calls, (std::vector<Call>{Call::open_log, Call::enter_folder, Call::close}));
+      EXPECT_EQ(file_calls, c.file_calls);
     }
   }
 }

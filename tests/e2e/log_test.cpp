@@ -108,8 +108,9 @@ TEST_F(EndToEndRunTrace, RunsAppendTheirLinesToOneLog) {
   EXPECT_EQ(log_lines(work() / "trace.log"), expected);
 }
 
-// A log that cannot be opened, or that is a data file, refuses the run before anything
-// else: nothing is created, read or written, in the working folder or in the folder of -C.
+// A log that cannot be opened, or that is a data file (by its name, or by being one),
+// refuses the run before anything else: nothing is created, read or written, in the
+// working folder, in the folder of -C or in the folder the log names.
 TEST_F(EndToEndRunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   make_books();
   fs::create_directory(work() / "a-folder");
@@ -122,6 +123,9 @@ TEST_F(EndToEndRunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   // Other names of the data files: a hard link and a link of the user's own.
   fs::create_hard_link(books() / "ACCAUTO.DAT", work() / "hard.log");
   fs::create_symlink("../books/ACCMST.DAT", work() / "master.log");
+  // The folder the user stands in has a master file of its own, and a second name for it.
+  write("ACCMST.DAT", master_file("1"));
+  fs::create_hard_link(work() / "ACCMST.DAT", work() / "here.log");
   // The books first: a link in the working folder shows its target's time.
   const FolderImage books_before = aged_image_of(books());
   const FolderImage before = aged_image_of(work());
@@ -141,12 +145,27 @@ TEST_F(EndToEndRunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
       // A relative log is taken from where the user stands: there is no books folder here.
       {{"--log", "books/trace.log", "-C", "../books"},
        "cannot open the log \"books/trace.log\": there is no such folder"},
-      // A log that is a data file of the folder the run is in would get a line in its
-      // records: even a check would write into it.
+      // A log that is a data file would get a line in its records: even a check would
+      // write into it. Its name refuses it in any folder and any letter case, whether the
+      // file is there or not, and before -C is tried.
       {{"--check", "-C", "../books", "--log", "../books/ACCAUTO.DAT"},
-       "the log \"../books/ACCAUTO.DAT\" is the data file ACCAUTO.DAT"},
+       "the log \"../books/ACCAUTO.DAT\" has the name of the data file ACCAUTO.DAT"},
       {{"-C", "../books", "--log", "../books/ACCMST.DAT"},
-       "the log \"../books/ACCMST.DAT\" is the data file ACCMST.DAT"},
+       "the log \"../books/ACCMST.DAT\" has the name of the data file ACCMST.DAT"},
+      {{"--check", "--log", "ACCAUTO.DAT"},
+       "the log \"ACCAUTO.DAT\" has the name of the data file ACCAUTO.DAT"},
+      {{"--log", "accauto.dat", "-C", "missing"},
+       "the log \"accauto.dat\" has the name of the data file ACCAUTO.DAT"},
+      {{"--log", "ACCMST.DAT", "-C", "missing"},
+       "the log \"ACCMST.DAT\" has the name of the data file ACCMST.DAT"},
+      {{"--dry-run", "--log", "a-folder/AccMst.Dat"},
+       "the log \"a-folder/AccMst.Dat\" has the name of the data file ACCMST.DAT"},
+      {{"--check", "--log", "books/ACCMST.DAT"},
+       "the log \"books/ACCMST.DAT\" has the name of the data file ACCMST.DAT"},
+      // Another name of a data file of the folder the user stands in, or of the one entered.
+      {{"--log", "here.log", "-C", "missing"}, "the log \"here.log\" is the data file ACCMST.DAT"},
+      {{"--check", "--log", "here.log", "-C", "../books"},
+       "the log \"here.log\" is the data file ACCMST.DAT"},
       {{"--log=hard.log", "--dry-run", "-C", "../books"},
        "the log \"hard.log\" is the data file ACCAUTO.DAT"},
       {{"-C", "../books", "-v", "--log", "master.log"},
