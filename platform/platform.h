@@ -180,6 +180,13 @@ class Platform {
   // Fewer bytes without a failure means a full medium or a file-size limit; the rest is
   // not written.
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
+  // Holds an ordinary file that open_log opened for this process alone, against every other
+  // process that holds it in this way, until the handle is closed: a look at its last byte
+  // and an append after it are then one step among the processes that share the file.
+  // While another process holds it, waits for at most about a second (a thousand tries,
+  // a millisecond apart), then fails. A file that is not an ordinary one (a pipe, a
+  // terminal, a device) is not held, and the call does not fail.
+  virtual std::optional<Failure> hold_log(FileHandle file) = 0;
   // The last byte of a file that open_log opened, read at its end in one request; none when
   // the file is empty, is not an ordinary file, or cannot be read.
   virtual std::optional<std::byte> last_byte(FileHandle file) = 0;

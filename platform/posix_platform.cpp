@@ -15,6 +15,7 @@
 #endif
 #include <dirent.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -512,6 +513,23 @@ Opened PosixPlatform::open_log(std::string_view name) {
     opened = open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file);
   }
   return refuse_unusable(opened, Access::read_write);
+}
+
+std::optional<Failure> PosixPlatform::hold_log(FileHandle file) {
+  // An advisory lock of the whole file, which the system lets go when the descriptor is
+  // closed; other processes see it only when they ask for it too. A wait is a thousand
+  // tries at most, counted rather than timed, so that no set clock can stretch it.
+  struct stat info {};
+  if (::fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  constexpr int kTries = 1000;
+  constexpr timespec kApart{0, 1'000'000};
+  for (int tries = 1;; ++tries) {
+    if (::flock(file.value, LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK || tries == kTries) return classify_errno(error);
+    ::nanosleep(&kApart, nullptr);
+  }
 }
 
 std::optional<std::byte> PosixPlatform::last_byte(FileHandle file) {

@@ -40,7 +40,8 @@
 // folder never leads the superuser's run into someone else's file.
 // The log is opened with O_APPEND and without waiting (a pipe without a reader is refused
 // with ENXIO), and each line is one write that never waits: a pipe or terminal without room
-// for it fails it (EAGAIN, a code no row names).
+// for it fails it (EAGAIN, a code no row names). A log is held with flock, which other
+// programs see only when they ask for it too.
 // A flush refused with EINVAL or EROFS is no failure only on a file without a medium (a pipe, a
 // socket, a device of characters); on an ordinary file it is a failure as any other.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
@@ -64,6 +65,7 @@ class PosixPlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
+  std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   bool is_folder(std::string_view name) override;

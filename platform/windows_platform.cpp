@@ -284,6 +284,23 @@ Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
                                            : std::optional<Failure>(classify_win32_error(error))};
 }
 
+std::optional<Failure> WindowsPlatform::hold_log(FileHandle file) {
+  // A lock of the file's last possible byte, far past any end a log reaches, so that it
+  // never stands in the way of a write; Windows lets it go when the handle is closed.
+  if (GetFileType(native(file)) != FILE_TYPE_DISK) return std::nullopt;
+  constexpr int kTries = 1000;
+  for (int tries = 1;; ++tries) {
+    OVERLAPPED at = at_offset(~std::uint64_t{0} - 1);
+    if (LockFileEx(native(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+      return std::nullopt;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION || tries == kTries) return classify_win32_error(error);
+    Sleep(1);
+  }
+}
+
 std::optional<std::byte> WindowsPlatform::last_byte(FileHandle file) {
   LARGE_INTEGER size{};
   if (GetFileType(native(file)) != FILE_TYPE_DISK || !GetFileSizeEx(native(file), &size) ||

@@ -21,7 +21,8 @@
 // never the read-only one. Today is the local date (GetLocalTime). The log is opened (or
 // created, OPEN_ALWAYS) with FILE_APPEND_DATA as its only right to write, so that each line,
 // one WriteFile, goes to the end of the file whole; the right to read lets last_byte look
-// at its end.
+// at its end. A log is held with LockFileEx on its last possible byte, which no write
+// reaches.
 //
 // The standard error and output handles are taken once, when the platform is made, which
 // must be before any file is opened. A handle that is missing (none, or one that is no
@@ -82,6 +83,7 @@ class WindowsPlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
+  std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   bool is_folder(std::string_view name) override;

@@ -496,6 +496,10 @@ TEST_F(WindowsPlatformTest, LogKeepsWhatItHoldsAndTakesEachLineWholeAtItsEnd) {
   fixtures::expect_logs_keep_and_append(platform_, scratch_);
 }
 
+TEST_F(WindowsPlatformTest, LogIsHeldByOneHandleAtATime) {
+  fixtures::expect_log_held_by_one_handle_at_a_time(platform_, scratch_);
+}
+
 TEST_F(WindowsPlatformTest, LogIsToldApartFromOtherFilesAndFolders) {
   fixtures::expect_names_told_apart(platform_, scratch_);
 }

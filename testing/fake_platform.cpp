@@ -160,6 +160,13 @@ Transfer FakePlatform::append(FileHandle file, std::string_view bytes) {
   return {n, std::nullopt};
 }
 
+std::optional<Failure> FakePlatform::hold_log(FileHandle file) {
+  OpenFile* open = find(file);
+  if (auto failure = begin_file_call({Call::hold_log, open ? open->name : ""})) return failure;
+  if (open == nullptr) return kBadHandle;
+  return std::nullopt;
+}
+
 std::optional<std::byte> FakePlatform::last_byte(FileHandle file) {
   const OpenFile* open = find(file);
   // A failure is a byte that cannot be read: none.

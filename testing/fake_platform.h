@@ -35,6 +35,7 @@ class FakePlatform final : public Platform {
     enter_folder,
     open_log,
     append,
+    hold_log,
     write_output,
     today,
     local_time,
@@ -99,7 +100,8 @@ class FakePlatform final : public Platform {
   static constexpr std::array kFileServices{
       Call::open_existing, Call::create_new, Call::read_next, Call::read_at,
       Call::write_at,      Call::flush,      Call::close,     Call::enter_folder,
-      Call::open_log,      Call::last_byte,  Call::append,    Call::write_output,
+      Call::open_log,      Call::last_byte,  Call::append,    Call::hold_log,
+      Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
     return std::ranges::find(kFileServices, kind) != kFileServices.end();
@@ -119,6 +121,7 @@ class FakePlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
+  std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   bool is_folder(std::string_view name) override;

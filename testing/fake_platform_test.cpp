@@ -81,6 +81,9 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::append:
       fake.append(file, "line\n");
       return;
+    case Call::hold_log:
+      fake.hold_log(file);
+      return;
     case Call::write_output:
       fake.write_output("x");
       return;

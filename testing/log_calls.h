@@ -115,6 +115,23 @@ inline void expect_names_told_apart(platform::Platform& platform, const ScratchF
   }
 }
 
+// Holds a log through one handle, as one run would: another handle on it, as another run
+// would hold it, cannot hold it (after the wait) until the first is closed, and can then.
+inline void expect_log_held_by_one_handle_at_a_time(platform::Platform& platform,
+                                                    const ScratchFolder& scratch) {
+  const platform::Opened first = platform.open_log(scratch.path("HELD.LOG"));
+  const platform::Opened second = platform.open_log(scratch.path("HELD.LOG"));
+  ASSERT_EQ(first.failure, std::nullopt);
+  ASSERT_EQ(second.failure, std::nullopt);
+  EXPECT_EQ(platform.hold_log(first.handle), std::nullopt);
+  EXPECT_NE(platform.hold_log(second.handle), std::nullopt) << "held by the first handle";
+  EXPECT_EQ(platform.append(first.handle, "line\n").count, 5U) << "the holder appends";
+  platform.close(first.handle);
+  EXPECT_EQ(platform.hold_log(second.handle), std::nullopt) << "let go at the first's closing";
+  platform.close(second.handle);
+  EXPECT_EQ(scratch.file("HELD.LOG"), "line\n");
+}
+
 }  // namespace accredate::fixtures
 
 #endif  // ACCREDATE_TESTING_LOG_CALLS_H_

@@ -102,6 +102,9 @@ std::optional<Refusal> RunLog::refuse_on_data_file() {
 
 int RunLog::finish(std::string_view account, int status, const std::optional<rt::RunError>& error) {
   std::string line = log_line(began_, account, status, error);
+  // Held, no other run can append between the look at the last byte and this run's
+  // append. A log that cannot be held still gets its line, as one append.
+  platform_.hold_log(handle_);
   // A line that an earlier run left cut short (on a full medium) is ended first, so that
   // this one stands on a line of its own.
   if (const std::optional<std::byte> last = platform_.last_byte(handle_);

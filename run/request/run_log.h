@@ -13,7 +13,10 @@
 //   changed: 0, added: 0, days not in their month: 0; exit status 53, error 53 at site 30
 //
 // (on one line), appended with one write after every data file is closed, on a line of its
-// own even after a line that an earlier run left cut short. A line that cannot be written
+// own even after a line that an earlier run left cut short. From the look at the log's
+// last byte to the end of the append the log is held for this run alone, so that runs
+// that share it leave no empty line; one that cannot be held (another program keeps it
+// for over a second) still gets the line. A line that cannot be written
 // whole, or a log that does not close, is a message on the console and exit status
 // kLogNotWrittenStatus, unless a run-time error or a refusal gave the status.
 #ifndef ACCREDATE_RUN_REQUEST_RUN_LOG_H_

@@ -48,6 +48,8 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
   const Case cases[] = {
       {"logged run", logged(), std::nullopt, true, 0, "",
        "2026-04-10 06:30:00 " + account + "; exit status 0\n"},
+      {"log not held: its line still written", logged(), Call::hold_log, true, 0, "",
+       "2026-04-10 06:30:00 " + account + "; exit status 0\n"},
       {"log refused", logged(), Call::open_log, true, 2,
        "accredate: cannot open the log \"run.log\": access denied\nSee 'accredate --help'.\n", ""},
       {"line refused", logged(), Call::append, true, 3,
@@ -104,6 +106,15 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
       EXPECT_TRUE(std::none_of(append, fake.calls.end(), [](const auto& r) {
         return r.name == "ACCAUTO.DAT" || r.name == "ACCMST.DAT";
       })) << "the data files are closed before the line is written";
+      // Held from before the look at its last byte to its closing after the append.
+      std::vector<Call> log_calls;
+      for (const auto& r : fake.calls) {
+        if (r.name == "run.log" && r.call != Call::open_log && r.call != Call::is_same_file) {
+          log_calls.push_back(r.call);
+        }
+      }
+      EXPECT_EQ(log_calls,
+                (std::vector<Call>{Call::hold_log, Call::last_byte, Call::append, Call::close}));
     }
   }
 }

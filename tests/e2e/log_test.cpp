@@ -187,6 +187,40 @@ TEST_F(EndToEndRunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   }
 }
 
+// Runs that start together and share a log leave one whole line each, none empty and
+// none glued to another: the log is held from the look at its last byte to the end of the
+// append. A folder path of some 2,900 bytes makes long lines, and so a wide window.
+TEST_F(EndToEndRunTrace, RunsStartedTogetherLeaveOneWholeLineEach) {
+  fs::path deep = scratch_;
+  for (char part = 'a'; part < 'a' + 12; ++part) deep /= std::string(240, part);
+  fs::create_directories(deep);
+  put(deep / "ACCMST.DAT", master_file("2"));
+  put(deep / "ACCAUTO.DAT", kEntries);
+  RunSettings settings = on("2026-04-10");
+  settings.arguments = {"-C", deep.string(), "--log", "shared.log"};
+  constexpr int kRuns = 100;
+  const std::string ending = "; exit status 0";
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pid_t> runs;
+    for (int i = 0; i < kRuns; ++i) runs.push_back(start(settings));
+    for (const pid_t pid : runs) EXPECT_EQ(finish(pid).status, 0);
+    const std::string log = read("shared.log").value_or("");
+    std::size_t lines = 0;
+    for (std::size_t from = 0; from < log.size(); ++lines) {
+      const std::size_t end = std::min(log.find('\n', from), log.size());
+      const std::string_view line = std::string_view(log).substr(from, end - from);
+      EXPECT_TRUE(line.starts_with("2026-04-10 12:") && line.ends_with(ending) &&
+                  line.find(ending) == line.size() - ending.size())
+          << "line " << lines << ": " << line.substr(0, 80) << "...";
+      from = end + 1;
+    }
+    EXPECT_EQ(lines, static_cast<std::size_t>(kRuns * round));
+    EXPECT_TRUE(log.ends_with("\n"));
+  }
+  EXPECT_EQ(slurp(deep / "ACCAUTO.DAT"), kStamped);
+}
+
 // A log line that cannot be written is told on the console and gives status 3 after a
 // run that went well; the run's work stands, and a run-time error or a refusal keeps its
 // status.
