@@ -180,6 +180,11 @@ class Platform {
   // Fewer bytes without a failure means a full medium or a file-size limit; the rest is
   // not written.
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
+  // The most bytes that one append to a file that open_log opened takes whole, so that the
+  // bytes of processes that share the file never mix: what the host promises for a pipe
+  // (PIPE_BUF on a POSIX host, 4,096 bytes on Linux); none when one append takes any number
+  // whole (an ordinary file) or the host promises nothing.
+  virtual std::optional<std::size_t> whole_append_size(FileHandle file) = 0;
   // Holds an ordinary file that open_log opened for this process alone, against every other
   // process that holds it in this way, until the handle is closed: a look at its last byte
   // and an append after it are then one step among the processes that share the file.

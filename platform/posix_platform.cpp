@@ -515,6 +515,12 @@ Opened PosixPlatform::open_log(std::string_view name) {
   return refuse_unusable(opened, Access::read_write);
 }
 
+std::optional<std::size_t> PosixPlatform::whole_append_size(FileHandle file) {
+  struct stat info {};
+  if (::fstat(file.value, &info) == 0 && S_ISFIFO(info.st_mode)) return PIPE_BUF;
+  return std::nullopt;
+}
+
 std::optional<Failure> PosixPlatform::hold_log(FileHandle file) {
   // An advisory lock of the whole file, which the system lets go when the descriptor is
   // closed; other processes see it only when they ask for it too. A wait is a thousand

@@ -284,6 +284,11 @@ Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
                                            : std::optional<Failure>(classify_win32_error(error))};
 }
 
+std::optional<std::size_t> WindowsPlatform::whole_append_size(FileHandle) {
+  // Windows promises no size that a pipe takes whole.
+  return std::nullopt;
+}
+
 std::optional<Failure> WindowsPlatform::hold_log(FileHandle file) {
   // A lock of the file's last possible byte, far past any end a log reaches, so that it
   // never stands in the way of a write; Windows lets it go when the handle is closed.

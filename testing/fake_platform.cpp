@@ -167,6 +167,12 @@ std::optional<Failure> FakePlatform::hold_log(FileHandle file) {
   return std::nullopt;
 }
 
+std::optional<std::size_t> FakePlatform::whole_append_size(FileHandle file) {
+  const OpenFile* open = find(file);
+  calls.push_back({Call::whole_append_size, open ? open->name : ""});
+  return log_pipe_size;
+}
+
 std::optional<std::byte> FakePlatform::last_byte(FileHandle file) {
   const OpenFile* open = find(file);
   // A failure is a byte that cannot be read: none.

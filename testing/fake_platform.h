@@ -46,6 +46,7 @@ class FakePlatform final : public Platform {
     is_folder,
     last_byte,
     look_at,
+    whole_append_size,
   };
 
   struct CallRecord {
@@ -71,6 +72,8 @@ class FakePlatform final : public Platform {
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
+  // What whole_append_size() gives for every log, as for a pipe; none: an ordinary file.
+  std::optional<std::size_t> log_pipe_size;
   // The standard output never holds more bytes than this, as on a full medium.
   std::optional<std::size_t> output_limit;
 
@@ -122,6 +125,7 @@ class FakePlatform final : public Platform {
   Opened open_log(std::string_view name) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
+  std::optional<std::size_t> whole_append_size(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
   bool is_folder(std::string_view name) override;

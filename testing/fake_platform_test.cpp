@@ -114,6 +114,9 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::look_at:
       fake.look_at("F.DAT");
       return;
+    case Call::whole_append_size:
+      fake.whole_append_size(file);
+      return;
   }
 }
 

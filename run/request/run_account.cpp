@@ -1,15 +1,28 @@
 #include "run/request/run_account.h"
 
+#include <algorithm>
+
 #include "rt/shown_bytes.h"
 
 namespace accredate::run {
 namespace {
 
+// The folder quoted, with `left_out` bytes (at most all of them) taken from the middle of
+// its path, and saying so.
+std::string shown_folder(std::string_view folder, std::size_t left_out) {
+  if (left_out == 0) return rt::shown_name(folder);
+  left_out = std::min(left_out, folder.size());
+  const std::size_t head = (folder.size() - left_out) / 2;
+  return rt::shown_name(folder.substr(0, head)) + " (" + std::to_string(left_out) +
+         " bytes of the path left out) " + rt::shown_name(folder.substr(head + left_out));
+}
+
 // What ran, and where.
-std::string what_and_where(const std::optional<PreviewRequest>& preview, std::string_view folder) {
+std::string what_and_where(const std::optional<PreviewRequest>& preview, std::string_view folder,
+                           std::size_t left_out) {
   std::string_view what = "run";
   if (preview) what = preview->mode == PreviewMode::check ? "check" : "dry run";
-  return std::string(what) + " in " + rt::shown_name(folder);
+  return std::string(what) + " in " + shown_folder(folder, left_out);
 }
 
 }  // namespace
@@ -21,15 +34,16 @@ std::string folder_of_account(platform::Platform& platform, const RunRequest& re
 }
 
 std::string account_of(const std::optional<PreviewRequest>& preview, std::string_view folder,
-                       const PassAccount& account) {
-  return what_and_where(preview, folder) + ", date taken " + account.date_taken.value_or("none") +
-         ": " +
+                       const PassAccount& account, std::size_t left_out) {
+  return what_and_where(preview, folder, left_out) + ", date taken " +
+         account.date_taken.value_or("none") + ": " +
          counts_text(account.tally.counts(), preview ? CountWords::preview : CountWords::run);
 }
 
 std::string account_of_refusal(const std::optional<PreviewRequest>& preview,
-                               std::string_view folder, const Refusal& refusal) {
-  return what_and_where(preview, folder) + ": not run: " + refusal.reason;
+                               std::string_view folder, const Refusal& refusal,
+                               std::size_t left_out) {
+  return what_and_where(preview, folder, left_out) + ": not run: " + refusal.reason;
 }
 
 }  // namespace accredate::run

@@ -32,12 +32,16 @@ namespace accredate::run {
 std::string folder_of_account(platform::Platform& platform, const RunRequest& request,
                               bool entered);
 // The account of the pass of `preview` (none: a run), made in `folder`, without a line
-// break.
+// break. With `left_out`, that many bytes (at most all) are left out of the middle of the
+// folder's path, which is then shown as its two ends, each quoted, and the number between
+// them: "/srv/bo" (2345 bytes of the path left out) "ks/acme".
 std::string account_of(const std::optional<PreviewRequest>& preview, std::string_view folder,
-                       const PassAccount& account);
-// The account of a request for `preview` whose folder could not be entered from `folder`.
+                       const PassAccount& account, std::size_t left_out = 0);
+// The account of a request for `preview` whose folder could not be entered from `folder`,
+// with `left_out` as for account_of.
 std::string account_of_refusal(const std::optional<PreviewRequest>& preview,
-                               std::string_view folder, const Refusal& refusal);
+                               std::string_view folder, const Refusal& refusal,
+                               std::size_t left_out = 0);
 
 }  // namespace accredate::run
 

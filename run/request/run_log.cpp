@@ -100,8 +100,17 @@ std::optional<Refusal> RunLog::refuse_on_data_file() {
   return refusal_on_data_file(platform_, handle_, name_);
 }
 
-int RunLog::finish(std::string_view account, int status, const std::optional<rt::RunError>& error) {
-  std::string line = log_line(began_, account, status, error);
+int RunLog::finish(const Account& account, int status, const std::optional<rt::RunError>& error) {
+  std::string line = log_line(began_, account(0), status, error);
+  // Each try leaves out of the folder's path as many more bytes as the line is too long,
+  // until it fits or there is no more to leave out.
+  const std::optional<std::size_t> whole = platform_.whole_append_size(handle_);
+  for (std::size_t left_out = 0; whole && line.size() > *whole;) {
+    left_out += line.size() - *whole;
+    std::string shorter = log_line(began_, account(left_out), status, error);
+    if (shorter.size() >= line.size()) break;
+    line = std::move(shorter);
+  }
   // Held, no other run can append between the look at the last byte and this run's
   // append. A log that cannot be held still gets its line, as one append.
   platform_.hold_log(handle_);
@@ -111,14 +120,18 @@ int RunLog::finish(std::string_view account, int status, const std::optional<rt:
       last && *last != std::byte{'\n'}) {
     line.insert(0, 1, '\n');
   }
-  const platform::Transfer written = platform_.append(handle_, line);
+  const bool too_long = whole && line.size() > *whole;
+  const platform::Transfer written =
+      too_long ? platform::Transfer{} : platform_.append(handle_, line);
   std::optional<platform::Failure> failure = written.failure;
   const std::optional<platform::Failure> closing = platform_.close(handle_);
   open_ = false;
   if (!failure) failure = closing;
   if (written.count == line.size() && !failure) return status;
   std::string why = "the medium is full";
-  if (failure) {
+  if (too_long) {
+    why = "it is longer than the " + std::to_string(*whole) + " bytes that the log takes whole";
+  } else if (failure) {
     const std::string number = std::to_string(files::error_number_for(*failure));
     why = "error " + number + " (see accredate --explain " + number + ")";
   }

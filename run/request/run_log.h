@@ -16,12 +16,16 @@
 // own even after a line that an earlier run left cut short. From the look at the log's
 // last byte to the end of the append the log is held for this run alone, so that runs
 // that share it leave no empty line; one that cannot be held (another program keeps it
-// for over a second) still gets the line. A line that cannot be written
-// whole, or a log that does not close, is a message on the console and exit status
+// for over a second) still gets the line. A line is never longer than one append takes
+// whole (a pipe's PIPE_BUF), so that the lines of runs that share a pipe never mix: the
+// middle of the folder's path is left out, and the line says how many bytes. A line that cannot be
+// written whole, or a log that does not close, is a message on the console and exit status
 // kLogNotWrittenStatus, unless a run-time error or a refusal gave the status.
 #ifndef ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 #define ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,10 +65,15 @@ class RunLog {
   // folder of -C, once entered).
   std::optional<Refusal> refuse_on_data_file();
 
+  // The run's account with some bytes of its folder's path left out (run_account.h).
+  using Account = std::function<std::string(std::size_t left_out)>;
+
   // Appends the line for `account` and closes the log; the exit status `status` becomes
   // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
-  // error or a refusal gave it.
-  int finish(std::string_view account, int status, const std::optional<rt::RunError>& error);
+  // error or a refusal gave it. A line too long for one append to take whole (a pipe's
+  // size) leaves out of its folder's path what it must; one that is too long even so is
+  // not written.
+  int finish(const Account& account, int status, const std::optional<rt::RunError>& error);
 
  private:
   platform::Platform& platform_;

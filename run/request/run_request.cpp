@@ -25,7 +25,11 @@ int carry_out(platform::Platform& platform, const RunRequest& request, std::stri
     platform.write_console("\n" + failure_line(platform, *end.error, folder) + "\n");
   }
   if (!log) return end.status;
-  return log->finish(account_of(request.preview, folder, program.account()), end.status, end.error);
+  return log->finish(
+      [&](std::size_t left_out) {
+        return account_of(request.preview, folder, program.account(), left_out);
+      },
+      end.status, end.error);
 }
 
 }  // namespace
@@ -43,8 +47,11 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
   if (const std::optional<Refusal> refusal = enter_named_folder(platform, request)) {
     platform.write_console(refusal_message(*refusal));
     if (!log) return rt::kNotStartedStatus;
+    const std::string folder = folder_of_account(platform, request, false);
     return log->finish(
-        account_of_refusal(request.preview, folder_of_account(platform, request, false), *refusal),
+        [&](std::size_t left_out) {
+          return account_of_refusal(request.preview, folder, *refusal, left_out);
+        },
         rt::kNotStartedStatus, std::nullopt);
   }
   if (log && request.folder) {

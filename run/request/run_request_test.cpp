@@ -113,8 +113,8 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
           log_calls.push_back(r.call);
         }
       }
-      EXPECT_EQ(log_calls,
-                (std::vector<Call>{Call::hold_log, Call::last_byte, Call::append, Call::close}));
+      EXPECT_EQ(log_calls, (std::vector<Call>{Call::whole_append_size, Call::hold_log,
+                                              Call::last_byte, Call::append, Call::close}));
     }
   }
 }
@@ -180,6 +180,57 @@ TEST(RunRequest, LineAfterALineCutShortStartsOnALineOfItsOwn) {
     EXPECT_EQ(run_request(fake, logged()), 0);
     EXPECT_TRUE(fake.files["run.log"].starts_with(c.before + c.separator + "2026-04-10 06:30:00"))
         << fake.files["run.log"];
+  }
+}
+
+// A line to a pipe is never longer than the pipe takes whole: the middle of the folder's
+// path is left out, saying how many bytes, and the rest of the line stands; a line that is
+// too long even without the folder is not written, and the console says why.
+TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
+  const std::string folder = "/srv/" + std::string(300, 'a') + std::string(300, 'z') + "/books";
+  struct Case {
+    std::string name;
+    std::optional<std::size_t> pipe_size;
+    std::optional<std::string> entered;  // the folder of -C, which does not exist
+    int status;
+    std::string shown;  // the folder as the line shows it; none: no line
+    std::string console;
+  };
+  const std::string refused_line =
+      "accredate: the log \"run.log\" did not take this run's line: "
+      "it is longer than the 300 bytes that the log takes whole\n";
+  const Case cases[] = {
+      {"an ordinary file", std::nullopt, std::nullopt, 0, "\"" + folder + "\"", ""},
+      {"a pipe", 300, std::nullopt, 0,
+       "\"/srv/" + std::string(56, 'a') + "\" (489 bytes of the path left out) \"" +
+           std::string(55, 'z') + "/books\"",
+       ""},
+      {"a refused -C too long for the pipe", 300, "/" + std::string(400, 'g'), 2, "",
+       "accredate: cannot enter the folder \"/" + std::string(400, 'g') +
+           "\": there is no such folder\nSee 'accredate --help'.\n" + refused_line},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+    fake.folder_path = folder;
+    fake.log_pipe_size = c.pipe_size;
+    RunRequest request = logged();
+    request.folder = c.entered;
+    EXPECT_EQ(run_request(fake, request), c.status);
+    EXPECT_EQ(fake.console, c.console);
+    const std::string& line = fake.files["run.log"];
+    if (c.shown.empty()) {
+      EXPECT_EQ(line, "");
+      continue;
+    }
+    EXPECT_EQ(line, "2026-04-10 06:30:00 run in " + c.shown +
+                        ", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, "
+                        "days not in their month: 0; exit status 0\n");
+    if (c.pipe_size) {
+      EXPECT_LE(line.size(), *c.pipe_size);
+    }
   }
 }
 

@@ -4,14 +4,17 @@
 // verbose line ever changes what a run does to the data.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -219,6 +222,54 @@ TEST_F(EndToEndRunTrace, RunsStartedTogetherLeaveOneWholeLineEach) {
     EXPECT_TRUE(log.ends_with("\n"));
   }
   EXPECT_EQ(slurp(deep / "ACCAUTO.DAT"), kStamped);
+}
+
+// Runs in a folder whose path is near the longest a path can be (some 4,000 bytes) write
+// to one pipe at once: each line is at most the 4,096 bytes that the pipe takes whole, with
+// the middle of the folder's path left out, so that no line is cut or glued to another.
+TEST_F(EndToEndRunTrace, LinesToAPipeFitWholeAndNeverMerge) {
+  fs::path deep = scratch_;
+  for (char part = 'a'; part < 'a' + 16; ++part) deep /= std::string(248, part);
+  fs::create_directories(deep);
+  put(deep / "ACCMST.DAT", master_file("2"));
+  put(deep / "ACCAUTO.DAT", kEntries);
+  const fs::path fifo = work() / "trace.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string received;
+  std::atomic<bool> done = false;
+  std::thread reading([&] {
+    char block[8192];
+    for (;;) {
+      pollfd watched{reader, POLLIN, 0};
+      ::poll(&watched, 1, 20);
+      const ssize_t n = ::read(reader, block, sizeof block);
+      if (n > 0) received.append(block, static_cast<std::size_t>(n));
+      if (n <= 0 && done) return;
+    }
+  });
+  RunSettings settings = on("2026-04-10");
+  settings.arguments = {"-C", deep.string(), "--log", "trace.fifo"};
+  constexpr int kRuns = 30;
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(start(settings));
+  for (const pid_t pid : runs) EXPECT_EQ(finish(pid).status, 0);
+  done = true;
+  reading.join();
+  ::close(reader);
+  std::size_t lines = 0;
+  for (std::size_t from = 0; from < received.size(); ++lines) {
+    const std::size_t end = std::min(received.find('\n', from), received.size());
+    const std::string_view line = std::string_view(received).substr(from, end - from);
+    EXPECT_LE(line.size() + 1, 4096U);
+    EXPECT_TRUE(line.starts_with("2026-04-10 12:") && line.ends_with("; exit status 0") &&
+                line.find(" bytes of the path left out) \"") != std::string_view::npos &&
+                line.find("2026-04-10 12:", 1) == std::string_view::npos)
+        << line.substr(0, 120) << "...";
+    from = end + 1;
+  }
+  EXPECT_EQ(lines, static_cast<std::size_t>(kRuns));
 }
 
 // A log line that cannot be written is told on the console and gives status 3 after a
