@@ -132,6 +132,9 @@ struct NameLook {
   std::uint64_t size = 0;  // an ordinary file's size in bytes
 };
 
+// The standard streams that a log may go to.
+enum class StandardStream : std::uint8_t { output, error };
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -174,6 +177,12 @@ class Platform {
   // second names, but whoever owns a FIFO, socket or device it is; no file is created
   // through a link. Every write on the handle goes to the end of the file.
   virtual Opened open_log(std::string_view name) = 0;
+  // Opens the standard stream `stream` for appending lines to it, as open_log opens a file:
+  // a handle of its own, whose closing leaves the stream open, on which each append is
+  // one write on the stream, at its place. Fails (with a failure no row names) when the
+  // stream was closed when the process began. On a POSIX host, open_log opens the
+  // system's own names of these streams, /dev/stdout and /dev/stderr, in this way.
+  virtual Opened open_stream_log(StandardStream stream) = 0;
   // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
   // lines of processes that share the file never mix, and without waiting: a file that
   // cannot take the bytes at once (a pipe whose reader does not read) fails the call.

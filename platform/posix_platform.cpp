@@ -478,7 +478,7 @@ PosixPlatform::PosixPlatform() {
   // starter left closed, or the report would be written into it.
   open_when_closed(STDIN_FILENO);
   output_closed_ = open_when_closed(STDOUT_FILENO);
-  open_when_closed(STDERR_FILENO);
+  error_closed_ = open_when_closed(STDERR_FILENO);
   std::signal(SIGXFSZ, SIG_IGN);
   // A console or output that nobody reads any more must not end the run before it has
   // closed its files: the write fails instead, and is ignored.
@@ -497,7 +497,21 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
 
 Opened PosixPlatform::create_new(std::string_view name) { return create_file(name, O_RDWR); }
 
+Opened PosixPlatform::open_stream_log(StandardStream stream) {
+  // A descriptor of its own on the stream's open file, so that closing the log leaves the
+  // stream open; the stream's own way of writing (blocking or not, appending or not) holds.
+  const bool output = stream == StandardStream::output;
+  if (output ? output_closed_ : error_closed_) return {{}, classify_errno(EBADF)};
+  return opened_or_failure(
+      ::fcntl(output ? STDOUT_FILENO : STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1), {});
+}
+
 Opened PosixPlatform::open_log(std::string_view name) {
+  // The system's names of the standard streams lead, through links of the process's own
+  // descriptors, to files that may not be open by name (a pipe, a socket): the stream is
+  // taken as it is.
+  if (name == "/dev/stdout") return open_stream_log(StandardStream::output);
+  if (name == "/dev/stderr") return open_stream_log(StandardStream::error);
   // A pipe without a reader must not hold the run up: it is opened without waiting, and
   // refused (ENXIO); append never waits for room in one that has a reader. An ordinary
   // file is opened for reading too, for last_byte; a pipe only for writing, since opened

@@ -41,7 +41,9 @@
 // The log is opened with O_APPEND and without waiting (a pipe without a reader is refused
 // with ENXIO), and each line is one write that never waits: a pipe or terminal without room
 // for it fails it (EAGAIN, a code no row names). A log is held with flock, which other
-// programs see only when they ask for it too.
+// programs see only when they ask for it too. /dev/stdout and /dev/stderr as a log are the
+// standard streams themselves, on a descriptor of their own (the links behind these names
+// lead to the process's own descriptors, which may be pipes that cannot be opened by name).
 // A flush refused with EINVAL or EROFS is no failure only on a file without a medium (a pipe, a
 // socket, a device of characters); on an ordinary file it is a failure as any other.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
@@ -64,6 +66,7 @@ class PosixPlatform final : public Platform {
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
+  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
@@ -84,6 +87,7 @@ class PosixPlatform final : public Platform {
 
  private:
   bool output_closed_ = false;  // the standard output was closed when the process began
+  bool error_closed_ = false;   // and the standard error stream
 };
 
 // The kind of failure that `error` (an errno value) from opening or transferring stands

@@ -273,6 +273,17 @@ Opened WindowsPlatform::open_log(std::string_view name) {
   return opened;
 }
 
+Opened WindowsPlatform::open_stream_log(StandardStream stream) {
+  const FileHandle standard = stream == StandardStream::output ? output_ : error_;
+  if (standard == FileHandle{}) return {{}, classify_win32_error(ERROR_INVALID_HANDLE)};
+  HANDLE own = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), native(standard), GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return {{}, classify_win32_error(GetLastError())};
+  }
+  return {file_handle(own), std::nullopt};
+}
+
 Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
   // One WriteFile: a full disk stops it short, and the rest is not written after it.
   DWORD stored = 0;

@@ -133,8 +133,15 @@ std::optional<Failure> FakePlatform::close(FileHandle file) {
   return failure;
 }
 
-Opened FakePlatform::open_log(std::string_view name) {
-  if (auto failure = begin_file_call({Call::open_log, std::string(name)})) return {{}, failure};
+Opened FakePlatform::open_log(std::string_view name) { return open_log_file(Call::open_log, name); }
+
+Opened FakePlatform::open_stream_log(StandardStream stream) {
+  return open_log_file(Call::open_stream_log,
+                       stream == StandardStream::output ? kOutputLog : kErrorLog);
+}
+
+Opened FakePlatform::open_log_file(Call kind, std::string_view name) {
+  if (auto failure = begin_file_call({kind, std::string(name)})) return {{}, failure};
   if (folders.contains(name) || read_only.contains(name)) {
     return {{}, Failure::system(SystemFailure::access_denied)};
   }

@@ -34,6 +34,7 @@ class FakePlatform final : public Platform {
     close,
     enter_folder,
     open_log,
+    open_stream_log,
     append,
     hold_log,
     write_output,
@@ -72,6 +73,9 @@ class FakePlatform final : public Platform {
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
+  // The file that open_stream_log() opens for each stream: a name in `files`.
+  static constexpr std::string_view kOutputLog = "<standard output>";
+  static constexpr std::string_view kErrorLog = "<standard error>";
   // What whole_append_size() gives for every log, as for a pipe; none: an ordinary file.
   std::optional<std::size_t> log_pipe_size;
   // The standard output never holds more bytes than this, as on a full medium.
@@ -103,7 +107,7 @@ class FakePlatform final : public Platform {
   static constexpr std::array kFileServices{
       Call::open_existing, Call::create_new, Call::read_next, Call::read_at,
       Call::write_at,      Call::flush,      Call::close,     Call::enter_folder,
-      Call::open_log,      Call::last_byte,  Call::append,    Call::hold_log,
+      Call::open_log,      Call::open_stream_log, Call::last_byte, Call::append, Call::hold_log,
       Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
@@ -123,6 +127,7 @@ class FakePlatform final : public Platform {
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
+  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
@@ -163,6 +168,8 @@ class FakePlatform final : public Platform {
   // Records a file-service call and returns the failure planned for it, if any.
   std::optional<Failure> begin_file_call(CallRecord record);
   OpenFile* find(FileHandle file);
+  // open_log and open_stream_log, recorded as `kind`.
+  Opened open_log_file(Call kind, std::string_view name);
 
   std::size_t file_calls_ = 0;
   std::vector<Plan> plans_;

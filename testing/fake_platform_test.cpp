@@ -78,6 +78,9 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::open_log:
       fake.open_log("RUN.LOG");
       return;
+    case Call::open_stream_log:
+      fake.open_stream_log(StandardStream::error);
+      return;
     case Call::append:
       fake.append(file, "line\n");
       return;

@@ -25,7 +25,7 @@
 //                         preview (run/request/run_log.h); FILE is opened before the folder of
 //                         -C is entered, so a relative name is taken from the current folder, and
 //                         one that cannot be opened is refused, as is one that is a data
-//                         file (run_log.h says which);
+//                         file (run_log.h says which); FILE "-" is the standard output;
 //   --                    the end of the options: every argument after it is a word.
 // Short options go together in one argument, as getopt takes them ("-vC DIR", "-vCDIR");
 // "=" joins the value of a long option only. A long option is named in full: one that is

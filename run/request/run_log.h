@@ -36,6 +36,9 @@
 
 namespace accredate::run {
 
+// The name of the log that is the standard output.
+inline constexpr std::string_view kStandardOutputLog = "-";
+
 // The exit status after a run whose log line could not be written: no run-time error
 // has this number, and neither a refusal (2) nor a check (1) gives it.
 inline constexpr int kLogNotWrittenStatus = 3;

@@ -272,6 +272,70 @@ TEST_F(EndToEndRunTrace, LinesToAPipeFitWholeAndNeverMerge) {
   EXPECT_EQ(lines, static_cast<std::size_t>(kRuns));
 }
 
+// A log may be a standard stream: "-" for the standard output (which the user then asks
+// for), and the system's names /dev/stdout and /dev/stderr, also when the stream is a pipe,
+// as under cron; the line comes after a preview's listing. A standard output that was
+// closed is a log that cannot be opened.
+TEST_F(EndToEndRunTrace, LogGoesToAStandardStream) {
+  make_books();
+  const std::string line_end =
+      ", date taken 2026-04-10: records in the pass: 2, changed: 2, added: 0, days not in "
+      "their month: 0; exit status 0\n";
+  struct Case {
+    std::vector<std::string> args;
+    bool on_error_stream;
+  };
+  for (const Case& c : {Case{{"--log", "-"}, false}, Case{{"--log=/dev/stdout"}, false},
+                        Case{{"--log", "/dev/stderr"}, true}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    fs::remove_all(books());
+    make_books();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-C", "../books"});
+    const Outcome outcome = run_with(args);
+    EXPECT_EQ(outcome.status, 0);
+    const std::string& logged = c.on_error_stream ? outcome.report : outcome.output;
+    EXPECT_TRUE(logged.starts_with("2026-04-10 12:00:0") &&
+                logged.ends_with("run in " + shown(books()) + line_end))
+        << logged;
+    EXPECT_EQ(c.on_error_stream ? outcome.output : outcome.report, "");
+    EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), kStamped);
+  }
+
+  const Outcome listed = run_with({"--dry-run", "--log", "-", "-C", "../books"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(listed.output.find("records in the pass: 2, would change: 0") <
+              listed.output.find("dry run in "))
+      << listed.output;
+
+  // Into a pipe, as cron's mail takes it: the system's link names a pipe, not a file.
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  RunSettings settings = on("2026-04-10");
+  settings.arguments = {"--check", "-C", "../books", "--log", "/dev/stdout"};
+  settings.output_descriptor = ends[1];
+  const Outcome piped = run(settings);
+  ::close(ends[1]);
+  char received[4096];
+  const ssize_t n = ::read(ends[0], received, sizeof received);
+  ::close(ends[0]);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.report, "");
+  ASSERT_GT(n, 0);
+  EXPECT_NE(std::string_view(received, static_cast<std::size_t>(n)).find("check in "),
+            std::string_view::npos);
+
+  const FolderImage before = aged_image_of(books());
+  settings = on("2026-04-10");
+  settings.arguments = {"--log", "-", "-C", "../books"};
+  settings.closed_streams = {1};
+  settings.real_clock = true;  // the clock library would take the closed stream's number
+  const Outcome closed = run(settings);
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_EQ(closed.report, "accredate: cannot open the log \"-\"\nSee 'accredate --help'.\n");
+  EXPECT_EQ(image_of(books()), before);
+}
+
 // A log line that cannot be written is told on the console and gives status 3 after a
 // run that went well; the run's work stands, and a run-time error or a refusal keeps its
 // status.
