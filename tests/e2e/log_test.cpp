@@ -59,6 +59,17 @@ class EndToEndRunTrace : public DataFolderTest {
            "\": No such file or directory; what to do: run from the folder that holds the "
            "files, or name that folder with -C\n";
   }
+
+  // A folder of books `parts` folders deep, each name `length` letters long, holding the
+  // data files of make_books.
+  fs::path make_deep_books(int parts, std::size_t length) {
+    fs::path deep = scratch_;
+    for (char part = 'a'; part < 'a' + parts; ++part) deep /= std::string(length, part);
+    fs::create_directories(deep);
+    put(deep / "ACCMST.DAT", master_file("2"));
+    put(deep / "ACCAUTO.DAT", kEntries);
+    return deep;
+  }
 };
 
 // Runs and previews of several folders append to one log, a line each, in order: a run's
@@ -194,11 +205,7 @@ TEST_F(EndToEndRunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
 // none glued to another: the log is held from the look at its last byte to the end of the
 // append. A folder path of some 2,900 bytes makes long lines, and so a wide window.
 TEST_F(EndToEndRunTrace, RunsStartedTogetherLeaveOneWholeLineEach) {
-  fs::path deep = scratch_;
-  for (char part = 'a'; part < 'a' + 12; ++part) deep /= std::string(240, part);
-  fs::create_directories(deep);
-  put(deep / "ACCMST.DAT", master_file("2"));
-  put(deep / "ACCAUTO.DAT", kEntries);
+  const fs::path deep = make_deep_books(12, 240);
   RunSettings settings = on("2026-04-10");
   settings.arguments = {"-C", deep.string(), "--log", "shared.log"};
   constexpr int kRuns = 100;
@@ -228,11 +235,7 @@ TEST_F(EndToEndRunTrace, RunsStartedTogetherLeaveOneWholeLineEach) {
 // to one pipe at once: each line is at most the 4,096 bytes that the pipe takes whole, with
 // the middle of the folder's path left out, so that no line is cut or glued to another.
 TEST_F(EndToEndRunTrace, LinesToAPipeFitWholeAndNeverMerge) {
-  fs::path deep = scratch_;
-  for (char part = 'a'; part < 'a' + 16; ++part) deep /= std::string(248, part);
-  fs::create_directories(deep);
-  put(deep / "ACCMST.DAT", master_file("2"));
-  put(deep / "ACCAUTO.DAT", kEntries);
+  const fs::path deep = make_deep_books(16, 248);
   const fs::path fifo = work() / "trace.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
