@@ -4,17 +4,14 @@
 // verbose line ever changes what a run does to the data.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,7 +61,8 @@ class EndToEndRunTrace : public DataFolderTest {
   // data files of make_books.
   fs::path make_deep_books(int parts, std::size_t length) {
     fs::path deep = scratch_;
-    for (char part = 'a'; part < 'a' + parts; ++part) deep /= std::string(length, part);
+    for (int part = 0; part < parts; ++part)
+      deep /= std::string(length, static_cast<char>('a' + part));
     fs::create_directories(deep);
     put(deep / "ACCMST.DAT", master_file("2"));
     put(deep / "ACCAUTO.DAT", kEntries);
@@ -213,6 +211,7 @@ TEST_F(EndToEndRunTrace, RunsStartedTogetherLeaveOneWholeLineEach) {
   for (int round = 1; round <= 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<pid_t> runs;
+    runs.reserve(kRuns);
     for (int i = 0; i < kRuns; ++i) runs.push_back(start(settings));
     for (const pid_t pid : runs) EXPECT_EQ(finish(pid).status, 0);
     const std::string log = read("shared.log").value_or("");
@@ -240,26 +239,21 @@ TEST_F(EndToEndRunTrace, LinesToAPipeFitWholeAndNeverMerge) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  std::string received;
-  std::atomic<bool> done = false;
-  std::thread reading([&] {
-    char block[8192];
-    for (;;) {
-      pollfd watched{reader, POLLIN, 0};
-      ::poll(&watched, 1, 20);
-      const ssize_t n = ::read(reader, block, sizeof block);
-      if (n > 0) received.append(block, static_cast<std::size_t>(n));
-      if (n <= 0 && done) return;
-    }
-  });
+  // Room for every line, so that no run meets a full pipe (whose line would fail, as a
+  // pipe without room does) however late this test reads.
+  constexpr int kRuns = 30;
+  ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, kRuns * 4096), kRuns * 4096);
   RunSettings settings = on("2026-04-10");
   settings.arguments = {"-C", deep.string(), "--log", "trace.fifo"};
-  constexpr int kRuns = 30;
   std::vector<pid_t> runs;
+  runs.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) runs.push_back(start(settings));
   for (const pid_t pid : runs) EXPECT_EQ(finish(pid).status, 0);
-  done = true;
-  reading.join();
+  std::string received;
+  char block[8192];
+  for (ssize_t n; (n = ::read(reader, block, sizeof block)) > 0;) {
+    received.append(block, static_cast<std::size_t>(n));
+  }
   ::close(reader);
   std::size_t lines = 0;
   for (std::size_t from = 0; from < received.size(); ++lines) {
