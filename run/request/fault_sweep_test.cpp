@@ -283,6 +283,11 @@ void judge_request_call(const Fixture& fixture, const Trial& clean, const Trial&
                 once ? std::string(kEarlierLine) + clean.log.substr(kEarlierLine.size() + 1)
                      : std::string(kEarlierLine));
       break;
+    case Call::hold_log:  // once: the line is written all the same
+      EXPECT_EQ(trial.status, once ? 0 : kLogNotWrittenStatus);
+      EXPECT_EQ(trial.console, once ? "" : log_not_written(inject.failure));
+      EXPECT_EQ(trial.log, once ? clean.log : std::string(kEarlierLine));
+      break;
     case Call::append:  // the run is done; its line is not written
       EXPECT_EQ(trial.status, kLogNotWrittenStatus);
       EXPECT_EQ(trial.console, log_not_written(inject.failure));
@@ -342,8 +347,9 @@ std::size_t sweep(Swept swept, Judge judge) {
       if (!reached) break;
     }
   }
-  EXPECT_EQ(request_calls_failed, (std::set<Call>{Call::open_log, Call::enter_folder,
-                                                  Call::last_byte, Call::append, Call::close}));
+  EXPECT_EQ(request_calls_failed,
+            (std::set<Call>{Call::open_log, Call::enter_folder, Call::last_byte, Call::append,
+                            Call::hold_log, Call::close}));
   return trials;
 }
 

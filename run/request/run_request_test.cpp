@@ -135,7 +135,7 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
       {"accmst.dat", "\"accmst.dat\" has the name of the data file ACCMST.DAT", none},
       {"sub/AccAuto.Dat", "\"sub/AccAuto.Dat\" has the name of the data file ACCAUTO.DAT", none},
       {"C:\\Books\\ACCMST.DAT",
-       "\"C:\\\\Books\\\\ACCMST.DAT\" has the name of the data file ACCMST.DAT", none},
+       "\"C:\\Books\\ACCMST.DAT\" has the name of the data file ACCMST.DAT", none},
       {"run.log", "\"run.log\" is the data file ACCMST.DAT", {Call::open_log, Call::close}},
   };
   for (const Case& c : cases) {
