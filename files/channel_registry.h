@@ -43,8 +43,8 @@ struct FieldView {
 struct RecordChannelState {
   std::vector<std::byte> buffer;  // record length bytes
   bool written = false;           // a record has been written since opening
-  bool read_only = false;         // opened only to be read: records cannot be written
-  bool file_missing = false;      // read-only, and no file was there: the channel has no
+  bool trial = false;             // opened for a trial: records cannot be written
+  bool file_missing = false;      // a trial, and no file was there: the channel has no
                                   // file, and reads as an empty one
 };
 

@@ -55,25 +55,24 @@ RecordChannelView open_record_channel(rt::Runtime& runtime, ChannelRegistry& cha
   rt::Room room = rt::Room::reserve(runtime, length);
 
   RecordChannelState record;
-  record.read_only = opening == RecordOpening::read_only;
+  record.trial = opening == RecordOpening::trial;
   platform::Platform& platform = runtime.platform();
-  platform::Opened opened = platform.open_existing(
-      path, record.read_only ? platform::Access::read_only : platform::Access::read_write);
+  platform::Opened opened = platform.open_existing(path, platform::Access::read_write);
   if (opened.failure) {
     if (error_number_for(*opened.failure) != error::file_not_found) {
       raise_failure(runtime, *opened.failure);
     }
-    if (record.read_only) {
-      record.file_missing = true;
-      opened = {};
+    if (record.trial) {
+      opened.failure = platform.could_create(path);
+      record.file_missing = !opened.failure;
     } else {
       opened = platform.create_new(path);
-      // Another run may have made the file since it was not found: it is opened instead.
-      if (opened.failure && opened.failure->is(platform::SystemFailure::file_exists)) {
-        opened = platform.open_existing(path, platform::Access::read_write);
-      }
-      if (opened.failure) raise_failure(runtime, *opened.failure);
     }
+    // Another run may have made the file since it was not found: it is opened instead.
+    if (opened.failure && opened.failure->is(platform::SystemFailure::file_exists)) {
+      opened = platform.open_existing(path, platform::Access::read_write);
+    }
+    if (opened.failure) raise_failure(runtime, *opened.failure);
   }
 
   record.buffer.assign(length, std::byte{0});
@@ -115,7 +114,7 @@ void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
                   std::int32_t record_number) {
   const std::span<const std::byte> buffer = channel.buffer;
   const std::uint64_t offset = record_offset(runtime, channel, record_number);
-  if (channel.state.read_only) {
+  if (channel.state.trial) {
     raise_failure(runtime, platform::Failure::system(platform::SystemFailure::access_denied));
   }
   // From here on part of a record may have reached the operating system, so closing the

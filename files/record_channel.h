@@ -38,8 +38,10 @@ struct BoundField {
 enum class RecordOpening : std::uint8_t {
   // Read and written; a missing file is created, empty.
   update,
-  // Only read; nothing is created or written, and a missing file reads as an empty one.
-  read_only,
+  // A trial of `update`: the file is opened as `update` opens it, for reading and
+  // writing, but nothing is created or written. A missing file reads as an empty one
+  // when the host says it could be created.
+  trial,
 };
 
 // A view of an open record channel, found once: what a pass over its records reads and
@@ -58,13 +60,14 @@ struct RecordChannelView {
 // In this order: error 64 for an empty name; the name is used with a to z in capitals
 // and otherwise as given; error 5 for a record length outside 1 to 32735; 55 when
 // `number` is open already; the record buffer's room from the byte budget (14). The file
-// is opened without locks, for reading and writing (`update`) or for reading only. When
-// that fails because the file is not there (a failure that maps to error 53), `update`
-// creates it and `read_only` opens the channel without a file. A create that finds the
-// file there after all (another run made it in between) opens it instead, once. Any other
-// failure, or a failure to create, ends the run with its error, the buffer's room given
-// back and nothing registered. The file's contents are not read. Returns the channel
-// opened.
+// is opened without locks, for reading and writing. When that fails because the file is
+// not there (a failure that maps to error 53), `update` creates it; `trial` asks the host
+// whether it could be created (Platform::could_create), and opens the channel without a
+// file when it could. A create (or its trial) that finds the file there after all
+// (another run made it in between) opens it instead, once. Any other failure, or a
+// failure to create (or the answer that creating would fail), ends the run with its
+// error, the buffer's room given back and nothing registered. The file's contents are not read.
+// Returns the channel opened.
 RecordChannelView open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
                                       std::int16_t number, std::string_view name,
                                       std::int16_t record_length,
@@ -87,7 +90,7 @@ std::size_t read_record(rt::Runtime& runtime, const RecordChannelView& channel,
 
 // Writes the whole buffer as record `record_number`, extending the file when the record
 // ends beyond it; the buffer is not changed. Error 63 for the record number; 75 (access
-// denied) when the channel was opened read-only; 61 when fewer bytes than the record
+// denied) when the channel was opened for a trial; 61 when fewer bytes than the record
 // length were stored without a failure (a full medium or a file-size limit).
 void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
                   std::int32_t record_number);

@@ -158,24 +158,25 @@ TEST(RecordChannelOpenTest, CreateThatFindsTheFileThereOpensItInstead) {
 }
 
 TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
-  FakeRun run;
-  run.fake.files["ACCAUTO.DAT"] = sample_file(1);
-  run.fake.read_only.insert("ACCAUTO.DAT");
-  EXPECT_EQ(error_of([&] { run.open_entry_file(); }), error::access_denied);
-  EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
-  EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
-  EXPECT_TRUE(run.channels.TEST_empty());
-  EXPECT_EQ(run.runtime.budget().in_use(), 0u);
+  for (const RecordOpening opening : {RecordOpening::update, RecordOpening::trial}) {
+    FakeRun run;
+    run.fake.files["ACCAUTO.DAT"] = sample_file(1);
+    run.fake.read_only.insert("ACCAUTO.DAT");
+    EXPECT_EQ(error_of([&] { run.open_entry_file(opening); }), error::access_denied);
+    EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
+    EXPECT_EQ(run.fake.files["ACCAUTO.DAT"], sample_file(1));
+    EXPECT_TRUE(run.channels.TEST_empty());
+    EXPECT_EQ(run.runtime.budget().in_use(), 0u);
+  }
 }
 
-// Opened only to be read, the file is never created or written, and a missing one
-// reads as an empty file.
-TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
+// A trial opens the file as an update does, but never creates or writes it, and a missing
+// one that could be created reads as an empty file.
+TEST(RecordChannelTrialTest, ExistingFileIsReadWithTheCountItHolds) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2) + sample_record(3).substr(0, 10);
-  run.fake.read_only.insert("ACCAUTO.DAT");  // a file nobody may write is fine to read
   const RecordChannelView channel = open_record_channel(
-      run.runtime, run.channels, kChannel, "accauto.dat", kLength, RecordOpening::read_only);
+      run.runtime, run.channels, kChannel, "accauto.dat", kLength, RecordOpening::trial);
   const auto fields =
       bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
   EXPECT_EQ(read_record(run.runtime, channel, 2), kLength);
@@ -193,9 +194,9 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   EXPECT_EQ(run.fake.open_handles(), 0u);
 }
 
-TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
+TEST(RecordChannelTrialTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
   FakeRun run;
-  const auto fields = run.open_entry_file(RecordOpening::read_only);
+  const auto fields = run.open_entry_file(RecordOpening::trial);
   EXPECT_EQ(run.runtime.budget().in_use(), kLength);
   for (const std::int32_t n : {1, 1000}) {
     EXPECT_EQ(run.read(n), 0u);
@@ -205,12 +206,40 @@ TEST(RecordChannelReadOnlyTest, MissingFileIsNotCreatedAndReadsAsEmpty) {
   EXPECT_EQ(error_of([&] { run.read(0); }), error::bad_record_number);
   EXPECT_EQ(error_of([&] { run.write(1); }), error::access_denied);
   close_channel(run.runtime, run.channels, kChannel);
-  EXPECT_EQ(run.fake.calls.size(), 1u) << "one open; no creation, read, write or close";
+  ASSERT_EQ(run.fake.calls.size(), 2u) << "one open and one question; no creation, read or close";
+  EXPECT_EQ(run.fake.calls[1].call, Call::could_create);
   EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
   EXPECT_EQ(run.runtime.budget().in_use(), 0u);
 }
 
-TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
+// Where the file could not be created, a trial ends as the update would, with nothing made.
+TEST(RecordChannelTrialTest, MissingFileThatCouldNotBeCreatedEndsTheRunAsAnUpdateWould) {
+  for (const Failure failure : {Failure::system(SystemFailure::access_denied),
+                                Failure::device(platform::DeviceFailure::write_protected),
+                                Failure::device(platform::DeviceFailure::write_fault)}) {
+    for (const RecordOpening opening : {RecordOpening::update, RecordOpening::trial}) {
+      FakeRun run;
+      run.fake.create_failure = failure;
+      EXPECT_EQ(error_of([&] { run.open_entry_file(opening); }), error_number_for(failure));
+      EXPECT_FALSE(run.fake.files.contains("ACCAUTO.DAT"));
+      EXPECT_TRUE(run.channels.TEST_empty());
+      EXPECT_EQ(run.runtime.budget().in_use(), 0u);
+    }
+  }
+}
+
+TEST(RecordChannelTrialTest, FileMadeByAnotherRunSinceItWasNotFoundIsOpened) {
+  FakeRun run;
+  run.fake.files["ACCAUTO.DAT"] = sample_file(1);
+  run.fake.fail_next(Call::open_existing, Failure::system(SystemFailure::file_not_found));
+  const auto fields = run.open_entry_file(RecordOpening::trial);
+  EXPECT_EQ(run.read(1), kLength);
+  EXPECT_EQ(run.shown(fields), sample_record(1));
+  EXPECT_EQ(run.calls_of(Call::open_existing).size(), 2u);
+  EXPECT_EQ(run.calls_of(Call::create_new).size(), 0u);
+}
+
+TEST(RecordChannelTrialTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
   for (const Failure failure : {Failure::system(SystemFailure::access_denied),
                                 Failure::system(SystemFailure::path_not_found),
                                 Failure::device(platform::DeviceFailure::drive_not_ready)}) {
@@ -218,7 +247,7 @@ TEST(RecordChannelReadOnlyTest, OtherFailuresToOpenEndTheRunAsForAnUpdate) {
     run.fake.fail_next(Call::open_existing, failure);
     const auto error = error_of([&] {
       open_record_channel(run.runtime, run.channels, kChannel, AutoEntryRecord::kFileName, kLength,
-                          RecordOpening::read_only);
+                          RecordOpening::trial);
     });
     EXPECT_EQ(error, error_number_for(failure));
     EXPECT_TRUE(run.channels.TEST_empty());

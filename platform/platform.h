@@ -155,6 +155,12 @@ class Platform {
   // and permissions are final: no other process ever opens it half made, and a process
   // ended while making it leaves nothing under the name.
   virtual Opened create_new(std::string_view name) = 0;
+  // Whether create_new could create `name` now, found without creating anything and
+  // leaving no trace (no name, and no change to the folder's times): none when it could,
+  // else the failure that create_new would meet there (`file_exists` when something
+  // stands under the name). Only a medium that fills up in between can make create_new
+  // fail after a "could".
+  virtual std::optional<Failure> could_create(std::string_view name) = 0;
   // Reads up to `into.size()` bytes following those read last: from an ordinary file in
   // one request; from a pipe, a terminal or another stream until `into` is full or the
   // stream ends, waiting for data that has not come yet. Fewer bytes without a failure
@@ -168,6 +174,9 @@ class Platform {
   // Makes every byte written so far reach the medium. Only a file without a medium (a
   // pipe, a terminal, a device of characters) may refuse it without a failure.
   virtual std::optional<Failure> flush(FileHandle file) = 0;
+  // The size in bytes of the open file `file`; none when the host cannot tell it (a file
+  // that is not an ordinary file, or a failure to ask).
+  virtual std::optional<std::uint64_t> file_size(FileHandle file) = 0;
   // Closes the file. The handle is gone afterwards, even when a failure is reported.
   virtual std::optional<Failure> close(FileHandle file) = 0;
 

@@ -506,6 +506,27 @@ Opened PosixPlatform::open_stream_log(StandardStream stream) {
       ::fcntl(output ? STDOUT_FILENO : STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1), {});
 }
 
+std::optional<Failure> PosixPlatform::could_create(std::string_view name) {
+  const NameParts parts = split_name(name);
+  const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
+  if (folder.get() < 0 && folder.get() != AT_FDCWD) return classify_errno(errno, name);
+  struct stat info {};
+  if (::fstatat(folder.get(), parts.last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return Failure::system(SystemFailure::file_exists, EEXIST);
+  }
+  // A file without a name, made in the folder and dropped on closing, meets what making a
+  // named one meets (the folder's permissions, a read-only or full medium, a quota, a
+  // folder removed) and adds no entry to the folder, so its times stay as they are.
+  const Descriptor unnamed(open_in(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (unnamed.get() >= 0) return std::nullopt;
+  const int error = errno;
+  // A file system without unnamed files (a kernel without them opens "." as a folder):
+  // the folder is asked whether the process may add to it.
+  if (error != EOPNOTSUPP && error != EISDIR) return classify_errno(error, name);
+  if (::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+  return classify_errno(errno, name);
+}
+
 Opened PosixPlatform::open_log(std::string_view name) {
   // The system's names of the standard streams lead, through links of the process's own
   // descriptors, to files that may not be open by name (a pipe, a socket): the stream is
@@ -650,6 +671,12 @@ std::optional<Failure> PosixPlatform::flush(FileHandle file) {
   // written.
   if ((error == EINVAL || error == EROFS) && is_stream(file.value)) return std::nullopt;
   return classify_errno(error);
+}
+
+std::optional<std::uint64_t> PosixPlatform::file_size(FileHandle file) {
+  struct stat info {};
+  if (::fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::optional<Failure> PosixPlatform::close(FileHandle file) {

@@ -59,11 +59,13 @@ class PosixPlatform final : public Platform {
 
   Opened open_existing(std::string_view name, Access access) override;
   Opened create_new(std::string_view name) override;
+  std::optional<Failure> could_create(std::string_view name) override;
   Transfer read_next(FileHandle file, std::span<std::byte> into) override;
   Transfer read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) override;
   Transfer write_at(FileHandle file, std::uint64_t offset,
                     std::span<const std::byte> from) override;
   std::optional<Failure> flush(FileHandle file) override;
+  std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
   Opened open_stream_log(StandardStream stream) override;

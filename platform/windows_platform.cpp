@@ -262,6 +262,23 @@ Opened WindowsPlatform::create_new(std::string_view name) {
   return create_file(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
 }
 
+std::optional<Failure> WindowsPlatform::could_create(std::string_view name) {
+  const std::string path(name);
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return Failure::system(SystemFailure::file_exists, ERROR_FILE_EXISTS);
+  }
+  // The folder that would hold the file, opened with the right to add a file to it: its
+  // permissions and its medium answer as they would for the file, and nothing is made.
+  const auto slash = path.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const HANDLE handle = CreateFileA(folder.c_str(), FILE_ADD_FILE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return classify_win32_error(GetLastError());
+  CloseHandle(handle);
+  return std::nullopt;
+}
+
 Opened WindowsPlatform::open_log(std::string_view name) {
   // Opened with the right to append alone: every write goes to the end of the file, in one
   // piece, whatever other processes write to it.
@@ -315,6 +332,14 @@ std::optional<Failure> WindowsPlatform::hold_log(FileHandle file) {
     if (error != ERROR_LOCK_VIOLATION || tries == kTries) return classify_win32_error(error);
     Sleep(1);
   }
+}
+
+std::optional<std::uint64_t> WindowsPlatform::file_size(FileHandle file) {
+  LARGE_INTEGER size{};
+  if (GetFileType(native(file)) != FILE_TYPE_DISK || !GetFileSizeEx(native(file), &size)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 std::optional<std::byte> WindowsPlatform::last_byte(FileHandle file) {

@@ -65,10 +65,19 @@ Opened FakePlatform::create_new(std::string_view name) {
   if (folders.contains(name) || files.contains(name)) {
     return {{}, Failure::system(SystemFailure::file_exists)};
   }
+  if (create_failure) return {{}, create_failure};
   files.emplace(std::string(name), std::string());
   const int handle = next_handle_++;
   open_[handle] = {std::string(name), Access::read_write};
   return {FileHandle{handle}, std::nullopt};
+}
+
+std::optional<Failure> FakePlatform::could_create(std::string_view name) {
+  if (auto failure = begin_file_call({Call::could_create, std::string(name)})) return failure;
+  if (folders.contains(name) || files.contains(name)) {
+    return Failure::system(SystemFailure::file_exists);
+  }
+  return create_failure;
 }
 
 Transfer FakePlatform::read_next(FileHandle file, std::span<std::byte> into) {
@@ -178,6 +187,13 @@ std::optional<std::size_t> FakePlatform::whole_append_size(FileHandle file) {
   const OpenFile* open = find(file);
   calls.push_back({Call::whole_append_size, open ? open->name : ""});
   return log_pipe_size;
+}
+
+std::optional<std::uint64_t> FakePlatform::file_size(FileHandle file) {
+  const OpenFile* open = find(file);
+  calls.push_back({Call::file_size, open ? open->name : ""});
+  if (open == nullptr) return std::nullopt;
+  return files[open->name].size();
 }
 
 std::optional<std::byte> FakePlatform::last_byte(FileHandle file) {

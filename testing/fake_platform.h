@@ -2,10 +2,10 @@
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
 // Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
-// creating, reading, writing, flushing, closing, entering a folder, opening a log, reading
-// its last byte and appending to it, and writing on the standard output) are also
-// numbered from 1 in the order they are made; a planned failure names the call it hits by
-// that number, or by kind.
+// creating, asking whether a file could be created, reading, writing, flushing, closing,
+// entering a folder, opening a log, reading its last byte and appending to it, and writing
+// on the standard output) are also numbered from 1 in the order they are made; a planned
+// failure names the call it hits by that number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
@@ -27,6 +27,7 @@ class FakePlatform final : public Platform {
   enum class Call : std::uint8_t {
     open_existing,
     create_new,
+    could_create,
     read_next,
     read_at,
     write_at,
@@ -48,6 +49,7 @@ class FakePlatform final : public Platform {
     last_byte,
     look_at,
     whole_append_size,
+    file_size,
   };
 
   struct CallRecord {
@@ -70,6 +72,8 @@ class FakePlatform final : public Platform {
   // Second names of files (hard links), for is_same_file alone: a name here and the name
   // it gives are one file.
   std::map<std::string, std::string, std::less<>> other_names;
+  // When set, no file can be created: create_new fails with it, and could_create says so.
+  std::optional<Failure> create_failure;
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
@@ -105,10 +109,10 @@ class FakePlatform final : public Platform {
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
   // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
   static constexpr std::array kFileServices{
-      Call::open_existing, Call::create_new,      Call::read_next, Call::read_at,
-      Call::write_at,      Call::flush,           Call::close,     Call::enter_folder,
-      Call::open_log,      Call::open_stream_log, Call::last_byte, Call::append,
-      Call::hold_log,      Call::write_output,
+      Call::open_existing, Call::create_new, Call::could_create,    Call::read_next,
+      Call::read_at,       Call::write_at,   Call::flush,           Call::close,
+      Call::enter_folder,  Call::open_log,   Call::open_stream_log, Call::last_byte,
+      Call::append,        Call::hold_log,   Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
     return std::ranges::find(kFileServices, kind) != kFileServices.end();
@@ -120,11 +124,13 @@ class FakePlatform final : public Platform {
 
   Opened open_existing(std::string_view name, Access access) override;
   Opened create_new(std::string_view name) override;
+  std::optional<Failure> could_create(std::string_view name) override;
   Transfer read_next(FileHandle file, std::span<std::byte> into) override;
   Transfer read_at(FileHandle file, std::uint64_t offset, std::span<std::byte> into) override;
   Transfer write_at(FileHandle file, std::uint64_t offset,
                     std::span<const std::byte> from) override;
   std::optional<Failure> flush(FileHandle file) override;
+  std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
   Opened open_stream_log(StandardStream stream) override;

@@ -57,6 +57,9 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::create_new:
       fake.create_new("NEW.DAT");
       return;
+    case Call::could_create:
+      fake.could_create("NEW.DAT");
+      return;
     case Call::read_next:
       fake.read_next(file, into);
       return;
@@ -119,6 +122,9 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
       return;
     case Call::whole_append_size:
       fake.whole_append_size(file);
+      return;
+    case Call::file_size:
+      fake.file_size(file);
       return;
   }
 }

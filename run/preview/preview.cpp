@@ -39,8 +39,7 @@ class PreviewHandler final : public EntryHandler {
 void PreviewProgram::run(rt::Runtime& runtime) {
   PreviewHandler handler(request_, account_, json_, output_);
   try {
-    pass_over_entries(runtime, channels_,
-                      {files::RecordOpening::read_only, request_.as_of, &handler});
+    pass_over_entries(runtime, channels_, {files::RecordOpening::trial, request_.as_of, &handler});
   } catch (...) {
     // What was made before the error comes before its report.
     output_.flush_ignoring_failures(runtime);

@@ -239,16 +239,43 @@ TEST(Preview, FailsAsARunFailsAndKeepsTheLinesPrintedBeforeIt) {
   }
 }
 
-// A file that nobody may write to is previewed as any other.
-TEST(Preview, AReadOnlyEntryFileIsPreviewed) {
-  FakePlatform fake = fake_for(fixtures()[2]);
-  fake.read_only.insert("ACCAUTO.DAT");
-  const fixtures::FakeRunOutcome outcome = preview(fake, PreviewMode::check);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(
-      outcome.output,
-      "records in the pass: 2, would change: 1, would be added: 0, days not in their month: 0, "
-      "earlier than held: 0, skipping months: 0\n");
+// Where a run would be refused the file, or could not create it, each preview ends with
+// the run's report and status, and prints nothing.
+TEST(Preview, EndsWithTheErrorOfARunThatCouldNotWriteOrCreateTheFile) {
+  struct Case {
+    const char* name;
+    bool entries_there;
+    bool read_only;
+    std::optional<Failure> create_failure;
+  };
+  const std::vector<Case> cases = {
+      {"read-only file", true, true, std::nullopt},
+      {"folder without permission", false, false,
+       Failure::system(platform::SystemFailure::access_denied)},
+      {"read-only medium", false, false, Failure::device(DeviceFailure::write_protected)},
+      {"no room for a file", false, false, Failure::device(DeviceFailure::write_fault)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto set_up = [&] {
+      FakePlatform fake = fake_for(fixtures()[2]);
+      if (!c.entries_there) fake.files.erase("ACCAUTO.DAT");
+      if (c.read_only) fake.read_only.insert("ACCAUTO.DAT");
+      fake.create_failure = c.create_failure;
+      return fake;
+    };
+    FakePlatform for_the_run = set_up();
+    const fixtures::FakeRunOutcome run = fixtures::run_on_fake(for_the_run);
+    ASSERT_NE(run.status, 0);
+    EXPECT_EQ(run.console, rt::run_error_report(run.status, rt::Site::open_entry_file));
+    for (const PreviewMode mode : {PreviewMode::dry_run, PreviewMode::check}) {
+      FakePlatform fake = set_up();
+      const fixtures::FakeRunOutcome outcome = preview(fake, mode);
+      EXPECT_EQ(outcome.status, run.status);
+      EXPECT_EQ(outcome.console, run.console);
+      EXPECT_EQ(outcome.output, "");
+    }
+  }
 }
 
 }  // namespace

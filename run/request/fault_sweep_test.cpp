@@ -138,6 +138,7 @@ rt::Site site_of(const FakePlatform::CallRecord& call, bool first_block) {
   switch (call.call) {
     case Call::open_existing:
     case Call::create_new:
+    case Call::could_create:
       return master ? rt::Site::open_master_file : rt::Site::open_entry_file;
     case Call::read_next:
       return first_block ? rt::Site::open_master_file : rt::Site::read_master_values;
@@ -424,21 +425,26 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsAPreviewCleanlyAndChangesNothing) {
             EXPECT_TRUE(call.call != Call::create_new && call.call != Call::write_at);
           }
 
-          // A "not found" answer to opening ACCAUTO.DAT is no failure: it previews as empty,
-          // unless opening the master file fails next.
+          // A "not found" answer to opening ACCAUTO.DAT is no failure: the preview asks
+          // whether the file could be created, which finds it there when it is (as when
+          // another run has just made it), and opens it again, as a run does.
           if (entries_not_found_once(inject, hit)) {
-            Fixture without_entries = fixture;
-            without_entries.entries.reset();
-            EXPECT_EQ(trial.output, run_trial(without_entries, NoFault{}, swept).output);
+            std::vector<Call> after = calls_after(trial, hit, "ACCAUTO.DAT");
+            after.resize(2, Call::today);  // not a file service: no such call
+            EXPECT_EQ(after[0], Call::could_create);
+            EXPECT_EQ(after[1] == Call::open_existing, fixture.entries.has_value());
+            EXPECT_EQ(trial.output, listing);
             return {0, std::nullopt};
           }
 
-          const int expected = files::error_number_for(inject.failure);
-          const bool entries_not_found = hit.call->call == Call::open_existing &&
-                                         hit.call->name == "ACCAUTO.DAT" &&
-                                         means_not_found(inject.failure);
-          const rt::Site site =
-              entries_not_found ? rt::Site::open_master_file : site_of(*hit.call, hit.first_block);
+          // An answer "it exists" once opens the file instead, and finds none there, as for
+          // a run's create.
+          const bool exists_but_missing = hit.call->call == Call::could_create &&
+                                          inject.failure.is(platform::SystemFailure::file_exists) &&
+                                          inject.persistence == Persistence::once;
+          const int expected = exists_but_missing ? int{error::file_not_found}
+                                                  : files::error_number_for(inject.failure);
+          const rt::Site site = site_of(*hit.call, hit.first_block);
           failed_sites.insert(std::to_string(rt::site_number(site)));
           EXPECT_TRUE(catalogue_lists(expected, site));
           // The listing's first bytes, and never its summary, which comes last: as text, whole

@@ -216,6 +216,10 @@ EntryState state_of(const fs::path& path) {
   e.type = status.type();
   e.permissions = status.permissions();
   e.modified = fs::last_write_time(path);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    e.changed_ns = std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec;
+  }
   if (e.type == fs::file_type::regular) {
     e.size = fs::file_size(path);
     e.bytes = slurp(path).value_or("(unreadable)");
@@ -233,7 +237,7 @@ void PrintTo(const EntryState& e, std::ostream* os) {
   *os << "{type " << static_cast<int>(e.type) << ", mode 0" << std::oct
       << static_cast<unsigned>(e.permissions) << std::dec << ", " << e.size << " bytes "
       << ::testing::PrintToString(e.bytes) << ", modified at "
-      << e.modified.time_since_epoch().count() << "}";
+      << e.modified.time_since_epoch().count() << ", changed at " << e.changed_ns << "}";
 }
 
 FolderImage image_of(const fs::path& folder) {
@@ -285,6 +289,7 @@ std::string EndToEnd::copy_for_the_unprivileged_user() {
     ADD_FAILURE() << *why;
     return {};
   }
+  if (!unprivileged_copy_.empty()) return unprivileged_copy_;
   const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec;
   const fs::path copy = scratch_ / "bin" / "accredate";
@@ -295,13 +300,16 @@ std::string EndToEnd::copy_for_the_unprivileged_user() {
   if (!error) fs::permissions(copy.parent_path(), readable, error);
   if (!error) fs::copy_file(kUtility, copy, fs::copy_options::overwrite_existing, error);
   if (!error) fs::permissions(copy, readable, error);
-  if (!error) fs::permissions(work(), fs::perms::all, error);
+  if (!error && fs::status(work()).permissions() != fs::perms::all) {
+    fs::permissions(work(), fs::perms::all, error);
+  }
   if (error) {
     ADD_FAILURE() << "copying the utility where user " << kNobody
                   << " can run it: " << error.message();
     return {};
   }
-  return copy.string();
+  unprivileged_copy_ = copy.string();
+  return unprivileged_copy_;
 }
 
 Outcome EndToEnd::run(const RunSettings& settings) {

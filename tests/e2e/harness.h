@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -159,6 +160,7 @@ struct EntryState {
   std::uintmax_t size = 0;  // regular files only
   std::string bytes;        // regular files only
   fs::file_time_type modified;
+  std::int64_t changed_ns = 0;  // the status change time (ctime), in nanoseconds
 
   friend bool operator==(const EntryState&, const EntryState&) = default;
 };
@@ -211,8 +213,11 @@ class EndToEnd : public ::testing::Test {
   int terminal_ = -1;  // the pseudo-terminal's master side, while a run's standard error is one
 
   // The utility copied into the scratch folder, which is made reachable for the
-  // unprivileged user (the build folder may not be); empty after a failure.
+  // unprivileged user (the build folder may not be), and the working folder opened to every
+  // user: once a test, so that a test may then take permissions away and no later run
+  // changes the folder's times; empty after a failure.
   std::string copy_for_the_unprivileged_user();
+  std::string unprivileged_copy_;  // made by the call above
 };
 
 // A normal end: exit status 0 and nothing on either stream.

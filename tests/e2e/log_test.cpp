@@ -138,9 +138,11 @@ TEST_F(EndToEndRunTrace, LogThatCannotBeOpenedRefusesTheRunAndTouchesNothing) {
   // The folder the user stands in has a master file of its own, and a second name for it.
   write("ACCMST.DAT", master_file("1"));
   fs::create_hard_link(work() / "ACCMST.DAT", work() / "here.log");
-  // The books first: a link in the working folder shows its target's time.
-  const FolderImage books_before = aged_image_of(books());
+  // The books first: a link in the working folder shows its target's time. Their image is
+  // taken last: aging the hard link changes the status time of the file it shares.
+  aged_image_of(books());
   const FolderImage before = aged_image_of(work());
+  const FolderImage books_before = image_of(books());
   struct Case {
     std::vector<std::string> args;
     std::string why;

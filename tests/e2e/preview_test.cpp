@@ -444,34 +444,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ListingCase>& row) { return std::string(row.param.name); });
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
-// A run is refused an ACCAUTO.DAT it may not write; a preview only reads it.
-TEST_F(EndToEndPreview, ReadOnlyEntryFileIsPreviewedAsAnyOther) {
+// A preview meets ACCAUTO.DAT as a run would: where the run is refused the file, or could
+// not create it, both previews end with the run's report and status, print nothing, and
+// leave every byte, time and name of the folder as it was.
+TEST_F(EndToEndPreview, EndsWithTheErrorOfARunThatCouldNotWriteOrCreateTheFile) {
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
-  write("ACCMST.DAT", master_file("2"));
-  write("ACCAUTO.DAT", days({"05", "15"}));
-  fs::permissions(work() / "ACCAUTO.DAT",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(work(), fs::perms::all);  // as the unprivileged user needs it
-  const Snapshot before = aged_snapshot();
+  constexpr fs::perms kReadOnly =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  struct Case {
+    const char* name;
+    bool entries_there;
+    fs::perms folder;  // the working folder's permissions
+  };
+  const std::vector<Case> cases = {
+      {"read-only ACCAUTO.DAT", true, fs::perms::all},
+      {"a folder the user may not add to", false,
+       kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(work(), fs::perms::all);
+    fs::remove(work() / "ACCAUTO.DAT");
+    write("ACCMST.DAT", master_file("2"));
+    if (c.entries_there) {
+      write("ACCAUTO.DAT", days({"05", "15"}));
+      fs::permissions(work() / "ACCAUTO.DAT", kReadOnly);
+    }
+    const Snapshot before = aged_snapshot();
+    fs::permissions(work(), c.folder);
+    const Snapshot restricted = snapshot();
 
-  const std::string summary =
-      "records in the pass: 2, would change: 2, would be added: 0, days not in their month: 0, "
-      "earlier than held: 0, skipping months: 2\n";
-  for (const char* mode : {"--dry-run", "--check"}) {
-    SCOPED_TRACE(mode);
-    RunSettings settings = preview(mode, "2026-04-10");
+    for (const char* mode : {"--dry-run", "--check"}) {
+      for (const char* format : {"--format=text", "--format=json"}) {
+        SCOPED_TRACE(std::string(mode) + " " + format);
+        RunSettings settings = preview(mode, "2026-04-10");
+        settings.arguments.emplace_back(format);
+        settings.without_privileges = true;
+        expect_run_error(run(settings), 75, report(75, 10));
+        EXPECT_EQ(snapshot(), restricted);
+      }
+    }
+    RunSettings settings = on("2026-04-10");
     settings.without_privileges = true;
-    const Outcome outcome = run(settings);
-    EXPECT_EQ(outcome.status, mode == "--check"s ? 1 : 0);
-    EXPECT_EQ(outcome.report, "");
-    EXPECT_TRUE(outcome.output.ends_with(summary)) << outcome.output;
-    EXPECT_EQ(snapshot(), before);
+    expect_run_error(run(settings), 75, report(75, 10));
+    EXPECT_EQ(snapshot(), restricted);
+    fs::permissions(work(), fs::perms::all);
+    EXPECT_EQ(snapshot().at("ACCMST.DAT"), before.at("ACCMST.DAT"));
   }
+}
 
-  RunSettings settings = on("2026-04-10");
-  settings.without_privileges = true;
-  expect_run_error(run(settings), 75, report(75, 10));
-  EXPECT_EQ(snapshot(), before);
+// Where the run could create ACCAUTO.DAT, a preview says it would, and still creates
+// nothing: no name, and no new time on the folder.
+TEST_F(EndToEndPreview, AFileThatCouldBeCreatedIsNotCreated) {
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  write("ACCMST.DAT", master_file("1"));
+  fs::permissions(work(), fs::perms::all);
+  const Snapshot before = aged_snapshot();
+  for (const bool unprivileged : {false, true}) {
+    for (const char* mode : {"--dry-run", "--check"}) {
+      SCOPED_TRACE(std::string(mode) + (unprivileged ? ", unprivileged" : ""));
+      RunSettings settings = preview(mode, "2026-04-10");
+      settings.without_privileges = unprivileged;
+      const Outcome outcome = run(settings);
+      EXPECT_EQ(outcome.status, mode == "--check"s ? 1 : 0);
+      EXPECT_EQ(outcome.report, "");
+      EXPECT_NE(outcome.output.find("ACCAUTO.DAT would be created"), std::string::npos);
+      EXPECT_EQ(snapshot(), before);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------
