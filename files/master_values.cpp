@@ -1,6 +1,7 @@
 #include "files/master_values.h"
 
 #include "files/text_channel.h"
+#include "rt/number.h"
 #include "rt/number_store.h"
 
 namespace accredate::files {
@@ -16,7 +17,9 @@ MasterValues read_master_values(rt::Runtime& runtime, ChannelRegistry& channels,
   MasterValues values;
   values.value_1 = int16();
   for (float& value : values.values_2_to_6) value = single();
-  values.auto_entry_count = single();
+  values.auto_entry_count_text = read_number_field(runtime, channels, number);
+  values.auto_entry_count =
+      rt::store_single(runtime, rt::convert_number(values.auto_entry_count_text));
   values.value_8 = single();
   values.value_9 = dbl();
   values.value_10 = single();

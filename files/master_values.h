@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "files/channel_registry.h"
@@ -25,7 +26,8 @@ struct MasterFile {
 struct MasterValues {
   std::int16_t value_1 = 0;
   std::array<float, 5> values_2_to_6{};
-  float auto_entry_count = 0;  // value 7: how many automatic entries to process
+  float auto_entry_count = 0;         // value 7: how many automatic entries to process
+  std::string auto_entry_count_text;  // value 7 as the file writes it (read_number_field)
   float value_8 = 0;
   double value_9 = 0;
   float value_10 = 0;

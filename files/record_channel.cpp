@@ -125,6 +125,15 @@ void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
   if (written.count < buffer.size()) rt::raise_run_error(runtime, error::medium_full);
 }
 
+std::optional<std::uint64_t> records_in_file(rt::Runtime& runtime,
+                                             const RecordChannelView& channel) {
+  if (channel.state.file_missing) return 0;
+  const std::optional<std::uint64_t> size = runtime.platform().file_size(channel.file);
+  if (!size) return std::nullopt;
+  const std::uint64_t length = channel.buffer.size();
+  return (*size + length - 1) / length;
+}
+
 std::string_view field_bytes(const RecordChannelView& channel, const BoundField& field) {
   return {reinterpret_cast<const char*>(channel.buffer.data()) + field.view.offset,
           field.view.width};

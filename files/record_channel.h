@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,12 @@ std::size_t read_record(rt::Runtime& runtime, const RecordChannelView& channel,
 // length were stored without a failure (a full medium or a file-size limit).
 void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
                   std::int32_t record_number);
+
+// How many records the file of `channel` holds now, a short last one counted, found from
+// the file's size with one question to the host and no read; 0 for a channel without a
+// file, none when the host cannot tell the size.
+std::optional<std::uint64_t> records_in_file(rt::Runtime& runtime,
+                                             const RecordChannelView& channel);
 
 // The bytes of a field bound to `channel`, as its buffer holds them now; valid until the
 // next read of a record, assignment into the buffer or closing of the channel.

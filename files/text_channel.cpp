@@ -132,6 +132,11 @@ void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int
 }
 
 rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
+  return rt::convert_number(read_number_field(runtime, channels, number));
+}
+
+std::string read_number_field(rt::Runtime& runtime, ChannelRegistry& channels,
+                              std::int16_t number) {
   Reader reader(runtime, text_channel(runtime, channels, number));
   std::string field;
   std::optional<char> c = reader.skip_spaces();
@@ -145,7 +150,7 @@ rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, st
     if (field.size() == kMaxFieldLength) break;
     c = reader.next_char();
   }
-  return rt::convert_number(field);
+  return field;
 }
 
 rt::Text read_text_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {

@@ -11,6 +11,7 @@
 #define ACCREDATE_FILES_TEXT_CHANNEL_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "files/channel_registry.h"
@@ -38,6 +39,9 @@ void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int
 // Errors: 54 `number` is not an open text channel; 62 the end of data before the field's
 // first character; the failure tables' number when reading a block fails.
 rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
+// The same, but returns the field that read_number_value converts, as the file writes it
+// (0 to 255 bytes, without its separator), unconverted.
+std::string read_number_field(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
 
 // Reads the next value as a text of 0 to 255 bytes: skips spaces (0x20 only); a quoted
 // text runs to the next double quote, an unquoted one to a comma, carriage return or line

@@ -54,7 +54,8 @@ platform::FakePlatform fake_with(platform::Date today, std::string master,
 FakeRunOutcome run_on_fake(platform::FakePlatform& fake, const FakeRunRequest& request) {
   run::RedatingProgram redating;
   std::optional<run::PreviewProgram> preview;
-  if (request.preview) preview.emplace(*request.preview);
+  // A JSON document names the folder as the run would: by its path.
+  if (request.preview) preview.emplace(*request.preview, fake.folder_path.value_or("."));
   rt::Program& inner = preview ? static_cast<rt::Program&>(*preview) : redating;
   Requested program(inner, request.before_logic);
   return outcome_of(fake, rt::start_run(fake, program));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -14,6 +15,11 @@ namespace accredate::run {
 
 enum class PreviewMode : std::uint8_t { dry_run, check };
 enum class PreviewFormat : std::uint8_t { text, json };
+
+// What a user reads for a preview of `mode`: "dry run" or "check".
+constexpr std::string_view name_of(PreviewMode mode) {
+  return mode == PreviewMode::check ? "check" : "dry run";
+}
 
 // A preview (run/preview/preview.h) in place of a run.
 struct PreviewRequest {

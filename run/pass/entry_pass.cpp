@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,17 +23,28 @@ using files::AutoEntryRecord;
 using files::MasterFile;
 using rt::Site;
 
-// The number of the last record to process: the seventh master value.
-float read_auto_entry_count(rt::Runtime& runtime, files::ChannelRegistry& channels) {
+// The last record to process, from the seventh master value; the handler and the account,
+// when there are any, are told the value as the file writes it. Kept out of line: the text
+// of the value would otherwise change how the compiler lays out a plain run's loop.
+[[gnu::noinline]] std::int32_t read_last_record(rt::Runtime& runtime,
+                                                files::ChannelRegistry& channels,
+                                                const PassSettings& settings) {
   runtime.mark_site(Site::open_master_file);
   files::open_text_channel(runtime, channels, MasterFile::kChannel, MasterFile::kFileName);
   runtime.mark_site(Site::read_master_values);
-  const float count =
-      files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
+  const files::MasterValues values =
+      files::read_master_values(runtime, channels, MasterFile::kChannel);
   rt::check_faults(runtime, Site::read_master_values_end);
   runtime.mark_site(Site::close_master_file);
   files::close_channel(runtime, channels, MasterFile::kChannel);
-  return count;
+  const std::int32_t last_record = last_record_of_pass(values.auto_entry_count);
+  if (settings.handler != nullptr) {
+    settings.handler->note_count(values.auto_entry_count_text, last_record);
+  }
+  if (settings.account != nullptr) {
+    settings.account->tally.note_count(values.auto_entry_count_text, last_record);
+  }
+  return last_record;
 }
 
 // The stamps fill the two date fields exactly.
@@ -98,6 +110,18 @@ bool holds(const EntryFile& file, const files::BoundField& field,
   return std::memcmp(files::field_bytes(file.channel, field).data(), stamp.data(), kWidth) == 0;
 }
 
+// Tells the handler and the account how many records of the file lie past `last_record`,
+// when the host can tell the file's size. Kept out of line, as hand_on is.
+[[gnu::noinline]] void tell_records_past(rt::Runtime& runtime, const EntryFile& file,
+                                         std::int32_t last_record, const PassSettings& settings) {
+  const std::optional<std::uint64_t> records = files::records_in_file(runtime, file.channel);
+  if (!records) return;
+  const auto last = static_cast<std::uint64_t>(last_record);
+  const std::uint64_t past = *records > last ? *records - last : 0;
+  if (settings.handler != nullptr) settings.handler->note_records_past_the_count(past);
+  if (settings.account != nullptr) settings.account->tally.count_past_the_count(past);
+}
+
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
 // run) and/or handed on (a preview), and counted in the account when kKeepsAccount. Each
 // of the two loops has the channel's calls inlined in it.
@@ -153,7 +177,7 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
     if (settings.handler != nullptr) settings.handler->note_missing_file();
     if (settings.account != nullptr) settings.account->tally.count_missing_file();
   }
-  const std::int32_t last_record = last_record_of_pass(read_auto_entry_count(runtime, channels));
+  const std::int32_t last_record = read_last_record(runtime, channels, settings);
   runtime.mark_site(Site::read_today);
   const PassStamps stamps = [&] {
     const TodayParts today = read_today_parts(runtime, settings.as_of);
@@ -166,6 +190,11 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
     }
     return PassStamps(runtime, today);
   }();
+  // The records past the last one are the same before the pass as after it, which writes
+  // none of them; told before it, they keep a plain run's loop as it is.
+  if (settings.handler != nullptr || settings.account != nullptr) {
+    tell_records_past(runtime, file, last_record, settings);
+  }
   if (settings.account != nullptr) {
     stamp_entries<true>(runtime, file, stamps, last_record, settings);
   } else {

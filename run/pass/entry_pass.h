@@ -7,8 +7,9 @@
 // record is written back under its own number; when the settings name an `EntryHandler`
 // (a preview) the stamped record is then handed to it, and when they name a `PassAccount`
 // (a run that keeps its account for --verbose or --log) the record is counted in it. Records after
-// the last one are neither read, written nor handed on. When the pass is over every channel is
-// closed. Any failure is a run-time error that ends the pass at once.
+// the last one are neither read, written nor handed on: the handler and the account are
+// only told how many there are, and the count as ACCMST.DAT writes it. When the pass is over every
+// channel is closed. Any failure is a run-time error that ends the pass at once.
 //
 // The counter and the test. The limit is the count as the master file gives it, a
 // single; the record number counts by one from 1, and the pass goes on while the limit

@@ -1,9 +1,12 @@
 #include "run/pass/entry_verdict.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "files/auto_entry_record.h"
+#include "files/master_values.h"
 #include "rt/calendar.h"
+#include "rt/shown_bytes.h"
 
 namespace accredate::run {
 namespace {
@@ -66,6 +69,29 @@ void PreviewTally::count(const EntryVerdict& verdict) {
   if (verdict.held.months_skipped > 0) ++counts_.skipping_months;
 }
 
+bool is_plain_number(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+
+// What the counts say of the count itself and of the records past it, when they have
+// anything to say.
+std::string past_the_count_text(const PreviewCounts& counts) {
+  std::string text;
+  if (counts.past_the_count > 0) {
+    text += ", records past the count: " + std::to_string(counts.past_the_count);
+  }
+  if (counts.count_text && !is_plain_number(*counts.count_text)) {
+    text += ", the count in " + std::string(files::MasterFile::kFileName) + ", " +
+            rt::shown_bytes(*counts.count_text) + ", reads as " +
+            std::to_string(counts.last_record);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string counts_text(const PreviewCounts& counts, CountWords words) {
   const bool preview = words == CountWords::preview;
   std::string text = "records in the pass: " + std::to_string(counts.records) +
@@ -73,11 +99,13 @@ std::string counts_text(const PreviewCounts& counts, CountWords words) {
                      std::to_string(counts.changed) +
                      (preview ? ", would be added: " : ", added: ") + std::to_string(counts.added) +
                      ", days not in their month: " + std::to_string(counts.days_not_in_month);
-  if (!preview) return text;
-  if (counts.file_missing)
-    text += ", " + std::string(AutoEntryRecord::kFileName) + " would be created";
-  return text + ", earlier than held: " + std::to_string(counts.earlier_than_held) +
-         ", skipping months: " + std::to_string(counts.skipping_months);
+  if (preview) {
+    if (counts.file_missing)
+      text += ", " + std::string(AutoEntryRecord::kFileName) + " would be created";
+    text += ", earlier than held: " + std::to_string(counts.earlier_than_held) +
+            ", skipping months: " + std::to_string(counts.skipping_months);
+  }
+  return text + past_the_count_text(counts);
 }
 
 std::string PreviewTally::summary_line() const {

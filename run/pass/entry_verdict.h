@@ -22,10 +22,18 @@
 //   earlier than held: 0, skipping months: 2
 //   records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0,
 //   ACCAUTO.DAT would be created, earlier than held: 0, skipping months: 0
+//
+// Both words of the counts (a run's and a preview's) then say how many records of
+// ACCAUTO.DAT lie past the last record of the pass, when there are any, and show the count
+// as ACCMST.DAT writes it when it is not a plain number (digits alone), with the last
+// record of the pass it gives:
+//
+//   ..., records past the count: 6, the count in ACCMST.DAT, "x5", reads as 0
 #ifndef ACCREDATE_RUN_PASS_ENTRY_VERDICT_H_
 #define ACCREDATE_RUN_PASS_ENTRY_VERDICT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,8 +76,14 @@ struct PreviewCounts {
   std::uint64_t days_not_in_month = 0;
   std::uint64_t earlier_than_held = 0;
   std::uint64_t skipping_months = 0;
-  bool file_missing = false;  // a run would create ACCAUTO.DAT
+  bool file_missing = false;              // a run would create ACCAUTO.DAT
+  std::uint64_t past_the_count = 0;       // records of ACCAUTO.DAT after the last of the pass
+  std::optional<std::string> count_text;  // the count as ACCMST.DAT writes it, once read
+  std::int32_t last_record = 0;           // the last record of the pass that the count gives
 };
+
+// Whether the count's text reads as a plain number: one or more digits, nothing else.
+bool is_plain_number(std::string_view text);
 
 // The words of the counts: a run's say what it did, a preview's what a run would do.
 enum class CountWords : std::uint8_t { run, preview };
@@ -91,6 +105,13 @@ class PreviewTally {
   }
   // Counts that ACCAUTO.DAT is missing, so that a run would create it.
   void count_missing_file() { counts_.file_missing = true; }
+  // Notes the count as ACCMST.DAT writes it and the last record of the pass it gives.
+  void note_count(std::string_view text, std::int32_t last_record) {
+    counts_.count_text = text;
+    counts_.last_record = last_record;
+  }
+  // Counts the records of ACCAUTO.DAT that lie past the last record of the pass.
+  void count_past_the_count(std::uint64_t records) { counts_.past_the_count = records; }
 
   const PreviewCounts& counts() const { return counts_; }
 

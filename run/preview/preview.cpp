@@ -26,6 +26,12 @@ class PreviewHandler final : public EntryHandler {
   }
   void note_missing_file() override { account_.tally.count_missing_file(); }
   void note_date_taken(std::string_view date) override { account_.date_taken = date; }
+  void note_count(std::string_view text, std::int32_t last_record) override {
+    account_.tally.note_count(text, last_record);
+  }
+  void note_records_past_the_count(std::uint64_t records) override {
+    account_.tally.count_past_the_count(records);
+  }
 
  private:
   const PreviewRequest& request_;
@@ -46,8 +52,10 @@ void PreviewProgram::run(rt::Runtime& runtime) {
     throw;
   }
   runtime.mark_site(rt::Site::print_output);
-  output_.print(runtime, request_.format == PreviewFormat::json ? json_.end(account_.tally.counts())
-                                                                : account_.tally.summary_line());
+  output_.print(runtime, request_.format == PreviewFormat::json
+                             ? json_.end(account_.tally.counts(),
+                                         {request_.mode, folder_, account_.date_taken.value_or("")})
+                             : account_.tally.summary_line());
   output_.flush(runtime);
 }
 

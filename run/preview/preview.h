@@ -21,6 +21,9 @@
 #ifndef ACCREDATE_RUN_PREVIEW_PREVIEW_H_
 #define ACCREDATE_RUN_PREVIEW_PREVIEW_H_
 
+#include <string>
+#include <utility>
+
 #include "files/channel_registry.h"
 #include "files/standard_output.h"
 #include "platform/platform.h"
@@ -37,7 +40,9 @@ inline constexpr int kRunWouldChangeStatus = 1;
 
 class PreviewProgram final : public rt::Program {
  public:
-  explicit PreviewProgram(PreviewRequest request) : request_(request) {}
+  // `folder` is the folder's path that a JSON document names.
+  PreviewProgram(PreviewRequest request, std::string folder)
+      : request_(request), folder_(std::move(folder)) {}
 
   void run(rt::Runtime& runtime) override;
   void close_everything(rt::Runtime& runtime) noexcept override;
@@ -49,6 +54,7 @@ class PreviewProgram final : public rt::Program {
 
  private:
   PreviewRequest request_;
+  std::string folder_;
   files::ChannelRegistry channels_;
   files::StandardOutput output_;
   PassAccount account_;

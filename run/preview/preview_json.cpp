@@ -62,7 +62,7 @@ std::string_view JsonListing::record(const StampedEntry& entry, const EntryVerdi
   return buffer_;
 }
 
-std::string JsonListing::end(const PreviewCounts& counts) const {
+std::string JsonListing::end(const PreviewCounts& counts, const JsonAbout& about) const {
   std::string out(begun_ ? "\n" : kBegin);
   out += "],\n\"summary\": {\"records_in_the_pass\": ";
   append_number(out, counts.records);
@@ -78,6 +78,18 @@ std::string JsonListing::end(const PreviewCounts& counts) const {
   append_number(out, counts.skipping_months);
   out += ", \"file_would_be_created\": ";
   append_flag(out, counts.file_missing);
+  out += ", \"records_past_the_count\": ";
+  append_number(out, counts.past_the_count);
+  out += ", \"count_text\": ";
+  rt::append_quoted(out, counts.count_text.value_or(""), kByteEscape);
+  out += ", \"ran\": ";
+  rt::append_quoted(out, name_of(about.mode), kByteEscape);
+  out += ", \"folder\": ";
+  rt::append_quoted(out, about.folder, kByteEscape);
+  out += ", \"date_taken\": ";
+  rt::append_quoted(out, about.date_taken, kByteEscape);
+  out += ", \"format_version\": ";
+  append_number(out, kJsonFormatVersion);
   out += "}}\n";
   return out;
 }

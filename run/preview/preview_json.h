@@ -11,13 +11,21 @@
 //   ],
 //   "summary": {"records_in_the_pass": 1, "would_change": 1, "would_be_added": 0,
 //    "days_not_in_their_month": 0, "earlier_than_held": 0, "skipping_months": 1,
-//    "file_would_be_created": false}}
+//    "file_would_be_created": false, "records_past_the_count": 0, "count_text": "1",
+//    "ran": "dry run", "folder": "/srv/books", "date_taken": "2026-04-10",
+//    "format_version": 2}}
 //
 // (each record's object and the summary on one line). A record says what the text
 // listing's line says (preview_listing.h): "change" is "unchanged", "would change" or
 // "would be added"; "months_skipped" is 0 without that warning; "description" is field_6
 // without its trailing blanks, "amount" field_7 as it stands. "file_would_be_created" says
-// whether a run would create ACCAUTO.DAT.
+// whether a run would create ACCAUTO.DAT; "records_past_the_count" how many records of
+// ACCAUTO.DAT lie after the last of the pass; "count_text" is the count as ACCMST.DAT
+// writes it. What the document is about follows: "ran" ("dry run" or "check"), "folder"
+// (the folder's path, as the account names it: run/request/run_account.h), "date_taken"
+// (YYYY-MM-DD) and "format_version", kJsonFormatVersion. A version only grows, and only
+// with members added: every member keeps its name and meaning. (The documents made before
+// the version was given have none of the members from "records_past_the_count" on.)
 //
 // Every field is a JSON string of the field's bytes, one character a byte: printable
 // ASCII (0x20 to 0x7E) as it is, except that " and \ are written \" and \\; every other
@@ -30,6 +38,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/command_line/request.h"
 #include "run/pass/entry_pass.h"
 #include "run/preview/preview_listing.h"
 
@@ -38,6 +47,15 @@ namespace accredate::run {
 // Bytes as a JSON string, with the escapes above.
 std::string json_string(std::string_view bytes);
 
+inline constexpr int kJsonFormatVersion = 2;
+
+// What a document is about: the preview that made it, the folder and the date taken.
+struct JsonAbout {
+  PreviewMode mode;
+  std::string_view folder;
+  std::string_view date_taken;
+};
+
 class JsonListing {
  public:
   // The bytes that add `entry` to the document: the document's beginning before the
@@ -45,8 +63,8 @@ class JsonListing {
   // the next call.
   std::string_view record(const StampedEntry& entry, const EntryVerdict& verdict);
   // The bytes that end the document (and begin it when there was no record): the summary
-  // of `counts`, with the document's closing brace and a line break.
-  std::string end(const PreviewCounts& counts) const;
+  // of `counts` and `about`, with the document's closing brace and a line break.
+  std::string end(const PreviewCounts& counts, const JsonAbout& about) const;
 
  private:
   bool begun_ = false;

@@ -70,7 +70,7 @@ TEST(RedatingProgram, AccountCountsAsADryRunJudges) {
 
     RedatingProgram run(RunAccounting{false, "."});
     ASSERT_EQ(rt::start_run(run_fake, run), 0);
-    PreviewProgram preview(PreviewRequest{PreviewMode::dry_run, std::nullopt});
+    PreviewProgram preview(PreviewRequest{PreviewMode::dry_run, std::nullopt}, ".");
     ASSERT_EQ(rt::start_run(preview_fake, preview), 0);
 
     const PreviewCounts& counted = run.account().tally.counts();
@@ -80,6 +80,8 @@ TEST(RedatingProgram, AccountCountsAsADryRunJudges) {
     EXPECT_EQ(counted.changed, judged.changed);
     EXPECT_EQ(counted.added, judged.added);
     EXPECT_EQ(counted.days_not_in_month, judged.days_not_in_month);
+    EXPECT_EQ(counted.past_the_count, judged.past_the_count);
+    EXPECT_EQ(counted.count_text, judged.count_text);
     EXPECT_EQ(run.account().date_taken, preview.account().date_taken);
   }
 }

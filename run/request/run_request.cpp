@@ -63,12 +63,13 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
   }
   // A person at a terminal reads a failure's plain words unasked.
   const bool plain = request.verbose || platform.console_is_terminal();
-  // The folder is asked for only when an account or the plain words name it, before the
-  // run, which may find it gone.
+  const bool json = request.preview && request.preview->format == PreviewFormat::json;
+  // The folder is asked for only when an account, the plain words or a JSON document name
+  // it, before the run, which may find it gone.
   const std::string folder =
-      plain || log ? folder_of_account(platform, request, true) : std::string();
+      plain || log || json ? folder_of_account(platform, request, true) : std::string();
   if (request.preview) {
-    PreviewProgram program(*request.preview);
+    PreviewProgram program(*request.preview, folder);
     return carry_out(platform, request, folder, plain, log, program);
   }
   std::optional<RunAccounting> accounting;

@@ -16,6 +16,7 @@ namespace {
 using platform::Failure;
 using platform::FakePlatform;
 using Call = FakePlatform::Call;
+using namespace std::string_literals;
 
 RunRequest logged(std::optional<PreviewRequest> preview = std::nullopt) {
   RunRequest request;
@@ -268,6 +269,51 @@ TEST(RunRequest, VerboseLinesAndTheirPrintingFailure) {
   request.folder = "books";
   EXPECT_EQ(run_request(again, request), 0);
   EXPECT_TRUE(again.output.starts_with("accredate: run in \"books\", date taken")) << again.output;
+}
+
+// A run that accounts for itself says how many records lie past the count and shows a
+// count that is not a plain number, learning the first from one look at the file's size:
+// those records are never read. A plain run does not even look.
+TEST(RunRequest, AccountSaysWhatLiesPastTheCount) {
+  struct Case {
+    const char* count;
+    std::size_t records;
+    std::string said;  // what the account adds to its counts
+  };
+  const std::vector<Case> cases = {
+      {"1", 1, ""},
+      {"1", 3, ", records past the count: 2"},
+      {"x5", 3, ", records past the count: 3, the count in ACCMST.DAT, \"x5\", reads as 0"},
+      {"-2", 0, ", the count in ACCMST.DAT, \"-2\", reads as 0"},
+  };
+  const std::string record = fixtures::record_for_day("05", 'a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    for (const bool accounted : {false, true}) {
+      FakePlatform fake;
+      fake.files["ACCMST.DAT"] = fixtures::master_file(c.count);
+      fake.files["ACCAUTO.DAT"] = std::string();
+      for (std::size_t i = 0; i < c.records; ++i) fake.files["ACCAUTO.DAT"] += record;
+      RunRequest request = accounted ? logged() : RunRequest{};
+      request.verbose = accounted;
+      EXPECT_EQ(run_request(fake, request), 0);
+      const std::size_t reads = static_cast<std::size_t>(std::ranges::count_if(
+          fake.calls, [](const auto& call) { return call.call == Call::read_at; }));
+      EXPECT_EQ(reads, std::min<std::size_t>(c.records, c.count == "1"s ? 1 : 0));
+      const std::size_t looks = static_cast<std::size_t>(std::ranges::count_if(
+          fake.calls, [](const auto& call) { return call.call == Call::file_size; }));
+      EXPECT_EQ(looks, accounted ? 1u : 0u);
+      if (!accounted) continue;
+      const std::string counts = c.count == "1"s ? "records in the pass: 1, changed: 1"
+                                                 : "records in the pass: 0, changed: 0";
+      EXPECT_TRUE(fake.output.find(counts) != std::string::npos) << fake.output;
+      EXPECT_TRUE(fake.output.ends_with("days not in their month: 0" + c.said + "\n"))
+          << fake.output;
+      EXPECT_TRUE(fake.files["run.log"].ends_with("days not in their month: 0" + c.said +
+                                                  "; exit status 0\n"))
+          << fake.files["run.log"];
+    }
+  }
 }
 
 }  // namespace

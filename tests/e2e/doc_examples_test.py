@@ -12,7 +12,8 @@ written for root. What is an example, by the block it is in:
 
 - a transcript (lines after `$ ` are commands, the lines below each its output on both
   streams): every command is run with /bin/sh, in order, and its output must be the one
-  shown; today is the first --as-of date of the block, else 2026-04-10;
+  shown (a placeholder folder, below, in the output is the folder's path from the root);
+  today is the first --as-of date of the block, else 2026-04-10;
 - a shell block (```sh, or a manual page block that calls accredate): run with /bin/sh,
   where it must end with status 0; a folder written /path/to/the/books or
   /path/to/the/data is the scratch folder's data;
@@ -226,6 +227,9 @@ class DocExamples(unittest.TestCase):
                 command, _, shown = step.partition("\n")
                 status, output = self.scratch.run(
                     self, ["/bin/sh", "-c", self.shell_text(command)], day)
+                # A placeholder folder in the output is the folder's path from the root.
+                for placeholder in PLACEHOLDERS:
+                    shown = shown.replace(placeholder, os.path.realpath(self.scratch.books))
                 self.assertEqual(output.rstrip("\n"), shown.rstrip("\n"),
                                  f"what `{command}` prints (status {status})")
         elif example.kind == "shell":

@@ -190,7 +190,9 @@ class JsonPreview(unittest.TestCase):
         # Today 2026-04-10; a day after the 10th is not yet due and goes to March.
         document = preview(self, folder, "--dry-run", "2026-04-10", expected_status=0)
         checked = preview(self, folder, "--check", "2026-04-10", expected_status=1)
-        self.assertEqual(checked, document, "a check prints the same document")
+        self.assertEqual(checked["summary"].pop("ran"), "check")
+        self.assertEqual(document["summary"].pop("ran"), "dry run")
+        self.assertEqual(checked, document, "a check prints the same document but for ran")
         self.assertEqual(folder.snapshot(), before, "a preview changes nothing")
 
         zeros24 = "\u0000" * 24
@@ -212,10 +214,13 @@ class JsonPreview(unittest.TestCase):
         self.assertEqual([r["amount"] for r in document["records"]],
                          ["  850.00", "  312.40", "  120.00", "   24.99", "    0.00",
                           "\u0000" * 8, "\u0000" * 8])
+        about = {"records_past_the_count": 0, "count_text": "7",
+                 "folder": os.path.realpath(folder.path), "date_taken": "2026-04-10",
+                 "format_version": 2}
         self.assertEqual(document["summary"], {
             "records_in_the_pass": 7, "would_change": 3, "would_be_added": 2,
             "days_not_in_their_month": 1, "earlier_than_held": 1, "skipping_months": 3,
-            "file_would_be_created": False})
+            "file_would_be_created": False, **about})
 
         # What the document says a run would do is what the run does.
         done = folder.run(self, [], today="2026-04-10")
@@ -239,7 +244,37 @@ class JsonPreview(unittest.TestCase):
         self.assertEqual(after_run["summary"], {
             "records_in_the_pass": 7, "would_change": 0, "would_be_added": 0,
             "days_not_in_their_month": 1, "earlier_than_held": 0, "skipping_months": 0,
-            "file_would_be_created": False})
+            "file_would_be_created": False, "ran": "check", **about})
+
+    def test_the_summary_names_what_ran_where_and_when_and_what_lies_past_the_count(self):
+        # A folder whose name needs escapes, and a damaged count: no record is in the pass,
+        # and the six in the file lie past it.
+        parent = Folder(self)
+        name = b'bo"o\\ks\x01\xe9'
+        os.mkdir(os.path.join(os.fsencode(parent.path), name))
+        folder = Folder(self)
+        folder.path = os.path.join(parent.path, os.fsdecode(name))
+        folder.write("ACCMST.DAT", master_file("x5"))
+        folder.write("ACCAUTO.DAT", b"".join(
+            entry(b"02-05-2025", b"%02d FEB 25" % n, b"ENTRY %d" % n) for n in range(1, 7)))
+        for mode, ran in (("--dry-run", "dry run"), ("--check", "check")):
+            with self.subTest(mode=mode):
+                done = folder.run(self, [mode, "--format=json", "--as-of", "2027-01-31"])
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                summary = json.loads(done.stdout.decode("ascii"))["summary"]
+                self.assertEqual(summary["records_in_the_pass"], 0)
+                self.assertEqual(summary["records_past_the_count"], 6)
+                self.assertEqual(summary["count_text"], "x5")
+                self.assertEqual(summary["ran"], ran)
+                self.assertEqual(bytes_of(summary["folder"]),
+                                 os.path.realpath(os.fsencode(folder.path)))
+                self.assertEqual(summary["date_taken"], "2027-01-31")
+                self.assertEqual(summary["format_version"], 2)
+                # Members are only added: those of the documents before the version stay.
+                self.assertEqual(list(summary)[:7], [
+                    "records_in_the_pass", "would_change", "would_be_added",
+                    "days_not_in_their_month", "earlier_than_held", "skipping_months",
+                    "file_would_be_created"])
 
     def test_a_missing_entry_file_would_be_created(self):
         for count, records in (("2", 2), ("0", 0)):

@@ -241,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                       R"(, entry_date_text "31 JAN 26" -> "31 FEB 26", would change, no such day)"
                       R"(, description "WEBSITE HOSTING")"},
             .summary = "records in the pass: 5, would change: 1, would be added: 0, "
-                       "days not in their month: 1, earlier than held: 0, skipping months: 0",
+                       "days not in their month: 1, earlier than held: 0, skipping months: 0, "
+                       "records past the count: 1",
             .check_status = 1},
         ListingCase{.name = "ExampleDataInApril",
                     .today = "2026-04-10",
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                               R"(, 1 month skipped, description "WEBSITE HOSTING")"},
                     .summary = "records in the pass: 5, would change: 5, would be added: 0, "
                                "days not in their month: 0, earlier than held: 0, "
-                               "skipping months: 1",
+                               "skipping months: 1, records past the count: 1",
                     .check_status = 1},
         ListingCase{.name = "RecordsBeyondTheEndOfTheFile",
                     .today = "2026-04-10",
@@ -295,6 +296,30 @@ INSTANTIATE_TEST_SUITE_P(
             .summary = "records in the pass: 2, would change: 1, would be added: 1, "
                        "days not in their month: 0, earlier than held: 0, skipping months: 1",
             .check_status = 1},
+        // A damaged count reads as 0: no record is in the pass, and the six in the file
+        // are said to lie past it, with the count as the file writes it.
+        ListingCase{.name = "DamagedCountShowsItsTextAndTheRecordsPastIt",
+                    .today = "2026-04-10",
+                    .master = master_file("x5"),
+                    .entries = days({"01", "02", "03", "04", "05", "06"}),
+                    .summary = "records in the pass: 0, would change: 0, would be added: 0, "
+                               "days not in their month: 0, earlier than held: 0, "
+                               "skipping months: 0, records past the count: 6, "
+                               R"(the count in ACCMST.DAT, "x5", reads as 0)",
+                    .check_status = 0},
+        // A count of 1.5 takes record 1; a short last record counts as one past it.
+        ListingCase{.name = "FractionalCountAndAShortRecordPastIt",
+                    .today = "2026-04-10",
+                    .master = master_file("1.5"),
+                    .entries = days({"05", "06"}) + entry("07", "ENTRY 3").substr(0, 10),
+                    .lines = {R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
+                              R"(, entry_date_text "05 FEB 25" -> "05 APR 26", would change)"
+                              R"(, 13 months skipped, description "ENTRY 1")"},
+                    .summary = "records in the pass: 1, would change: 1, would be added: 0, "
+                               "days not in their month: 0, earlier than held: 0, "
+                               "skipping months: 1, records past the count: 2, "
+                               R"(the count in ACCMST.DAT, "1.5", reads as 1)",
+                    .check_status = 1},
         // Days are compared as unsigned bytes: above 127 sorts after every digit (the
         // month before), a zero byte before them (this month).
         ListingCase{.name = "ZeroBytesAndBytesAbove127",
