@@ -114,6 +114,36 @@ TEST_F(PosixPlatformTest, CreatingMakesAnEmptyFileAndNeverTouchesAnExistingOne) 
   EXPECT_EQ(fs::file_size(path("NEW.DAT")), 4u);
 }
 
+// Asking whether a file could be created leaves no trace: no name, and the folder's
+// modification and status times as they were; a name that is taken, or a missing folder,
+// is the failure that creating would meet. The size of a file comes from its handle.
+TEST_F(PosixPlatformTest, CouldCreateLeavesNoTraceAndFileSizeIsTheHandles) {
+  fs::create_directory(path("SUB"));
+  fs::create_directory(path("TAKEN"));
+  struct stat before {};
+  ASSERT_EQ(::stat(path("SUB").c_str(), &before), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a new time would differ
+  EXPECT_EQ(platform_.could_create(path("SUB/NEW.DAT")), std::nullopt);
+  struct stat after {};
+  ASSERT_EQ(::stat(path("SUB").c_str(), &after), 0);
+  EXPECT_TRUE(fs::is_empty(path("SUB")));
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+
+  EXPECT_EQ(kind_of(platform_.could_create(path("TAKEN"))), system(SystemFailure::file_exists));
+  EXPECT_EQ(kind_of(platform_.could_create(path("GONE/NEW.DAT"))),
+            kind_of(platform_.create_new(path("GONE/NEW.DAT")).failure));
+
+  const Opened created = platform_.create_new(path("SUB/NEW.DAT"));
+  keep(created);
+  ASSERT_EQ(created.failure, std::nullopt);
+  EXPECT_EQ(platform_.file_size(created.handle), 0u);
+  const std::string bytes(130, 'x');
+  ASSERT_EQ(platform_.write_at(created.handle, 0, std::as_bytes(std::span(bytes))).count, 130u);
+  EXPECT_EQ(platform_.file_size(created.handle), 130u);
+}
+
 TEST_F(PosixPlatformTest, FifoOpensWithoutWaitingAndCannotBePositioned) {
   ASSERT_EQ(::mkfifo(path("PIPE").c_str(), 0666), 0);
   // Without a writer, an ordinary blocking open would wait here for ever.
