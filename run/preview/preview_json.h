@@ -13,7 +13,7 @@
 //    "days_not_in_their_month": 0, "earlier_than_held": 0, "skipping_months": 1,
 //    "file_would_be_created": false, "records_past_the_count": 0, "count_text": "1",
 //    "ran": "dry run", "folder": "/srv/books", "date_taken": "2026-04-10",
-//    "format_version": 2}}
+//    "format_version": 1}}
 //
 // (each record's object and the summary on one line). A record says what the text
 // listing's line says (preview_listing.h): "change" is "unchanged", "would change" or
@@ -24,8 +24,7 @@
 // writes it. What the document is about follows: "ran" ("dry run" or "check"), "folder"
 // (the folder's path, as the account names it: run/request/run_account.h), "date_taken"
 // (YYYY-MM-DD) and "format_version", kJsonFormatVersion. A version only grows, and only
-// with members added: every member keeps its name and meaning. (The documents made before
-// the version was given have none of the members from "records_past_the_count" on.)
+// with members added: every member keeps its name and meaning.
 //
 // Every field is a JSON string of the field's bytes, one character a byte: printable
 // ASCII (0x20 to 0x7E) as it is, except that " and \ are written \" and \\; every other
@@ -47,7 +46,7 @@ namespace accredate::run {
 // Bytes as a JSON string, with the escapes above.
 std::string json_string(std::string_view bytes);
 
-inline constexpr int kJsonFormatVersion = 2;
+inline constexpr int kJsonFormatVersion = 1;
 
 // What a document is about: the preview that made it, the folder and the date taken.
 struct JsonAbout {

@@ -216,7 +216,7 @@ class JsonPreview(unittest.TestCase):
                           "\u0000" * 8, "\u0000" * 8])
         about = {"records_past_the_count": 0, "count_text": "7",
                  "folder": os.path.realpath(folder.path), "date_taken": "2026-04-10",
-                 "format_version": 2}
+                 "format_version": 1}
         self.assertEqual(document["summary"], {
             "records_in_the_pass": 7, "would_change": 3, "would_be_added": 2,
             "days_not_in_their_month": 1, "earlier_than_held": 1, "skipping_months": 3,
@@ -249,11 +249,10 @@ class JsonPreview(unittest.TestCase):
     def test_the_summary_names_what_ran_where_and_when_and_what_lies_past_the_count(self):
         # A folder whose name needs escapes, and a damaged count: no record is in the pass,
         # and the six in the file lie past it.
-        parent = Folder(self)
+        folder = Folder(self)  # removed with the folder made in it
         name = b'bo"o\\ks\x01\xe9'
-        os.mkdir(os.path.join(os.fsencode(parent.path), name))
-        folder = Folder(self)
-        folder.path = os.path.join(parent.path, os.fsdecode(name))
+        os.mkdir(os.path.join(os.fsencode(folder.path), name))
+        folder.path = os.path.join(folder.path, os.fsdecode(name))
         folder.write("ACCMST.DAT", master_file("x5"))
         folder.write("ACCAUTO.DAT", b"".join(
             entry(b"02-05-2025", b"%02d FEB 25" % n, b"ENTRY %d" % n) for n in range(1, 7)))
@@ -269,8 +268,8 @@ class JsonPreview(unittest.TestCase):
                 self.assertEqual(bytes_of(summary["folder"]),
                                  os.path.realpath(os.fsencode(folder.path)))
                 self.assertEqual(summary["date_taken"], "2027-01-31")
-                self.assertEqual(summary["format_version"], 2)
-                # Members are only added: those of the documents before the version stay.
+                self.assertEqual(summary["format_version"], 1)
+                # The members of the summary before these are still the first, in their order.
                 self.assertEqual(list(summary)[:7], [
                     "records_in_the_pass", "would_change", "would_be_added",
                     "days_not_in_their_month", "earlier_than_held", "skipping_months",
