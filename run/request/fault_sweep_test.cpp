@@ -361,48 +361,61 @@ bool entries_not_found_once(const Inject& inject, const Hit& hit) {
          means_not_found(inject.failure) && inject.persistence == Persistence::once;
 }
 
+// After ACCAUTO.DAT was answered "not found" once: `creating` (the call that makes it, or
+// asks whether it could be made) comes next, and then, when the file was there after all,
+// opening it again.
+void expect_made_or_opened(const Fixture& fixture, const Trial& trial, const Hit& hit,
+                           Call creating) {
+  std::vector<Call> after = calls_after(trial, hit, "ACCAUTO.DAT");
+  after.resize(2, Call::today);  // not a file service: no such call
+  EXPECT_EQ(after[0], creating);
+  EXPECT_EQ(after[1] == Call::open_existing, fixture.entries.has_value());
+}
+
+// The error a trial ends with: its failure's, except that `creating` (the call that makes
+// ACCAUTO.DAT, or asks whether it could be made) answered "it exists" once opens the file
+// instead, and finds none there.
+int error_of_trial(const Inject& inject, const Hit& hit, Call creating) {
+  const bool exists_but_missing = hit.call->call == creating &&
+                                  inject.failure.is(platform::SystemFailure::file_exists) &&
+                                  inject.persistence == Persistence::once;
+  return exists_but_missing ? int{error::file_not_found} : files::error_number_for(inject.failure);
+}
+
 TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
   std::set<std::string> failed_sites;
-  const std::size_t trials = sweep(
-      Swept::run,
-      [&](const Fixture& fixture, const Trial& clean, const Trial& trial, const Inject& inject,
-          const Hit& hit) -> Ending {
-        const std::string& finished = *clean.entries;
-        // A file that was there stays; one the run created stays too.
-        EXPECT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
+  const std::size_t trials =
+      sweep(Swept::run,
+            [&](const Fixture& fixture, const Trial& clean, const Trial& trial,
+                const Inject& inject, const Hit& hit) -> Ending {
+              const std::string& finished = *clean.entries;
+              // A file that was there stays; one the run created stays too.
+              EXPECT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
 
-        if (entries_not_found_once(inject, hit)) {
-          // The file is created; one that was there after all (as when another run has just
-          // made it) fails the create, and is opened instead.
-          std::vector<Call> after = calls_after(trial, hit, "ACCAUTO.DAT");
-          after.resize(2, Call::today);  // not a file service: no such call
-          EXPECT_EQ(after[0], Call::create_new);
-          EXPECT_EQ(after[1] == Call::open_existing, fixture.entries.has_value());
-          EXPECT_EQ(trial.entries, finished);
-          return {0, std::nullopt};
-        }
+              if (entries_not_found_once(inject, hit)) {
+                // The file is created; one that was there after all (as when another run has just
+                // made it) fails the create, and is opened instead.
+                expect_made_or_opened(fixture, trial, hit, Call::create_new);
+                EXPECT_EQ(trial.entries, finished);
+                return {0, std::nullopt};
+              }
 
-        // A create answered "it exists" once opens the file instead, and finds none there.
-        const bool exists_but_missing = hit.call->call == Call::create_new &&
-                                        inject.failure.is(platform::SystemFailure::file_exists) &&
-                                        inject.persistence == Persistence::once;
-        const int expected = exists_but_missing ? int{error::file_not_found}
-                                                : files::error_number_for(inject.failure);
-        const rt::Site site = site_of(*hit.call, hit.first_block);
-        failed_sites.insert(std::to_string(rt::site_number(site)));
-        EXPECT_TRUE(catalogue_lists(expected, site));
+              const int expected = error_of_trial(inject, hit, Call::create_new);
+              const rt::Site site = site_of(*hit.call, hit.first_block);
+              failed_sites.insert(std::to_string(rt::site_number(site)));
+              EXPECT_TRUE(catalogue_lists(expected, site));
 
-        std::size_t done = 0;  // records the run had finished
-        if (hit.call->call == Call::read_at || hit.call->call == Call::write_at) {
-          done = hit.call->offset / fixtures::kRecordLength;
-        } else if (site == rt::Site::close_entry_file) {
-          done = records_of(finished).size();
-        }
-        if (trial.entries) {
-          EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
-        }
-        return {expected, site};
-      });
+              std::size_t done = 0;  // records the run had finished
+              if (hit.call->call == Call::read_at || hit.call->call == Call::write_at) {
+                done = hit.call->offset / fixtures::kRecordLength;
+              } else if (site == rt::Site::close_entry_file) {
+                done = records_of(finished).size();
+              }
+              if (trial.entries) {
+                EXPECT_EQ(*trial.entries, after_records(fixture, finished, done));
+              }
+              return {expected, site};
+            });
   std::printf("fault sweep: %zu trials, %zu kinds of failure, sites failed:", trials,
               every_failure_kind().size());
   for (const std::string& site : failed_sites) std::printf(" %s", site.c_str());
@@ -429,21 +442,12 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsAPreviewCleanlyAndChangesNothing) {
           // whether the file could be created, which finds it there when it is (as when
           // another run has just made it), and opens it again, as a run does.
           if (entries_not_found_once(inject, hit)) {
-            std::vector<Call> after = calls_after(trial, hit, "ACCAUTO.DAT");
-            after.resize(2, Call::today);  // not a file service: no such call
-            EXPECT_EQ(after[0], Call::could_create);
-            EXPECT_EQ(after[1] == Call::open_existing, fixture.entries.has_value());
+            expect_made_or_opened(fixture, trial, hit, Call::could_create);
             EXPECT_EQ(trial.output, listing);
             return {0, std::nullopt};
           }
 
-          // An answer "it exists" once opens the file instead, and finds none there, as for
-          // a run's create.
-          const bool exists_but_missing = hit.call->call == Call::could_create &&
-                                          inject.failure.is(platform::SystemFailure::file_exists) &&
-                                          inject.persistence == Persistence::once;
-          const int expected = exists_but_missing ? int{error::file_not_found}
-                                                  : files::error_number_for(inject.failure);
+          const int expected = error_of_trial(inject, hit, Call::could_create);
           const rt::Site site = site_of(*hit.call, hit.first_block);
           failed_sites.insert(std::to_string(rt::site_number(site)));
           EXPECT_TRUE(catalogue_lists(expected, site));
