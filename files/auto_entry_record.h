@@ -12,8 +12,8 @@
 //                                     entry's day of the month
 //   field_4                23      2  carried through unchanged
 //   field_5                25      3  carried through unchanged
-//   field_6                28     24  carried through unchanged
-//   field_7                52      8  carried through unchanged
+//   description            28     24  carried through unchanged
+//   amount                 52      8  carried through unchanged
 //
 // Within the two date fields, as bytes (nothing checks that they are digits):
 //
@@ -58,8 +58,8 @@ struct AutoEntryRecord {
     entry_date_text,
     field_4,
     field_5,
-    field_6,
-    field_7,
+    description,
+    amount,
   };
   static constexpr std::size_t kFieldCount = 7;
 

@@ -649,9 +649,10 @@ TEST(RecordTransferTest, AssignWholeFieldFillsTheFieldAndNothingElse) {
       {AutoEntryRecord::entry_date, assign_field<AutoEntryRecord::entry_date>, "1234567890"},
       {AutoEntryRecord::entry_date, assign_field<AutoEntryRecord::entry_date>, "04-10-2026"},
       {AutoEntryRecord::field_2, assign_field<AutoEntryRecord::field_2>, "    "},
-      {AutoEntryRecord::field_7, assign_field<AutoEntryRecord::field_7>,
+      {AutoEntryRecord::amount, assign_field<AutoEntryRecord::amount>,
        std::string("\0\x1A      ", 8)},
-      {AutoEntryRecord::field_6, assign_field<AutoEntryRecord::field_6>, std::string(24, 'x')},
+      {AutoEntryRecord::description, assign_field<AutoEntryRecord::description>,
+       std::string(24, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.field_after));

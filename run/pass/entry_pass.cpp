@@ -72,7 +72,7 @@ EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels
   const std::vector<files::BoundField> fields = files::bind_record_fields(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
   return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text],
-          fields[AutoEntryRecord::field_6], fields[AutoEntryRecord::field_7]};
+          fields[AutoEntryRecord::description], fields[AutoEntryRecord::amount]};
 }
 
 // The channel refuses a record whose end passes 2^32 (63) when the pass reads it. For

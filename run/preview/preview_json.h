@@ -15,9 +15,9 @@
 //
 // (each record's object and the summary on one line). A record says what the text
 // listing's line says (preview_listing.h): "change" is "unchanged", "would change" or
-// "would be added"; "months_skipped" is 0 without that warning; "description" is field_6
-// without its trailing blanks, "amount" field_7 as it stands. "file_would_be_created" says
-// whether a run would create ACCAUTO.DAT.
+// "would be added"; "months_skipped" is 0 without that warning; "description" is the
+// description field without its trailing blanks, "amount" the amount field as it stands.
+// "file_would_be_created" says whether a run would create ACCAUTO.DAT.
 //
 // Every field is a JSON string of the field's bytes, one character a byte: printable
 // ASCII (0x20 to 0x7E) as it is, except that " and \ are written \" and \\; every other
