@@ -32,12 +32,6 @@ struct TextChannelState {
   std::size_t position = 0;    // 0 to 128: the next byte to read from `block`
 };
 
-// A view onto a stretch of a record buffer.
-struct FieldView {
-  std::size_t offset = 0;
-  std::size_t width = 0;
-};
-
 // What an open record channel keeps: the record buffer (the fields bound to it are views
 // that their holders keep) and what has been done with the file.
 struct RecordChannelState {

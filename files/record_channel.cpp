@@ -92,7 +92,7 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry
   std::size_t offset = 0;
   for (const std::size_t width : widths) {
     if (width > length - offset) rt::raise_run_error(runtime, error::fields_too_long);
-    bound.push_back({number, FieldView{offset, width}});
+    bound.push_back({number, ByteStretch{offset, width}});
     offset += width;
   }
   return bound;
@@ -127,8 +127,8 @@ void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
 }
 
 std::string_view field_bytes(const RecordChannelView& channel, const BoundField& field) {
-  return {reinterpret_cast<const char*>(channel.buffer.data()) + field.view.offset,
-          field.view.width};
+  return {reinterpret_cast<const char*>(channel.buffer.data()) + field.bytes.offset,
+          field.bytes.width};
 }
 
 }  // namespace accredate::files

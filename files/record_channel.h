@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/byte_stretch.h"
 #include "files/channel_registry.h"
 #include "rt/number.h"
 #include "rt/runtime.h"
@@ -31,7 +32,7 @@ namespace accredate::files {
 // with every read of a record and every assignment into the buffer.
 struct BoundField {
   std::int16_t channel;
-  FieldView view;
+  ByteStretch bytes;  // its bytes within the record buffer
 };
 
 // How a record channel uses its file.
@@ -103,8 +104,8 @@ std::string_view field_bytes(const RecordChannelView& channel, const BoundField&
 template <std::size_t kWidth>
 void assign_whole_field(const RecordChannelView& channel, const BoundField& field,
                         const std::array<char, kWidth>& bytes) {
-  assert(field.view.width == kWidth);
-  std::memcpy(channel.buffer.data() + field.view.offset, bytes.data(), kWidth);
+  assert(field.bytes.width == kWidth);
+  std::memcpy(channel.buffer.data() + field.bytes.offset, bytes.data(), kWidth);
 }
 
 }  // namespace accredate::files

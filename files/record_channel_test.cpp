@@ -398,8 +398,8 @@ TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fields[i].channel, kChannel);
-    EXPECT_EQ(fields[i].view.offset, AutoEntryRecord::kOffsets[i]);
-    EXPECT_EQ(fields[i].view.width, AutoEntryRecord::kWidths[i]);
+    EXPECT_EQ(fields[i].bytes.offset, AutoEntryRecord::kOffsets[i]);
+    EXPECT_EQ(fields[i].bytes.width, AutoEntryRecord::kWidths[i]);
   }
   EXPECT_EQ(run.fake.file_calls(), calls) << "binding reads nothing";
   EXPECT_EQ(shown(channel, fields), sample_record(2)) << "nor changes the buffer";
@@ -438,7 +438,7 @@ TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
   const std::vector<BoundField> second =
       bind_record_fields(run.runtime, run.channels, kChannel, whole);
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_EQ(second[0].view.offset, 0u);
+  EXPECT_EQ(second[0].bytes.offset, 0u);
   run.read(1);
   EXPECT_EQ(field_bytes(*run.channel, second[0]), sample_record(1));
   EXPECT_EQ(run.shown(first), sample_record(1)) << "the first binding stays";
