@@ -43,8 +43,8 @@ struct RecordChannelState {
 };
 
 // An open channel as the registry owns it: its file, its state and its buffer's room.
-// It is closed through channel_close.h; what the pass holds on to is a view of it
-// (RecordChannelView).
+// It is closed through channel_close.h; what the pass holds on to is a handle on
+// it (RecordChannelHandle).
 struct FileChannel {
   std::int16_t number = 0;
   platform::FileHandle file;
@@ -88,8 +88,8 @@ class ChannelRegistry {
 
  private:
   // A list, not a vector: a channel stays where it is while others are opened and closed,
-  // so the references and views that the pass holds into one channel (a
-  // RecordChannelView, a text channel's state) outlive every other channel's opening and
+  // so the references and handles that the pass holds into one channel (a
+  // RecordChannelHandle, a text channel's state) outlive every other channel's opening and
   // closing.
   std::list<FileChannel> channels_;
 };

@@ -45,7 +45,7 @@ constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
 constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
 
 // The record as its bound fields show it, one after the other.
-std::string shown(const RecordChannelView& channel, const std::vector<BoundField>& fields) {
+std::string shown(const RecordChannelHandle& channel, const std::vector<BoundField>& fields) {
   std::string bytes;
   for (const BoundField& f : fields) bytes += field_bytes(channel, f);
   return bytes;
@@ -82,7 +82,7 @@ struct FakeRun {
   FakePlatform fake;
   rt::Runtime runtime;
   ChannelRegistry channels;
-  std::optional<RecordChannelView> channel;  // ACCAUTO.DAT, once open_entry_file has opened it
+  std::optional<RecordChannelHandle> channel;  // ACCAUTO.DAT, once open_entry_file has opened it
 };
 
 // --- Opening -------------------------------------------------------------------------
@@ -138,7 +138,7 @@ TEST(RecordChannelOpenTest, CreateThatFindsTheFileThereOpensItInstead) {
     } else {
       run.fake.fail_next(Call::create_new, exists, row.persistence);
     }
-    std::optional<RecordChannelView> opened;
+    std::optional<RecordChannelHandle> opened;
     const auto error = error_of([&] {
       opened.emplace(open_record_channel(run.runtime, run.channels, kChannel,
                                          AutoEntryRecord::kFileName, kLength));
@@ -174,7 +174,7 @@ TEST(RecordChannelReadOnlyTest, ExistingFileIsReadWithTheCountItHolds) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2) + sample_record(3).substr(0, 10);
   run.fake.read_only.insert("ACCAUTO.DAT");  // a file nobody may write is fine to read
-  const RecordChannelView channel = open_record_channel(
+  const RecordChannelHandle channel = open_record_channel(
       run.runtime, run.channels, kChannel, "accauto.dat", kLength, RecordOpening::read_only);
   const auto fields =
       bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
@@ -387,7 +387,7 @@ TEST(RecordChannelOpenTest, AFailureThatSaysNotFoundCreatesTheFile) {
 TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2);
-  const RecordChannelView channel =
+  const RecordChannelHandle channel =
       open_record_channel(run.runtime, run.channels, kChannel, "ACCAUTO.DAT", kLength);
   read_record(run.runtime, channel, 2);
   const std::size_t calls = run.fake.file_calls();
@@ -583,7 +583,7 @@ TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
     FakeRun run;
-    const RecordChannelView channel =
+    const RecordChannelHandle channel =
         open_record_channel(run.runtime, run.channels, 1, "F.DAT", c.length);
     EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, c.number); }), c.error);
   }
@@ -636,7 +636,7 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
 
 TEST(RecordTransferTest, AssignWholeFieldFillsTheFieldAndNothingElse) {
   using Assign =
-      void (*)(const RecordChannelView&, const std::vector<BoundField>&, std::string_view);
+      void (*)(const RecordChannelHandle&, const std::vector<BoundField>&, std::string_view);
   struct Case {
     AutoEntryRecord::Field field;
     Assign assign;  // fixtures::assign_field of that field

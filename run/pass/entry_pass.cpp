@@ -44,7 +44,7 @@ static_assert(sizeof(EntryDateBytes::entry_date_text) ==
 // ACCAUTO.DAT as the pass uses it: its channel, the two fields that it rewrites, and the
 // two that a handler is shown as they are.
 struct EntryFile {
-  files::RecordChannelView channel;
+  files::RecordChannelHandle channel;
   files::BoundField entry_date;
   files::BoundField entry_date_text;
   files::BoundField description;
@@ -65,7 +65,7 @@ EntryDateBytes dates_in(const EntryFile& file) {
 EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels,
                           files::RecordOpening opening) {
   runtime.mark_site(Site::open_entry_file);
-  const files::RecordChannelView channel = files::open_record_channel(
+  const files::RecordChannelHandle channel = files::open_record_channel(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
       AutoEntryRecord::kRecordLength, opening);
   runtime.mark_site(Site::bind_entry_fields);
