@@ -29,7 +29,7 @@ float read_auto_entry_count(rt::Runtime& runtime, files::ChannelRegistry& channe
   runtime.mark_site(Site::read_master_values);
   const float count =
       files::read_master_values(runtime, channels, MasterFile::kChannel).auto_entry_count;
-  rt::check_faults(runtime, Site::read_master_values_end);
+  rt::end_step_checking_faults(runtime, Site::read_master_values_end);
   runtime.mark_site(Site::close_master_file);
   files::close_channel(runtime, channels, MasterFile::kChannel);
   return count;
