@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "rt/runtime.h"
-#include "run/pass/entry_period.h"
+#include "run/pass/pass_stamps.h"
 
 namespace accredate::run {
 
