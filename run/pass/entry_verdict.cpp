@@ -60,13 +60,13 @@ EntryVerdict verdict_of(const StampedEntry& entry) {
           held_date_warnings(entry.before.date(), entry.after.date())};
 }
 
-void PreviewTally::count(const EntryVerdict& verdict) {
+void PassTally::count(const EntryVerdict& verdict) {
   count(verdict.change, verdict.no_such_day);
   if (verdict.held.earlier) ++counts_.earlier_than_held;
   if (verdict.held.months_skipped > 0) ++counts_.skipping_months;
 }
 
-std::string counts_text(const PreviewCounts& counts, CountWords words) {
+std::string counts_text(const PassCounts& counts, CountWords words) {
   const bool preview = words == CountWords::preview;
   std::string text = "records in the pass: " + std::to_string(counts.records) +
                      (preview ? ", would change: " : ", changed: ") +
@@ -80,7 +80,7 @@ std::string counts_text(const PreviewCounts& counts, CountWords words) {
          ", skipping months: " + std::to_string(counts.skipping_months);
 }
 
-std::string PreviewTally::summary_line() const {
+std::string PassTally::summary_line() const {
   return counts_text(counts_, CountWords::preview) + "\n";
 }
 

@@ -46,7 +46,7 @@ class JsonListing {
   std::string_view record(const StampedEntry& entry, const EntryVerdict& verdict);
   // The bytes that end the document (and begin it when there was no record): the summary
   // of `counts`, with the document's closing brace and a line break.
-  std::string end(const PreviewCounts& counts) const;
+  std::string end(const PassCounts& counts) const;
 
  private:
   bool begun_ = false;
