@@ -23,7 +23,7 @@ crlf=$'\r\n'
 } > ACCMST.DAT
 
 # One record: entry_date (10) MM-DD-YYYY, field_2 (4), entry_date_text (9) DD MON YY,
-# field_4 (2), field_5 (3), field_6 (24) description, field_7 (8) amount.
+# field_4 (2), field_5 (3), description (24), amount (8).
 record() {
   printf '%-10.10s%-4.4s%-9.9s%-2.2s%-3.3s%-24.24s%8.8s' "$@"
 }

@@ -12,8 +12,8 @@
 //                                     entry's day of the month
 //   field_4                23      2  carried through unchanged
 //   field_5                25      3  carried through unchanged
-//   field_6                28     24  carried through unchanged
-//   field_7                52      8  carried through unchanged
+//   description            28     24  carried through unchanged
+//   amount                 52      8  carried through unchanged
 //
 // Within the two date fields, as bytes (nothing checks that they are digits):
 //
@@ -31,18 +31,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/byte_stretch.h"
+
 namespace accredate::files {
-
-// A stretch of bytes within a field: where it begins in the field, and its width.
-struct FieldPiece {
-  std::size_t offset;
-  std::size_t width;
-
-  // The piece of `field`, which holds a whole field's bytes (at least offset + width).
-  constexpr std::string_view of(std::string_view field) const {
-    return {field.data() + offset, width};
-  }
-};
 
 struct AutoEntryRecord {
   // The channel the file is opened on, its name and its record length.
@@ -58,8 +49,8 @@ struct AutoEntryRecord {
     entry_date_text,
     field_4,
     field_5,
-    field_6,
-    field_7,
+    description,
+    amount,
   };
   static constexpr std::size_t kFieldCount = 7;
 
@@ -67,11 +58,11 @@ struct AutoEntryRecord {
   static constexpr std::array<std::size_t, kFieldCount> kOffsets{0, 10, 14, 23, 25, 28, 52};
 
   // The pieces of entry_date (MM-DD-YYYY).
-  static constexpr FieldPiece kDateMonth{0, 2};
-  static constexpr FieldPiece kDateDay{3, 2};
-  static constexpr FieldPiece kDateYear{6, 4};
+  static constexpr ByteStretch kDateMonth{0, 2};
+  static constexpr ByteStretch kDateDay{3, 2};
+  static constexpr ByteStretch kDateYear{6, 4};
   // The entry's day of the month, at the start of entry_date_text (DD MON YY).
-  static constexpr FieldPiece kEntryDay{0, 2};
+  static constexpr ByteStretch kEntryDay{0, 2};
 };
 
 namespace auto_entry_record_detail {
@@ -87,7 +78,7 @@ constexpr bool fields_cover_record() {
 }
 static_assert(fields_cover_record());
 
-constexpr bool piece_fits(FieldPiece piece, AutoEntryRecord::Field field) {
+constexpr bool piece_fits(ByteStretch piece, AutoEntryRecord::Field field) {
   return piece.offset + piece.width <= AutoEntryRecord::kWidths[field];
 }
 static_assert(piece_fits(AutoEntryRecord::kDateMonth, AutoEntryRecord::entry_date));

@@ -9,8 +9,8 @@ namespace {
 
 // Closes one channel's file and removes the channel, whatever fails on the way; returns
 // the first failure.
-std::optional<platform::Failure> shut(rt::Runtime& runtime, ChannelRegistry& channels,
-                                      FileChannel& channel) {
+std::optional<platform::Failure> close_and_remove(rt::Runtime& runtime, ChannelRegistry& channels,
+                                                  FileChannel& channel) {
   platform::Platform& platform = runtime.platform();
   std::optional<platform::Failure> failure;
   const auto* record = std::get_if<RecordChannelState>(&channel.state);
@@ -27,13 +27,14 @@ std::optional<platform::Failure> shut(rt::Runtime& runtime, ChannelRegistry& cha
 void close_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number) {
   FileChannel* channel = channels.find(number);
   if (channel == nullptr) return;
-  if (auto failure = shut(runtime, channels, *channel)) raise_failure(runtime, *failure);
+  if (auto failure = close_and_remove(runtime, channels, *channel))
+    raise_failure(runtime, *failure);
 }
 
 void close_all_channels(rt::Runtime& runtime, ChannelRegistry& channels) {
   std::optional<platform::Failure> first;
   while (FileChannel* channel = channels.first()) {
-    auto failure = shut(runtime, channels, *channel);
+    auto failure = close_and_remove(runtime, channels, *channel);
     if (failure && !first) first = failure;
   }
   if (first) raise_failure(runtime, *first);
@@ -41,7 +42,7 @@ void close_all_channels(rt::Runtime& runtime, ChannelRegistry& channels) {
 
 void close_all_ignoring_failures(rt::Runtime& runtime, ChannelRegistry& channels) noexcept {
   while (FileChannel* channel = channels.first()) {
-    shut(runtime, channels, *channel);
+    close_and_remove(runtime, channels, *channel);
   }
 }
 

@@ -32,12 +32,6 @@ struct TextChannelState {
   std::size_t position = 0;    // 0 to 128: the next byte to read from `block`
 };
 
-// A view onto a stretch of a record buffer.
-struct FieldView {
-  std::size_t offset = 0;
-  std::size_t width = 0;
-};
-
 // What an open record channel keeps: the record buffer (the fields bound to it are views
 // that their holders keep) and what has been done with the file.
 struct RecordChannelState {
@@ -49,8 +43,8 @@ struct RecordChannelState {
 };
 
 // An open channel as the registry owns it: its file, its state and its buffer's room.
-// It is closed through channel_close.h; what the pass holds on to is a view of it
-// (RecordChannelView).
+// It is closed through channel_close.h; what the pass holds on to is a handle on
+// it (RecordChannelHandle).
 struct FileChannel {
   std::int16_t number = 0;
   platform::FileHandle file;
@@ -94,8 +88,8 @@ class ChannelRegistry {
 
  private:
   // A list, not a vector: a channel stays where it is while others are opened and closed,
-  // so the references and views that the pass holds into one channel (a
-  // RecordChannelView, a text channel's state) outlive every other channel's opening and
+  // so the references and handles that the pass holds into one channel (a
+  // RecordChannelHandle, a text channel's state) outlive every other channel's opening and
   // closing.
   std::list<FileChannel> channels_;
 };

@@ -17,13 +17,13 @@ constexpr std::int16_t kLongestRecord = 32735;
 constexpr std::uint64_t kPositions = std::uint64_t{1} << 32;  // records must end below 2^32
 
 // The open record channel `number`, or error 54.
-RecordChannelView record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
-                                 std::int16_t number) {
-  return RecordChannelView(channel_of_kind<RecordChannelState>(runtime, channels, number));
+RecordChannelHandle record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
+                                   std::int16_t number) {
+  return RecordChannelHandle(channel_of_kind<RecordChannelState>(runtime, channels, number));
 }
 
 // The byte offset of record `record_number` of the channel, or error 63.
-std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannelView& channel,
+std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannelHandle& channel,
                             std::int32_t record_number) {
   if (record_number <= 0 || record_number > channel.last_record) {
     rt::raise_run_error(runtime, error::bad_record_number);
@@ -33,7 +33,7 @@ std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannelView& chann
 
 }  // namespace
 
-RecordChannelView::RecordChannelView(FileChannel& channel)
+RecordChannelHandle::RecordChannelHandle(FileChannel& channel)
     : state(std::get<RecordChannelState>(channel.state)),
       file(channel.file),
       buffer(state.buffer),
@@ -41,9 +41,9 @@ RecordChannelView::RecordChannelView(FileChannel& channel)
       last_record(static_cast<std::int32_t>(std::min<std::uint64_t>(
           (kPositions - 1) / buffer.size(), std::numeric_limits<std::int32_t>::max()))) {}
 
-RecordChannelView open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
-                                      std::int16_t number, std::string_view name,
-                                      std::int16_t record_length, RecordOpening opening) {
+RecordChannelHandle open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
+                                        std::int16_t number, std::string_view name,
+                                        std::int16_t record_length, RecordOpening opening) {
   if (name.empty()) rt::raise_run_error(runtime, error::empty_file_name);
   const std::string path = name_in_capitals(name);
   if (record_length < 1 || record_length > kLongestRecord) {
@@ -78,7 +78,7 @@ RecordChannelView open_record_channel(rt::Runtime& runtime, ChannelRegistry& cha
   record.buffer.assign(length, std::byte{0});
   FileChannel& channel =
       channels.add(FileChannel{number, opened.handle, std::move(record), std::move(room)});
-  return RecordChannelView(channel);
+  return RecordChannelHandle(channel);
 }
 
 std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry& channels,
@@ -91,13 +91,13 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry
   std::size_t offset = 0;
   for (const std::size_t width : widths) {
     if (width > length - offset) rt::raise_run_error(runtime, error::fields_too_long);
-    bound.push_back({number, FieldView{offset, width}});
+    bound.push_back({number, ByteStretch{offset, width}});
     offset += width;
   }
   return bound;
 }
 
-std::size_t read_record(rt::Runtime& runtime, const RecordChannelView& channel,
+std::size_t read_record(rt::Runtime& runtime, const RecordChannelHandle& channel,
                         std::int32_t record_number) {
   const std::span<std::byte> buffer = channel.buffer;
   const std::uint64_t offset = record_offset(runtime, channel, record_number);
@@ -110,7 +110,7 @@ std::size_t read_record(rt::Runtime& runtime, const RecordChannelView& channel,
   return read.count;
 }
 
-void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
+void write_record(rt::Runtime& runtime, const RecordChannelHandle& channel,
                   std::int32_t record_number) {
   const std::span<const std::byte> buffer = channel.buffer;
   const std::uint64_t offset = record_offset(runtime, channel, record_number);
@@ -126,7 +126,7 @@ void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
 }
 
 std::optional<std::uint64_t> records_in_file(rt::Runtime& runtime,
-                                             const RecordChannelView& channel) {
+                                             const RecordChannelHandle& channel) {
   if (channel.state.file_missing) return 0;
   const std::optional<std::uint64_t> size = runtime.platform().file_size(channel.file);
   if (!size) return std::nullopt;
@@ -134,9 +134,9 @@ std::optional<std::uint64_t> records_in_file(rt::Runtime& runtime,
   return (*size + length - 1) / length;
 }
 
-std::string_view field_bytes(const RecordChannelView& channel, const BoundField& field) {
-  return {reinterpret_cast<const char*>(channel.buffer.data()) + field.view.offset,
-          field.view.width};
+std::string_view field_bytes(const RecordChannelHandle& channel, const BoundField& field) {
+  return {reinterpret_cast<const char*>(channel.buffer.data()) + field.bytes.offset,
+          field.bytes.width};
 }
 
 }  // namespace accredate::files

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/byte_stretch.h"
 #include "files/channel_registry.h"
 #include "rt/number.h"
 #include "rt/runtime.h"
@@ -32,7 +33,7 @@ namespace accredate::files {
 // with every read of a record and every assignment into the buffer.
 struct BoundField {
   std::int16_t channel;
-  FieldView view;
+  ByteStretch bytes;  // its bytes within the record buffer
 };
 
 // How a record channel uses its file.
@@ -45,11 +46,12 @@ enum class RecordOpening : std::uint8_t {
   trial,
 };
 
-// A view of an open record channel, found once: what a pass over its records reads and
-// writes through, without looking the channel up for every record. It owns nothing (the
-// registry's FileChannel does) and is valid until the channel is closed.
-struct RecordChannelView {
-  explicit RecordChannelView(FileChannel& channel);  // `channel` is a record channel
+// A handle on an open record channel, found once: what a pass over its records reads and
+// writes through, without looking the channel up for every record. Reads and writes
+// through it change the channel's buffer and state; it owns neither (the registry's
+// FileChannel does) and is valid until the channel is closed.
+struct RecordChannelHandle {
+  explicit RecordChannelHandle(FileChannel& channel);  // `channel` is a record channel
 
   RecordChannelState& state;
   platform::FileHandle file;
@@ -69,10 +71,10 @@ struct RecordChannelView {
 // failure to create (or the answer that creating would fail), ends the run with its
 // error, the buffer's room given back and nothing registered. The file's contents are not read.
 // Returns the channel opened.
-RecordChannelView open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
-                                      std::int16_t number, std::string_view name,
-                                      std::int16_t record_length,
-                                      RecordOpening opening = RecordOpening::update);
+RecordChannelHandle open_record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
+                                        std::int16_t number, std::string_view name,
+                                        std::int16_t record_length,
+                                        RecordOpening opening = RecordOpening::update);
 
 // Binds consecutive stretches of channel `number`'s record buffer, of the given widths
 // and starting from its first byte, and returns them in order. Error 54 when the channel
@@ -86,35 +88,35 @@ std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry
 // many of its bytes the file holds (the record length for a record wholly inside the
 // file). The part of the record beyond the end of the file reads as zero bytes and the
 // file is not changed. Error 63 for the record number.
-std::size_t read_record(rt::Runtime& runtime, const RecordChannelView& channel,
+std::size_t read_record(rt::Runtime& runtime, const RecordChannelHandle& channel,
                         std::int32_t record_number);
 
 // Writes the whole buffer as record `record_number`, extending the file when the record
 // ends beyond it; the buffer is not changed. Error 63 for the record number; 75 (access
 // denied) when the channel was opened for a trial; 61 when fewer bytes than the record
 // length were stored without a failure (a full medium or a file-size limit).
-void write_record(rt::Runtime& runtime, const RecordChannelView& channel,
+void write_record(rt::Runtime& runtime, const RecordChannelHandle& channel,
                   std::int32_t record_number);
 
 // How many records the file of `channel` holds now, a short last one counted, found from
 // the file's size with one question to the host and no read; 0 for a channel without a
 // file, none when the host cannot tell the size.
 std::optional<std::uint64_t> records_in_file(rt::Runtime& runtime,
-                                             const RecordChannelView& channel);
+                                             const RecordChannelHandle& channel);
 
 // The bytes of a field bound to `channel`, as its buffer holds them now; valid until the
 // next read of a record, assignment into the buffer or closing of the channel.
-std::string_view field_bytes(const RecordChannelView& channel, const BoundField& field);
+std::string_view field_bytes(const RecordChannelHandle& channel, const BoundField& field);
 
 // Stores `bytes` into a field bound to `channel` that is exactly as wide: they become
 // the field's bytes, and no byte outside the field changes. It cannot fail. (The width is
 // part of the type so that the copy compiles to a few moves rather than a call of the
 // library's copy: it is made for every record of the pass.)
 template <std::size_t kWidth>
-void assign_whole_field(const RecordChannelView& channel, const BoundField& field,
+void assign_whole_field(const RecordChannelHandle& channel, const BoundField& field,
                         const std::array<char, kWidth>& bytes) {
-  assert(field.view.width == kWidth);
-  std::memcpy(channel.buffer.data() + field.view.offset, bytes.data(), kWidth);
+  assert(field.bytes.width == kWidth);
+  std::memcpy(channel.buffer.data() + field.bytes.offset, bytes.data(), kWidth);
 }
 
 }  // namespace accredate::files

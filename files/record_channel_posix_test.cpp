@@ -126,7 +126,7 @@ TEST_F(RecordChannelFileTest, ReadOnlyFileIsAccessDenied) {
 TEST_F(RecordChannelFileTest, FullMediumIsError61AndTheChannelStaysOpen) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", "FULL.DAT");
-  const RecordChannelView channel =
+  const RecordChannelHandle channel =
       open_record_channel(runtime_, channels_, kChannel, "full.dat", kLength);
   read_record(runtime_, channel, 1);
   EXPECT_EQ(error_of([&] { write_record(runtime_, channel, 1); }), error::medium_full);

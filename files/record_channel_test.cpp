@@ -45,7 +45,7 @@ constexpr std::int16_t kChannel = AutoEntryRecord::kChannel;
 constexpr std::size_t kLength = AutoEntryRecord::kRecordLength;
 
 // The record as its bound fields show it, one after the other.
-std::string shown(const RecordChannelView& channel, const std::vector<BoundField>& fields) {
+std::string shown(const RecordChannelHandle& channel, const std::vector<BoundField>& fields) {
   std::string bytes;
   for (const BoundField& f : fields) bytes += field_bytes(channel, f);
   return bytes;
@@ -82,7 +82,7 @@ struct FakeRun {
   FakePlatform fake;
   rt::Runtime runtime;
   ChannelRegistry channels;
-  std::optional<RecordChannelView> channel;  // ACCAUTO.DAT, once open_entry_file has opened it
+  std::optional<RecordChannelHandle> channel;  // ACCAUTO.DAT, once open_entry_file has opened it
 };
 
 // --- Opening -------------------------------------------------------------------------
@@ -138,7 +138,7 @@ TEST(RecordChannelOpenTest, CreateThatFindsTheFileThereOpensItInstead) {
     } else {
       run.fake.fail_next(Call::create_new, exists, row.persistence);
     }
-    std::optional<RecordChannelView> opened;
+    std::optional<RecordChannelHandle> opened;
     const auto error = error_of([&] {
       opened.emplace(open_record_channel(run.runtime, run.channels, kChannel,
                                          AutoEntryRecord::kFileName, kLength));
@@ -175,7 +175,7 @@ TEST(RecordChannelOpenTest, ReadOnlyFileIsRefusedAndNotCreated) {
 TEST(RecordChannelTrialTest, ExistingFileIsReadWithTheCountItHolds) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2) + sample_record(3).substr(0, 10);
-  const RecordChannelView channel = open_record_channel(
+  const RecordChannelHandle channel = open_record_channel(
       run.runtime, run.channels, kChannel, "accauto.dat", kLength, RecordOpening::trial);
   const auto fields =
       bind_record_fields(run.runtime, run.channels, kChannel, AutoEntryRecord::kWidths);
@@ -416,7 +416,7 @@ TEST(RecordChannelOpenTest, AFailureThatSaysNotFoundCreatesTheFile) {
 TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   FakeRun run;
   run.fake.files["ACCAUTO.DAT"] = sample_file(2);
-  const RecordChannelView channel =
+  const RecordChannelHandle channel =
       open_record_channel(run.runtime, run.channels, kChannel, "ACCAUTO.DAT", kLength);
   read_record(run.runtime, channel, 2);
   const std::size_t calls = run.fake.file_calls();
@@ -427,8 +427,8 @@ TEST(RecordChannelBindTest, EntryRecordFieldsAreViewsOntoTheBuffer) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fields[i].channel, kChannel);
-    EXPECT_EQ(fields[i].view.offset, AutoEntryRecord::kOffsets[i]);
-    EXPECT_EQ(fields[i].view.width, AutoEntryRecord::kWidths[i]);
+    EXPECT_EQ(fields[i].bytes.offset, AutoEntryRecord::kOffsets[i]);
+    EXPECT_EQ(fields[i].bytes.width, AutoEntryRecord::kWidths[i]);
   }
   EXPECT_EQ(run.fake.file_calls(), calls) << "binding reads nothing";
   EXPECT_EQ(shown(channel, fields), sample_record(2)) << "nor changes the buffer";
@@ -467,7 +467,7 @@ TEST(RecordChannelBindTest, ASecondBindingStartsFromTheFirstByteAgain) {
   const std::vector<BoundField> second =
       bind_record_fields(run.runtime, run.channels, kChannel, whole);
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_EQ(second[0].view.offset, 0u);
+  EXPECT_EQ(second[0].bytes.offset, 0u);
   run.read(1);
   EXPECT_EQ(field_bytes(*run.channel, second[0]), sample_record(1));
   EXPECT_EQ(run.shown(first), sample_record(1)) << "the first binding stays";
@@ -612,7 +612,7 @@ TEST(RecordNumberTest, TheLargestNumberDependsOnTheRecordLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes, record " + std::to_string(c.number));
     FakeRun run;
-    const RecordChannelView channel =
+    const RecordChannelHandle channel =
         open_record_channel(run.runtime, run.channels, 1, "F.DAT", c.length);
     EXPECT_EQ(error_of([&] { read_record(run.runtime, channel, c.number); }), c.error);
   }
@@ -665,7 +665,7 @@ TEST(RecordTransferTest, AShortWriteWithoutAFailureIsError61) {
 
 TEST(RecordTransferTest, AssignWholeFieldFillsTheFieldAndNothingElse) {
   using Assign =
-      void (*)(const RecordChannelView&, const std::vector<BoundField>&, std::string_view);
+      void (*)(const RecordChannelHandle&, const std::vector<BoundField>&, std::string_view);
   struct Case {
     AutoEntryRecord::Field field;
     Assign assign;  // fixtures::assign_field of that field
@@ -678,9 +678,10 @@ TEST(RecordTransferTest, AssignWholeFieldFillsTheFieldAndNothingElse) {
       {AutoEntryRecord::entry_date, assign_field<AutoEntryRecord::entry_date>, "1234567890"},
       {AutoEntryRecord::entry_date, assign_field<AutoEntryRecord::entry_date>, "04-10-2026"},
       {AutoEntryRecord::field_2, assign_field<AutoEntryRecord::field_2>, "    "},
-      {AutoEntryRecord::field_7, assign_field<AutoEntryRecord::field_7>,
+      {AutoEntryRecord::amount, assign_field<AutoEntryRecord::amount>,
        std::string("\0\x1A      ", 8)},
-      {AutoEntryRecord::field_6, assign_field<AutoEntryRecord::field_6>, std::string(24, 'x')},
+      {AutoEntryRecord::description, assign_field<AutoEntryRecord::description>,
+       std::string(24, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.field_after));

@@ -12,7 +12,7 @@ void raise_run_error(Runtime& runtime, int n, std::optional<platform::Failure> c
   throw RunError{n, runtime.site(), cause};
 }
 
-void check_faults(Runtime& runtime, Site site) {
+void end_step_checking_faults(Runtime& runtime, Site site) {
   runtime.mark_site(site);
   if (runtime.pending_fault() != 0) raise_run_error(runtime, 0);  // reports the pending fault
 }

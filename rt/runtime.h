@@ -5,8 +5,9 @@
 // Run-time errors. An operation that fails calls `raise_run_error`, which never returns:
 // it unwinds to `start_run` as a `RunError`, which writes the one report and ends the
 // run. A floating-point fault does not stop the step in which it happens: it is noted
-// (`Runtime::note_fault`; the first one wins) and reported by the `check_faults` at the end
-// of that step, or in place of the next error raised before that.
+// (`Runtime::note_fault`; the first one wins) and reported by the
+// `end_step_checking_faults` that ends that step, or in place of the next error raised
+// before that.
 #ifndef ACCREDATE_RT_RUNTIME_H_
 #define ACCREDATE_RT_RUNTIME_H_
 
@@ -64,9 +65,9 @@ class Runtime {
 [[noreturn]] void raise_run_error(Runtime& runtime, int n,
                                   std::optional<platform::Failure> cause = std::nullopt);
 
-// The end of a step that did floating-point work, at `site`: a pending fault ends
-// the run there.
-void check_faults(Runtime& runtime, Site site);
+// Ends a step that did floating-point work: `site` becomes the current site, and a
+// pending fault ends the run there.
+void end_step_checking_faults(Runtime& runtime, Site site);
 
 // Reserves room in the run's byte budget, or raises error 14.
 void reserve_room(Runtime& runtime, std::size_t bytes);

@@ -51,18 +51,20 @@ TEST(NoteFault, TheFirstFaultWins) {
   EXPECT_EQ(runtime.pending_fault(), error::division_by_zero);
 }
 
-TEST(CheckFaults, ReturnsWhenNothingIsPending) {
+TEST(EndStepCheckingFaults, ReturnsWhenNothingIsPending) {
   FakePlatform fake;
   Runtime runtime(fake);
-  EXPECT_FALSE(run_error_of([&] { check_faults(runtime, Site::pass_test_before); }).has_value());
+  EXPECT_FALSE(
+      run_error_of([&] { end_step_checking_faults(runtime, Site::pass_test_before); }).has_value());
 }
 
-TEST(CheckFaults, APendingFaultEndsTheRunAtTheCheck) {
+TEST(EndStepCheckingFaults, APendingFaultEndsTheRunAtTheCheck) {
   FakePlatform fake;
   Runtime runtime(fake);
   runtime.mark_site(Site::read_master_values);
   runtime.note_fault(error::does_not_fit);
-  const auto error = run_error_of([&] { check_faults(runtime, Site::read_master_values_end); });
+  const auto error =
+      run_error_of([&] { end_step_checking_faults(runtime, Site::read_master_values_end); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, error::does_not_fit);
   EXPECT_EQ(error->site, Site::read_master_values_end);

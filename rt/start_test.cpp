@@ -83,7 +83,7 @@ TEST(StartRun, FaultIsReportedAtTheEndOfItsStep) {
     runtime.mark_site(Site::read_master_values);
     runtime.note_fault(error::does_not_fit);
     reached.push_back(runtime.site());  // the step goes on after the fault
-    check_faults(runtime, Site::read_master_values_end);
+    end_step_checking_faults(runtime, Site::read_master_values_end);
     reached.push_back(Site::none);
   });
   EXPECT_EQ(start_run(fake, program), 6);

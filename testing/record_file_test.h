@@ -60,13 +60,13 @@ class RecordFileTest : public ::testing::Test {
   platform::HostPlatform platform_;
   rt::Runtime runtime_{platform_};
   files::ChannelRegistry channels_;
-  std::optional<files::RecordChannelView> channel_;  // ACCAUTO.DAT, once opened
+  std::optional<files::RecordChannelHandle> channel_;  // ACCAUTO.DAT, once opened
 };
 
 // Stores `bytes`, exactly as many as the field is wide, into field `kField` of the entry
 // record bound to `channel` (the fields as binding returned them).
 template <files::AutoEntryRecord::Field kField>
-void assign_field(const files::RecordChannelView& channel,
+void assign_field(const files::RecordChannelHandle& channel,
                   const std::vector<files::BoundField>& fields, std::string_view bytes) {
   std::array<char, files::AutoEntryRecord::kWidths[kField]> whole{};
   EXPECT_EQ(bytes.size(), whole.size()) << "the bytes fill the field";

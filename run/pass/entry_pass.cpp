@@ -34,7 +34,7 @@ using rt::Site;
   runtime.mark_site(Site::read_master_values);
   const files::MasterValues values =
       files::read_master_values(runtime, channels, MasterFile::kChannel);
-  rt::check_faults(runtime, Site::read_master_values_end);
+  rt::end_step_checking_faults(runtime, Site::read_master_values_end);
   runtime.mark_site(Site::close_master_file);
   files::close_channel(runtime, channels, MasterFile::kChannel);
   const std::int32_t last_record = last_record_of_pass(values.auto_entry_count);
@@ -56,7 +56,7 @@ static_assert(sizeof(EntryDateBytes::entry_date_text) ==
 // ACCAUTO.DAT as the pass uses it: its channel, the two fields that it rewrites, and the
 // two that a handler is shown as they are.
 struct EntryFile {
-  files::RecordChannelView channel;
+  files::RecordChannelHandle channel;
   files::BoundField entry_date;
   files::BoundField entry_date_text;
   files::BoundField description;
@@ -77,14 +77,14 @@ EntryDateBytes dates_in(const EntryFile& file) {
 EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels,
                           files::RecordOpening opening) {
   runtime.mark_site(Site::open_entry_file);
-  const files::RecordChannelView channel = files::open_record_channel(
+  const files::RecordChannelHandle channel = files::open_record_channel(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kFileName,
       AutoEntryRecord::kRecordLength, opening);
   runtime.mark_site(Site::bind_entry_fields);
   const std::vector<files::BoundField> fields = files::bind_record_fields(
       runtime, channels, AutoEntryRecord::kChannel, AutoEntryRecord::kWidths);
   return {channel, fields[AutoEntryRecord::entry_date], fields[AutoEntryRecord::entry_date_text],
-          fields[AutoEntryRecord::field_6], fields[AutoEntryRecord::field_7]};
+          fields[AutoEntryRecord::description], fields[AutoEntryRecord::amount]};
 }
 
 // The channel refuses a record whose end passes 2^32 (63) when the pass reads it. For

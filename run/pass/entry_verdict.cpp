@@ -63,7 +63,7 @@ EntryVerdict verdict_of(const StampedEntry& entry) {
           held_date_warnings(entry.before.date(), entry.after.date())};
 }
 
-void PreviewTally::count(const EntryVerdict& verdict) {
+void PassTally::count(const EntryVerdict& verdict) {
   count(verdict.change, verdict.no_such_day);
   if (verdict.held.earlier) ++counts_.earlier_than_held;
   if (verdict.held.months_skipped > 0) ++counts_.skipping_months;
@@ -77,7 +77,7 @@ namespace {
 
 // What the counts say of the count itself and of the records past it, when they have
 // anything to say.
-std::string past_the_count_text(const PreviewCounts& counts) {
+std::string past_the_count_text(const PassCounts& counts) {
   std::string text;
   if (counts.past_the_count > 0) {
     text += ", records past the count: " + std::to_string(counts.past_the_count);
@@ -92,7 +92,7 @@ std::string past_the_count_text(const PreviewCounts& counts) {
 
 }  // namespace
 
-std::string counts_text(const PreviewCounts& counts, CountWords words) {
+std::string counts_text(const PassCounts& counts, CountWords words) {
   const bool preview = words == CountWords::preview;
   std::string text = "records in the pass: " + std::to_string(counts.records) +
                      (preview ? ", would change: " : ", changed: ") +
@@ -108,7 +108,7 @@ std::string counts_text(const PreviewCounts& counts, CountWords words) {
   return text + past_the_count_text(counts);
 }
 
-std::string PreviewTally::summary_line() const {
+std::string PassTally::summary_line() const {
   return counts_text(counts_, CountWords::preview) + "\n";
 }
 

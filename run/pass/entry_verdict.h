@@ -68,8 +68,8 @@ struct EntryVerdict {
 };
 EntryVerdict verdict_of(const StampedEntry& entry);
 
-// The counts of a pass.
-struct PreviewCounts {
+// The counts of a pass, a run's or a preview's.
+struct PassCounts {
   std::uint64_t records = 0;
   std::uint64_t changed = 0;
   std::uint64_t added = 0;
@@ -91,9 +91,10 @@ enum class CountWords : std::uint8_t { run, preview };
 // `counts` in `words`, without a line break. A run's counts are the records of the pass,
 // those changed, those added and the days not in their month; a preview's are its summary
 // line.
-std::string counts_text(const PreviewCounts& counts, CountWords words);
+std::string counts_text(const PassCounts& counts, CountWords words);
 
-class PreviewTally {
+// The counts of a pass, kept record by record, for a preview and for a run alike.
+class PassTally {
  public:
   void count(const EntryVerdict& verdict);
   // Counts a record without the warnings against the held date, as a run's account does.
@@ -113,7 +114,7 @@ class PreviewTally {
   // Counts the records of ACCAUTO.DAT that lie past the last record of the pass.
   void count_past_the_count(std::uint64_t records) { counts_.past_the_count = records; }
 
-  const PreviewCounts& counts() const { return counts_; }
+  const PassCounts& counts() const { return counts_; }
 
   // Whether a run would create the file, or change or add any record counted so far.
   // Warnings do not count.
@@ -125,7 +126,7 @@ class PreviewTally {
   std::string summary_line() const;
 
  private:
-  PreviewCounts counts_;
+  PassCounts counts_;
 };
 
 }  // namespace accredate::run

@@ -12,7 +12,7 @@ namespace accredate::run {
 
 struct PassAccount {
   std::optional<std::string> date_taken;  // YYYY-MM-DD
-  PreviewTally tally;
+  PassTally tally;
 };
 
 }  // namespace accredate::run

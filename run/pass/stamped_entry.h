@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "rt/runtime.h"
-#include "run/pass/entry_period.h"
+#include "run/pass/pass_stamps.h"
 
 namespace accredate::run {
 
@@ -18,8 +18,8 @@ struct StampedEntry {
   std::size_t bytes_in_file;  // how many of the record's bytes the file held
   EntryDateBytes before;      // the two date fields as they were read (with a handler)
   EntryDateBytes after;       // the two date fields as stamped
-  // field_6 (the description) and field_7 (the amount) as read: whole fields, in the
-  // record buffer, valid while the handler is shown the record.
+  // The description and amount fields as read: whole fields, in the record buffer,
+  // valid while the handler is shown the record.
   std::string_view description;
   std::string_view amount;
 };

@@ -62,7 +62,7 @@ std::string_view JsonListing::record(const StampedEntry& entry, const EntryVerdi
   return buffer_;
 }
 
-std::string JsonListing::end(const PreviewCounts& counts, const JsonAbout& about) const {
+std::string JsonListing::end(const PassCounts& counts, const JsonAbout& about) const {
   std::string out(begun_ ? "\n" : kBegin);
   out += "],\n\"summary\": {\"records_in_the_pass\": ";
   append_number(out, counts.records);

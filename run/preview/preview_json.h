@@ -17,11 +17,11 @@
 //
 // (each record's object and the summary on one line). A record says what the text
 // listing's line says (preview_listing.h): "change" is "unchanged", "would change" or
-// "would be added"; "months_skipped" is 0 without that warning; "description" is field_6
-// without its trailing blanks, "amount" field_7 as it stands. "file_would_be_created" says
-// whether a run would create ACCAUTO.DAT; "records_past_the_count" how many records of
-// ACCAUTO.DAT lie after the last of the pass; "count_text" is the count as ACCMST.DAT
-// writes it. What the document is about follows: "ran" ("dry run" or "check"), "folder"
+// "would be added"; "months_skipped" is 0 without that warning; "description" is the description
+// field without its trailing blanks, "amount" the amount field as it stands.
+// "file_would_be_created" says whether a run would create ACCAUTO.DAT; "records_past_the_count" how
+// many records of ACCAUTO.DAT lie after the last of the pass; "count_text" is the count as
+// ACCMST.DAT writes it. What the document is about follows: "ran" ("dry run" or "check"), "folder"
 // (the folder's path, as the account names it: run/request/run_account.h), "date_taken"
 // (YYYY-MM-DD) and "format_version", kJsonFormatVersion. A version only grows, and only
 // with members added: every member keeps its name and meaning.
@@ -63,7 +63,7 @@ class JsonListing {
   std::string_view record(const StampedEntry& entry, const EntryVerdict& verdict);
   // The bytes that end the document (and begin it when there was no record): the summary
   // of `counts` and `about`, with the document's closing brace and a line break.
-  std::string end(const PreviewCounts& counts, const JsonAbout& about) const;
+  std::string end(const PassCounts& counts, const JsonAbout& about) const;
 
  private:
   bool begun_ = false;

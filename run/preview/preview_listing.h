@@ -8,8 +8,8 @@
 //   record 1: entry_date "02-05-2025" -> "04-05-2026", entry_date_text "05 FEB 25" -> "05 APR 26",
 //   would change, 13 months skipped, description "LOAN INTEREST"
 //
-// The description is field_6 without its trailing blanks. Field bytes are shown as
-// rt/shown_bytes.h shows them.
+// The description is the description field without its trailing blanks. Field bytes are
+// shown as rt/shown_bytes.h shows them.
 #ifndef ACCREDATE_RUN_PREVIEW_PREVIEW_LISTING_H_
 #define ACCREDATE_RUN_PREVIEW_PREVIEW_LISTING_H_
 
@@ -21,7 +21,7 @@
 
 namespace accredate::run {
 
-// The description a preview shows: field_6 without its trailing blanks.
+// The description a preview shows: the description field without its trailing blanks.
 std::string_view description_of(const StampedEntry& entry);
 
 // The record's line, with its line break.

@@ -145,12 +145,12 @@ TEST(PreviewListingTest, TheNewDateIsHeldAgainstTheDateTheRecordHolds) {
 }
 
 TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
-  PreviewTally tally;
+  PassTally tally;
   EXPECT_EQ(tally.summary_line(),
             "records in the pass: 0, would change: 0, would be added: 0, days not in their "
             "month: 0, earlier than held: 0, skipping months: 0\n");
   EXPECT_FALSE(tally.run_would_change_something());
-  const auto count = [](PreviewTally& t, const StampedEntry& entry) { t.count(verdict_of(entry)); };
+  const auto count = [](PassTally& t, const StampedEntry& entry) { t.count(verdict_of(entry)); };
 
   const EntryDateBytes april_5 = dates("04-05-2026", "05 APR 26");
   const EntryDateBytes april_31 = dates("04-31-2026", "31 APR 26");
@@ -174,7 +174,7 @@ TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
       "days not in their month: 4, ACCAUTO.DAT would be created, earlier than held: 1, "
       "skipping months: 2\n"));
 
-  PreviewTally only_added;
+  PassTally only_added;
   count(only_added, stamped_entry(1, 30, april_5, april_5));
   EXPECT_TRUE(only_added.run_would_change_something());
 }

@@ -73,8 +73,8 @@ TEST(RedatingProgram, AccountCountsAsADryRunJudges) {
     PreviewProgram preview(PreviewRequest{PreviewMode::dry_run, std::nullopt}, ".");
     ASSERT_EQ(rt::start_run(preview_fake, preview), 0);
 
-    const PreviewCounts& counted = run.account().tally.counts();
-    const PreviewCounts& judged = preview.account().tally.counts();
+    const PassCounts& counted = run.account().tally.counts();
+    const PassCounts& judged = preview.account().tally.counts();
     EXPECT_EQ(counted.records, 11u);
     EXPECT_EQ(counted.records, judged.records);
     EXPECT_EQ(counted.changed, judged.changed);

@@ -140,9 +140,9 @@ std::string entry(std::string_view day, std::string_view description) {
   record += std::string(day) + " FEB 25";                   // entry_date_text
   record += "DR";                                           // field_4
   record += "410";                                          // field_5
-  record += description;                                    // field_6
+  record += description;                                    // description
   record.resize(52, ' ');
-  record += "  850.00";  // field_7
+  record += "  850.00";  // amount
   return record;
 }
 

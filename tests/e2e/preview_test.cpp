@@ -52,10 +52,11 @@ std::string shown(std::string_view bytes) {
   return s + "\"";
 }
 
-// A record's description as a preview shows it: field_6 without its trailing blanks.
+// A record's description as a preview shows it: the description field without its
+// trailing blanks.
 std::string description_of(std::string_view record) {
   using R = files::AutoEntryRecord;
-  std::string_view field = record.substr(R::kOffsets[R::field_6], R::kWidths[R::field_6]);
+  std::string_view field = record.substr(R::kOffsets[R::description], R::kWidths[R::description]);
   while (field.ends_with(' ')) field.remove_suffix(1);
   return std::string(field);
 }

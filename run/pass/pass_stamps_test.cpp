@@ -1,4 +1,4 @@
-#include "run/pass/entry_period.h"
+#include "run/pass/pass_stamps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/pass/entry_period.h"
+#include "run/pass/pass_stamps.h"
 
 #include <algorithm>
 #include <cassert>
@@ -34,7 +34,7 @@ rt::Text previous_year(rt::Runtime& runtime, const TodayParts& parts) {
   runtime.mark_site(Site::previous_year);
   const auto before = static_cast<int>(rt::value_of_text(parts.today_year.bytes()) - 1);
   rt::Text year = rt::make_text(runtime, rt::year_digits(before));
-  rt::check_faults(runtime, Site::previous_year_end);
+  rt::end_step_checking_faults(runtime, Site::previous_year_end);
   return year;
 }
 

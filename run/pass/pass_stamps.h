@@ -1,12 +1,12 @@
-// The period of an automatic entry: the most recent month in which the entry's day of the
-// month has been reached, and the two date texts that the entry's record receives.
+// The stamps of a pass: the two date texts that each entry's record receives, for the
+// entry's period, the most recent month in which its day of the month has been reached.
 //
 // Everything here works on texts. The entry's day is the first two bytes of its record's
 // date text exactly as read: it is compared byte by byte with today's day and carried
 // into both new texts unchanged, never converted or validated, so an entry for the 31st
 // stamped into April reads 04-31.
-#ifndef ACCREDATE_RUN_PASS_ENTRY_PERIOD_H_
-#define ACCREDATE_RUN_PASS_ENTRY_PERIOD_H_
+#ifndef ACCREDATE_RUN_PASS_PASS_STAMPS_H_
+#define ACCREDATE_RUN_PASS_PASS_STAMPS_H_
 
 #include <array>
 #include <optional>
@@ -80,4 +80,4 @@ TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> 
 
 }  // namespace accredate::run
 
-#endif  // ACCREDATE_RUN_PASS_ENTRY_PERIOD_H_
+#endif  // ACCREDATE_RUN_PASS_PASS_STAMPS_H_
