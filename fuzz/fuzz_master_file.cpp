@@ -35,8 +35,10 @@
 #include "fuzz/fuzz_check.h"
 #include "rt/error_number.h"
 #include "rt/runtime.h"
+#include "rt/shown_bytes.h"
 #include "rt/site.h"
 #include "rt/start.h"
+#include "run/pass/entry_verdict.h"
 #include "run/preview/preview.h"
 #include "testing/fake_platform.h"
 #include "testing/fake_run.h"
@@ -94,6 +96,7 @@ struct ReadOutcome {
   int pending_fault = 0;     // the fault a completed read left pending
   std::string values;        // a completed read's 25 values, byte for byte
   float auto_entry_count = 0;
+  std::string auto_entry_count_text;  // the count as the file writes it
   std::size_t blocks_read = 0;
 
   bool same_result(const ReadOutcome& other) const {
@@ -149,6 +152,7 @@ ReadOutcome read_master(std::string_view bytes) {
                 std::to_string(values.value_25.size()) + " bytes");
         outcome.values = image_of(values);
         outcome.auto_entry_count = values.auto_entry_count;
+        outcome.auto_entry_count_text = values.auto_entry_count_text;
       }
       outcome.pending_fault = runtime.pop_pending_fault();
       files::close_channel(runtime, channels, MasterFile::kChannel);
@@ -304,7 +308,16 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
       "records in the pass: " + std::to_string(processed) +
       ", would change: " + std::to_string(changed) + ", would be added: " + std::to_string(added) +
       ", days not in their month: " + std::to_string(added + (processed >= kAutoRecords)) +
-      ", earlier than held: 0, skipping months: 0\n";
+      ", earlier than held: 0, skipping months: 0" +
+      (processed < kAutoRecords
+           ? ", records past the count: " + std::to_string(kAutoRecords - processed)
+           : std::string()) +
+      (run::is_plain_number(read.auto_entry_count_text)
+           ? std::string()
+           : ", the count in " + std::string(MasterFile::kFileName) + ", " +
+                 rt::shown_bytes(read.auto_entry_count_text) + ", reads as " +
+                 std::to_string(processed)) +
+      "\n";
   FUZZ_CHECK(checked.output == summary,
              "check printed " + hex_of(checked.output) + ", expected " + hex_of(summary));
   FUZZ_CHECK(check_status == (processed > 0 ? 1 : 0), "check ended with " +
