@@ -124,10 +124,12 @@ bool holds(const EntryFile& file, const files::BoundField& field,
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
 // run) and/or handed on (a preview), and counted in the account when kKeepsAccount. Each
-// of the two loops has the channel's calls inlined in it.
+// of the two loops has the channel's calls inlined in it, and works on its own copies of
+// the file's view and of the stamps, which no store of the loop (the channel's state, the
+// account's counts) can change, so that they stay in registers from record to record.
 template <bool kKeepsAccount>
-[[gnu::flatten]] void stamp_entries(rt::Runtime& runtime, const EntryFile& file,
-                                    const PassStamps& stamps, std::int32_t last_record,
+[[gnu::flatten]] void stamp_entries(rt::Runtime& runtime, const EntryFile file,
+                                    const PassStamps stamps, std::int32_t last_record,
                                     const PassSettings& settings) {
   const bool write_back = settings.opening == files::RecordOpening::update;
   EntryHandler* const handler = settings.handler;
@@ -142,7 +144,8 @@ template <bool kKeepsAccount>
         AutoEntryRecord::kEntryDay.of(files::field_bytes(file.channel, file.entry_date_text));
     if (handler != nullptr) entry.before = dates_in(file);
 
-    const EntryDateBytes stamped = stamps.stamp(entry_day);
+    const StampPeriod& period = stamps.period_of_entry(entry_day);
+    const EntryDateBytes stamped = period.stamp(entry_day);
     if constexpr (kKeepsAccount) {
       // As change_of and names_a_day_of_its_month (entry_verdict.h) judge the record.
       const bool whole = bytes_in_file == AutoEntryRecord::kRecordLength;
@@ -151,7 +154,7 @@ template <bool kKeepsAccount>
       account->tally.count(!whole ? EntryChange::added
                            : same ? EntryChange::unchanged
                                   : EntryChange::changed,
-                           !stamps.dates_a_day_of_its_month(entry_day));
+                           !period.names_a_day(entry_day));
     }
     files::assign_whole_field(file.channel, file.entry_date, stamped.entry_date);
     files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);

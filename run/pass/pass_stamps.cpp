@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "files/auto_entry_record.h"
+#include "rt/calendar.h"
 #include "rt/number.h"
 #include "rt/text_ops.h"
 #include "rt/today.h"
@@ -36,12 +37,6 @@ rt::Text previous_year(rt::Runtime& runtime, const TodayParts& parts) {
   rt::Text year = rt::make_text(runtime, rt::year_digits(before));
   rt::end_step_checking_faults(runtime, Site::previous_year_end);
   return year;
-}
-
-// Whether the entry's day has not come yet this month: today's day sorts before it, byte
-// by byte.
-bool not_yet_due(std::string_view today_day, std::string_view entry_day) {
-  return rt::compare_text(today_day, entry_day) == rt::Order::less;
 }
 
 // The current month when the entry is due, else the month before: December of the year
@@ -100,10 +95,16 @@ EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
 
 // The last day of the month that the MM-DD-YYYY date `stamp` names; 0 when its month is
 // not one of 01 to 12.
-int last_day_of(const EntryDateBytes& stamp) {
+unsigned last_day_of(const EntryDateBytes& stamp) {
   const int month = rt::value_of_digits(Record::kDateMonth.of(stamp.date()));
   const int year = rt::value_of_digits(Record::kDateYear.of(stamp.date()));
-  return month >= 1 && month <= 12 ? rt::days_in_month(year, month) : 0;
+  return month >= 1 && month <= 12 ? static_cast<unsigned>(rt::days_in_month(year, month)) : 0;
+}
+
+// The period's two texts with blanks in the day's place, and its month's last day.
+StampPeriod period_stamps(rt::Runtime& runtime, const EntryPeriod& period) {
+  const EntryDateBytes blank = stamp_template(runtime, period);
+  return {blank, last_day_of(blank)};
 }
 
 }  // namespace
@@ -120,19 +121,18 @@ TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> 
 }
 
 PassStamps::PassStamps(rt::Runtime& runtime, const TodayParts& parts)
-    : today_day_{parts.today_day.bytes()[0], parts.today_day.bytes()[1]},
-      due_(stamp_template(runtime, period_of(runtime, parts, false))),
-      not_yet_due_(stamp_template(runtime, period_of(runtime, parts, true))),
-      due_last_day_(last_day_of(due_)),
-      not_yet_due_last_day_(last_day_of(not_yet_due_)) {}
+    : today_key_(day_key(parts.today_day.bytes())),
+      due_(period_stamps(runtime, period_of(runtime, parts, false))),
+      not_yet_due_(period_stamps(runtime, period_of(runtime, parts, true))) {}
 
-bool PassStamps::is_due(std::string_view entry_day) const {
-  return !not_yet_due({today_day_.data(), today_day_.size()}, entry_day);
+StampPeriod::StampPeriod(const EntryDateBytes& blank, unsigned last_day) : blank_(blank) {
+  const std::array<char, 2> digits = {static_cast<char>('0' + last_day / 10),
+                                      static_cast<char>('0' + last_day % 10)};
+  days_ = day_key({digits.data(), digits.size()}) - day_key("00");
 }
 
-EntryDateBytes PassStamps::stamp(std::string_view entry_day) const {
-  EntryDateBytes dates =
-      not_yet_due({today_day_.data(), today_day_.size()}, entry_day) ? not_yet_due_ : due_;
+EntryDateBytes StampPeriod::stamp(std::string_view entry_day) const {
+  EntryDateBytes dates = blank_;
   std::copy_n(entry_day.begin(), kDayWidth, dates.entry_date.begin() + Record::kDateDay.offset);
   std::copy_n(entry_day.begin(), kDayWidth,
               dates.entry_date_text.begin() + Record::kEntryDay.offset);

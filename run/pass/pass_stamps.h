@@ -14,7 +14,6 @@
 
 #include "platform/platform.h"
 
-#include "rt/calendar.h"
 #include "rt/runtime.h"
 #include "rt/text.h"
 
@@ -46,6 +45,38 @@ struct EntryDateBytes {
   std::string_view date_text() const { return {entry_date_text.data(), entry_date_text.size()}; }
 };
 
+// The two bytes of an entry's day as one number that sorts as the bytes do, the first
+// byte first (the order of rt::compare_text).
+constexpr unsigned day_key(std::string_view entry_day) {
+  return static_cast<unsigned>(static_cast<unsigned char>(entry_day[0])) << 8U |
+         static_cast<unsigned char>(entry_day[1]);
+}
+
+// One of the two periods of a pass: its two texts with blanks in the day's place, and the
+// last day of its month.
+class StampPeriod {
+ public:
+  // `last_day` is 0 for a month that is not one of 01 to 12.
+  StampPeriod(const EntryDateBytes& blank, unsigned last_day);
+
+  // The new texts of the entry whose day is `entry_day` (two bytes): the day put into
+  // the blanks, without reserving any room in the byte budget.
+  EntryDateBytes stamp(std::string_view entry_day) const;
+
+  // Whether the new MM-DD-YYYY date of the entry whose day is `entry_day` names a day of
+  // the month: the day two digits from 01 up to the month's last day.
+  bool names_a_day(std::string_view entry_day) const {
+    // Between "01" and the last day (at most "31") as day_key orders them, a day whose
+    // second byte is a digit has a digit for its first byte too.
+    const unsigned units = static_cast<unsigned char>(entry_day[1]) - unsigned{'0'};
+    return units < 10 && day_key(entry_day) - day_key("01") < days_;
+  }
+
+ private:
+  EntryDateBytes blank_;
+  unsigned days_;  // how many keys there are from "01" up to the last day
+};
+
 // The stamps of one pass. An entry's period depends only on today's parts and on whether
 // its day has come this month, so both possible periods are chosen once, before the pass;
 // stamping an entry then only puts its day into the one that applies.
@@ -53,25 +84,16 @@ class PassStamps {
  public:
   PassStamps(rt::Runtime& runtime, const TodayParts& parts);
 
-  // The new texts of the entry whose day is `entry_day` (two bytes), without reserving any
-  // room in the byte budget.
-  EntryDateBytes stamp(std::string_view entry_day) const;
-
-  // Whether the new MM-DD-YYYY date of the entry whose day is `entry_day` names a day of
-  // its month: the day two digits from 01 up to the month's last day.
-  bool dates_a_day_of_its_month(std::string_view entry_day) const {
-    const int day = rt::value_of_digits(entry_day);
-    return day >= 1 && day <= (is_due(entry_day) ? due_last_day_ : not_yet_due_last_day_);
+  // The period of the entry whose day is `entry_day` (two bytes): the current month when
+  // today's day does not sort before it, byte by byte, else the month before.
+  const StampPeriod& period_of_entry(std::string_view entry_day) const {
+    return today_key_ < day_key(entry_day) ? not_yet_due_ : due_;
   }
 
  private:
-  bool is_due(std::string_view entry_day) const;
-
-  std::array<char, 2> today_day_;
-  EntryDateBytes due_;          // the current month, the day left blank
-  EntryDateBytes not_yet_due_;  // the month before, the day left blank
-  int due_last_day_;            // the last day of each month, 0 for one that is none
-  int not_yet_due_last_day_;
+  unsigned today_key_;       // today's day, as day_key reads it
+  StampPeriod due_;          // the current month
+  StampPeriod not_yet_due_;  // the month before
 };
 
 // Reads today's date once and cuts it into its parts; with `as_of`, the clock is not read

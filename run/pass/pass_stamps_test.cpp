@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "rt/text_ops.h"
+#include "run/pass/entry_verdict.h"
 #include "testing/fake_platform.h"
 
 namespace accredate::run {
@@ -27,7 +31,7 @@ std::vector<Stamp> stamp(Date today, const std::vector<std::string>& days) {
   const PassStamps pass(runtime, read_today_parts(runtime));
   std::vector<Stamp> stamps;
   for (const std::string& day : days) {
-    const EntryDateBytes dates = pass.stamp(day);
+    const EntryDateBytes dates = pass.period_of_entry(day).stamp(day);
     stamps.push_back({std::string(dates.date()), std::string(dates.date_text())});
   }
   return stamps;
@@ -124,6 +128,40 @@ TEST(EntryPeriod, EveryMonthAsTodaysMonth) {
   }
 }
 
+// Every value of a day's two bytes, on days of months of 28 to 31 days (a common and a
+// leap February among them): the pass takes the month before exactly when today's day sorts
+// before the entry's as text, and its new date names a day of its month exactly when
+// names_a_day_of_its_month reads it so.
+TEST(EntryPeriod, EveryTwoByteDayIsJudgedAsItsTextReads) {
+  for (const Date today : {Date{2026, 3, 1}, Date{2024, 3, 15}, Date{2026, 5, 9}, Date{2026, 1, 31},
+                           Date{2026, 7, 30}}) {
+    SCOPED_TRACE(std::to_string(today.month) + "-" + std::to_string(today.day));
+    FakePlatform fake;
+    fake.date = today;
+    rt::Runtime runtime(fake);
+    const TodayParts parts = read_today_parts(runtime);
+    const PassStamps pass(runtime, parts);
+    const std::string this_month = std::string(pass.period_of_entry("01").stamp("01").date());
+    const std::string month_before = std::string(pass.period_of_entry("99").stamp("99").date());
+    int wrong_month = 0;
+    int wrong_day = 0;
+    for (int value = 0; value <= 0xFFFF; ++value) {
+      const std::array<char, 2> bytes = {static_cast<char>(value >> 8),
+                                         static_cast<char>(value & 0xFF)};
+      const std::string_view day(bytes.data(), bytes.size());
+      const StampPeriod& period = pass.period_of_entry(day);
+      const std::string date(period.stamp(day).date());
+      const bool before = rt::compare_text(parts.today_day.bytes(), day) == rt::Order::less;
+      const std::string& month = before ? month_before : this_month;
+      wrong_month +=
+          date.substr(0, 2) == month.substr(0, 2) && date.substr(6) == month.substr(6) ? 0 : 1;
+      wrong_day += period.names_a_day(day) == names_a_day_of_its_month(date) ? 0 : 1;
+    }
+    EXPECT_EQ(wrong_month, 0);
+    EXPECT_EQ(wrong_day, 0);
+  }
+}
+
 TEST(EntryPeriod, ConsecutiveEntriesChooseIndependently) {
   const std::vector<Stamp> april = stamp({2026, 4, 10}, {"05", "15", "05"});
   EXPECT_EQ(april[0].entry_date, "04-05-2026");
@@ -143,7 +181,7 @@ TEST(EntryPeriod, TodaysDateIsReadOnceForEveryPiece) {
   const TodayParts parts = read_today_parts(runtime);
   // The clock moves on to New Year's Day during the pass; the stamps do not.
   fake.date = {2027, 1, 1};
-  const EntryDateBytes dates = PassStamps(runtime, parts).stamp("31");
+  const EntryDateBytes dates = PassStamps(runtime, parts).period_of_entry("31").stamp("31");
   EXPECT_EQ(dates.date(), "12-31-2026");
   EXPECT_EQ(fake.count(FakePlatform::Call::today), 1u);
 }
@@ -154,7 +192,7 @@ TEST(EntryPeriod, TextsGiveTheirRoomBack) {
   rt::Runtime runtime(fake);
   const TodayParts parts = read_today_parts(runtime);
   const std::size_t held = runtime.budget().in_use();
-  static_cast<void>(PassStamps(runtime, parts).stamp("20"));
+  static_cast<void>(PassStamps(runtime, parts).period_of_entry("20").stamp("20"));
   EXPECT_EQ(runtime.budget().in_use(), held);
 }
 
