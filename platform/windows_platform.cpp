@@ -263,18 +263,23 @@ Opened WindowsPlatform::create_new(std::string_view name) {
 }
 
 std::optional<Failure> WindowsPlatform::could_create(std::string_view name) {
-  const std::string path(name);
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  const std::optional<std::wstring> path = utf16_of(name);
+  if (!path) return classify_win32_error(ERROR_INVALID_NAME);
+  if (GetFileAttributesW(path->c_str()) != INVALID_FILE_ATTRIBUTES) {
     return Failure::system(SystemFailure::file_exists, ERROR_FILE_EXISTS);
   }
   // The folder that would hold the file, opened with the right to add a file to it: its
-  // permissions and its medium answer as they would for the file, and nothing is made.
-  const auto slash = path.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const HANDLE handle = CreateFileA(folder.c_str(), FILE_ADD_FILE,
+  // permissions and its medium answer as they would for the file, and nothing is made. A
+  // folder that is not there is, for the file, a path not found.
+  const auto slash = path->find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"." : path->substr(0, slash + 1);
+  const HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return classify_win32_error(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return classify_win32_error(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  }
   CloseHandle(handle);
   return std::nullopt;
 }
@@ -380,9 +385,9 @@ bool WindowsPlatform::is_folder(std::string_view name) {
 }
 
 NameLook WindowsPlatform::look_at(std::string_view name) {
-  const std::string path(name);
+  const std::optional<std::wstring> path = utf16_of(name);
   WIN32_FILE_ATTRIBUTE_DATA info{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return {};
+  if (!path || !GetFileAttributesExW(path->c_str(), GetFileExInfoStandard, &info)) return {};
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {NameLook::Kind::folder};
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return {NameLook::Kind::other};
   return {NameLook::Kind::file, (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
@@ -391,11 +396,12 @@ NameLook WindowsPlatform::look_at(std::string_view name) {
 
 std::string WindowsPlatform::failure_text(int native) {
   if (native == 0) return {};
-  char* words = nullptr;
-  const DWORD length = FormatMessageA(
+  // The system's words in UTF-16, so that they come out in UTF-8 whatever the code page.
+  wchar_t* words = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(native), 0, reinterpret_cast<char*>(&words), 0, nullptr);
-  std::string text(words != nullptr ? words : "", length);
+      nullptr, static_cast<DWORD>(native), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::string text = words != nullptr ? utf8_of({words, length}) : std::string();
   LocalFree(words);
   // The system's sentence ends with a full stop and a line break, which a line does not.
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == '.')) {

@@ -556,6 +556,45 @@ TEST(WindowsPlatformFolderTest, NamesInAnyScriptAndPathsOfAnyLength) {
   EXPECT_EQ(platform.enter_folder(*start), std::nullopt);
 }
 
+// Asking whether a file could be created, and looking at what stands under a name, take a
+// name in any script as creating and opening do; the question leaves no trace.
+TEST(WindowsPlatformFolderTest, CouldCreateAndLookAtTakeNamesInAnyScript) {
+  const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
+  const std::string books = "\xD0\xBA\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8";  // книги
+  const std::string missing = "\xD0\xBD\xD0\xB5\xD1\x82";                // нет
+  ASSERT_TRUE(fs::create_directory(fs::path(*utf16_of(books))));
+  std::ofstream(fs::path(*utf16_of(books + "\\ACCMST.DAT")), std::ios::binary) << "1,2,3";
+
+  WindowsPlatform platform;
+  EXPECT_EQ(platform.could_create(books + "\\ACCAUTO.DAT"), std::nullopt);
+  EXPECT_FALSE(fs::exists(fs::path(*utf16_of(books + "\\ACCAUTO.DAT"))));
+  EXPECT_EQ(kind_of(platform.could_create(books + "\\ACCMST.DAT")),
+            system(SystemFailure::file_exists));
+  EXPECT_EQ(kind_of(platform.could_create(books)), system(SystemFailure::file_exists));
+  EXPECT_EQ(kind_of(platform.could_create(missing + "\\ACCAUTO.DAT")),
+            kind_of(platform.create_new(missing + "\\ACCAUTO.DAT").failure));
+  EXPECT_EQ(kind_of(platform.could_create("\xFF\\ACCAUTO.DAT")), unnamed(ERROR_INVALID_NAME));
+
+  struct Row {
+    std::string name;
+    NameLook::Kind kind;
+    std::uint64_t size;
+  };
+  const std::vector<Row> rows = {
+      {books, NameLook::Kind::folder, 0},
+      {books + "\\ACCMST.DAT", NameLook::Kind::file, 5},
+      {missing, NameLook::Kind::nothing, 0},
+      {"\xFF", NameLook::Kind::nothing, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.name));
+    const NameLook look = platform.look_at(row.name);
+    EXPECT_EQ(look.kind, row.kind);
+    EXPECT_EQ(look.size, row.size);
+    EXPECT_FALSE(look.read_only);
+  }
+}
+
 // A log under a device's name that cannot be opened says so; the null device takes the line
 // and keeps nothing.
 TEST(WindowsPlatformFolderTest, LogUnderADeviceNameThatCannotBeOpenedIsToldSo) {
