@@ -12,8 +12,8 @@
 // than one name (a hard link) is opened as any other. The rules of the POSIX host for links,
 // and for data files that are not ordinary files, do not hold here.
 //
-// Files are opened by name with sharing for reading and writing and without locks, and a
-// file is created only with CREATE_NEW. Positioned transfers give their offset in an
+// Files are opened by name with sharing for reading and writing, data files without locks,
+// and a file is created only with CREATE_NEW. Positioned transfers give their offset in an
 // OVERLAPPED structure on a handle opened for ordinary (synchronous) use: each is one
 // ReadFile or WriteFile. Reading on from a disk file is one ReadFile too; from a pipe or
 // a character device it repeats ReadFile until the block is full, a read gives no bytes
