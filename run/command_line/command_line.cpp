@@ -104,7 +104,8 @@ std::optional<std::string> options_near(std::string_view name) {
 }
 
 // Whether `arg` begins with a dash other than "-": one of U+2010 to U+2015 or U+2212 in
-// UTF-8, or the en or em dash of the Windows code page (0x96, 0x97).
+// UTF-8, or a byte 0x96 or 0x97, which begins no UTF-8 character: the en or em dash of a
+// Windows code page, in text pasted from there.
 bool begins_with_another_dash(std::string_view arg) {
   if (arg.empty()) return false;
   const auto first = static_cast<unsigned char>(arg[0]);

@@ -34,11 +34,12 @@
 //
 // Any other argument is refused, so that neither a mistyped option nor a word can start a
 // run in the wrong place: one that begins with "-", or with another dash (U+2010 to U+2015
-// or U+2212 in UTF-8, 0x96 or 0x97 in the Windows code page), as an unknown option, and a
-// word (an argument that does not begin with a dash, or "-" itself) as an unexpected
-// argument. The refusal says what was probably meant: the long options near a mistyped one
-// ("--dryrun", "--chek", "--dry"); for a word that names a folder, -C with it; for a word
-// "/name", the long options near "--name"; and else the help.
+// or U+2212 in UTF-8, or a byte 0x96 or 0x97, which is not UTF-8: the en or em dash of a
+// Windows code page, pasted on another host), as an unknown option, and a word (an argument
+// that does not begin with a dash, or "-" itself) as an unexpected argument. The refusal
+// says what was probably meant: the long options near a mistyped one ("--dryrun", "--chek",
+// "--dry"); for a word that names a folder, -C with it; for a word "/name", the long
+// options near "--name"; and else the help.
 // A refused command line is a message on the console and exit status 2; an argument it
 // names is shown quoted and escaped as a preview listing shows bytes, so that no byte of
 // it reaches the console as it stands.

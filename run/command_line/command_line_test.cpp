@@ -213,7 +213,8 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       {{"--directory="}, "-C (--directory) needs a folder"},
       {{"-C", "--check"}, "-C (--directory) needs a folder"},
       {{"--directory", ""}, "-C (--directory) needs a folder"},
-      // A dash other than "-": each dash that UTF-8 has, and the Windows code page's two.
+      // A dash other than "-": each dash that UTF-8 has, and the en and em dash of a Windows
+      // code page (0x96, 0x97), pasted as bytes that are not UTF-8.
       {{"\xE2\x80\x94"
         "dry-run"},
        "unknown option \"\\xe2\\x80\\x94dry-run\": an option begins with \"-\""},
