@@ -4,14 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "run/command_line/command_line.h"
 #include "testing/entered_folder.h"
 #include "testing/log_calls.h"
 #include "testing/scratch_folder.h"
@@ -52,10 +50,14 @@ TEST(UnicodeAtTheEdgeTest, Utf16AndUtf8TurnIntoEachOther) {
       {L"\u00e9t\u00e9", "\xC3\xA9t\xC3\xA9"},
       {L"\u043a\u043d\u0438\u0433\u0438", "\xD0\xBA\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8"},
       {L"\u2212v", "\xE2\x88\x92v"},
+      {L"\u2014dry-run",
+       "\xE2\x80\x94"
+       "dry-run"},
       {L"\uffff", "\xEF\xBF\xBF"},
       {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},          // U+1F600, a surrogate pair
       {L"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},          // U+10FFFF, the last code point
       {L"a\xD800", "a\xED\xA0\x80"},                  // a high surrogate at the end
+      {L"--\u043b\xD800", "--\xD0\xBB\xED\xA0\x80"},  // the same after a letter
       {L"\xDFFF!", "\xED\xBF\xBF!"},                  // a low one alone
       {L"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},  // a pair the wrong way round
   };
@@ -82,29 +84,6 @@ TEST(UnicodeAtTheEdgeTest, WhatIsNotUtf8HasNoUtf16) {
        }) {
     SCOPED_TRACE(testing::PrintToString(bad));
     EXPECT_EQ(utf16_of(bad), std::nullopt);
-  }
-}
-
-// What a user reads of an argument that Windows gave: a dash of another kind is refused as
-// on any host, with its bytes shown; so is a lone surrogate, escaped.
-TEST(UnicodeAtTheEdgeTest, ArgumentsReadAsTheyWereTyped) {
-  struct Row {
-    std::wstring argument;
-    std::string message;
-  };
-  const std::vector<Row> rows = {
-      {L"\u2212v", R"(unknown option "\xe2\x88\x92v": an option begins with "-")"},
-      {L"\u2014dry-run", R"(unknown option "\xe2\x80\x94dry-run": an option begins with "-")"},
-      {L"--\u043b\xD800", R"(unknown option "--\xd0\xbb\xed\xa0\x80")"},
-  };
-  for (const Row& row : rows) {
-    const std::string argument = utf8_of(row.argument);
-    const std::vector<std::string_view> args = {argument};
-    const run::Command command =
-        run::read_command_line(args, [](std::string_view) { return false; });
-    const auto* refusal = std::get_if<run::Refusal>(&command);
-    ASSERT_NE(refusal, nullptr) << row.message;
-    EXPECT_EQ(refusal->reason, row.message);
   }
 }
 

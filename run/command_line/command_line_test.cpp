@@ -237,6 +237,9 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       // A backslash stands as typed; a quote is escaped, so that no name ends its quotes.
       {{"--\"quoted\\"}, R"(unknown option "--\"quoted\")"},
       {{"--C:\\Books\\Acme"}, R"(unknown option "--C:\Books\Acme")"},
+      // Letters of another script, and the three bytes of a lone surrogate (which a Windows
+      // argument may hold), are shown byte by byte.
+      {{"--\xD0\xBB\xED\xA0\x80"}, R"(unknown option "--\xd0\xbb\xed\xa0\x80")"},
       {{"--dry-run", "--as-of", "\x1B[2J"},
        R"(--as-of takes a date written YYYY-MM-DD, not "\x1b[2J")"},
       // --explain: a number the utility reports.
