@@ -105,12 +105,13 @@ std::optional<Refusal> RunLog::refuse_on_data_file() {
 int RunLog::finish(const Account& account, int status, const std::optional<rt::RunError>& error) {
   std::string line = log_line(began_, account(0), status, error);
   // Each try leaves out of the folder's path as many more bytes as the line is too long,
-  // until it fits or there is no more to leave out.
+  // until it fits or the whole path is left out. A try may make the line longer, since the
+  // words that say how many bytes are left out count too: the next one leaves out more.
   const std::optional<std::size_t> whole = platform_.whole_append_size(handle_);
   for (std::size_t left_out = 0; whole && line.size() > *whole;) {
     left_out += line.size() - *whole;
     std::string shorter = log_line(began_, account(left_out), status, error);
-    if (shorter.size() >= line.size()) break;
+    if (shorter == line) break;
     line = std::move(shorter);
   }
   // Held, no other run can append between the look at the last byte and this run's

@@ -200,8 +200,22 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
   const std::string refused_line =
       "accredate: the log \"run.log\" did not take this run's line: "
       "it is longer than the 300 bytes that the log takes whole\n";
+  const std::string tail =
+      ", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, days not in their "
+      "month: 0; exit status 0\n";
+  // The line in full, and the pipes that take a few bytes less: the words that say how many
+  // bytes are left out make the first try longer than the whole line.
+  const std::size_t full = ("2026-04-10 06:30:00 run in \"" + folder + "\"" + tail).size();
+  const auto cut = [](std::size_t a_and_z, std::size_t left_out) {
+    return "\"/srv/" + std::string(a_and_z, 'a') + "\" (" + std::to_string(left_out) +
+           " bytes of the path left out) \"" + std::string(a_and_z, 'z') + "/books\"";
+  };
   const Case cases[] = {
       {"an ordinary file", std::nullopt, std::nullopt, 0, "\"" + folder + "\"", ""},
+      {"a pipe that takes the whole line", full, std::nullopt, 0, "\"" + folder + "\"", ""},
+      {"a pipe 1 byte short", full - 1, std::nullopt, 0, cut(282, 36), ""},
+      {"a pipe 7 bytes short", full - 7, std::nullopt, 0, cut(279, 42), ""},
+      {"a pipe 27 bytes short", full - 27, std::nullopt, 0, cut(269, 62), ""},
       {"a pipe", 300, std::nullopt, 0,
        "\"/srv/" + std::string(56, 'a') + "\" (489 bytes of the path left out) \"" +
            std::string(55, 'z') + "/books\"",
@@ -226,9 +240,7 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
       EXPECT_EQ(line, "");
       continue;
     }
-    EXPECT_EQ(line, "2026-04-10 06:30:00 run in " + c.shown +
-                        ", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, "
-                        "days not in their month: 0; exit status 0\n");
+    EXPECT_EQ(line, "2026-04-10 06:30:00 run in " + c.shown + tail);
     if (c.pipe_size) {
       EXPECT_LE(line.size(), *c.pipe_size);
     }
