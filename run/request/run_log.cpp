@@ -27,6 +27,19 @@ bool same_name_in_any_case(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// The file that `name` names within its folder, as any host may read it: after its last
+// slash or backslash (or a drive's letter and colon), without what follows a colon (a
+// stream of the file) and without trailing dots and spaces, which Windows drops.
+std::string_view last_part(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+  }
+  name = name.substr(name.find_last_of("/\\") + 1);
+  name = name.substr(0, name.find(':'));
+  return name.substr(0, name.find_last_not_of(". ") + 1);
+}
+
 // The refusal of the open log `handle` named `name` when it is a data file of the
 // current folder.
 std::optional<Refusal> refusal_on_data_file(platform::Platform& platform,
@@ -64,9 +77,8 @@ std::string log_line(const platform::LocalTime& began, std::string_view account,
 
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   // The name alone refuses a data file of any folder, before anything stands under it.
-  const std::string_view last_part = name.substr(name.find_last_of("/\\") + 1);
   for (const std::string_view data_file : kDataFiles) {
-    if (same_name_in_any_case(last_part, data_file)) {
+    if (same_name_in_any_case(last_part(name), data_file)) {
       return {{},
               Refusal{"the log " + rt::shown_name(name) + " has the name of the data file " +
                       std::string(data_file)}};

@@ -3,7 +3,8 @@
 // The log is opened to append to before the folder of -C is entered (so a relative name
 // is taken from the current folder). It is refused, with nothing created and not a byte
 // written anywhere, when it cannot be opened; when its name (after its last slash or
-// backslash) is ACCAUTO.DAT or ACCMST.DAT in any letter case, whatever folder it is in; and
+// backslash, up to any colon, without trailing dots and spaces) is ACCAUTO.DAT or
+// ACCMST.DAT in any letter case, whatever folder it is in; and
 // when it is a data file of the current folder, under any name or link, or, once the folder
 // of -C is entered, of that folder. Its line is
 // the local date and time at which the run began, the run's account (run_account.h) and

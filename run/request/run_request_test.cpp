@@ -137,6 +137,16 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
       {"sub/AccAuto.Dat", "\"sub/AccAuto.Dat\" has the name of the data file ACCAUTO.DAT", none},
       {"C:\\Books\\ACCMST.DAT",
        "\"C:\\Books\\ACCMST.DAT\" has the name of the data file ACCMST.DAT", none},
+      // Names that Windows reads as a data file: trailing dots and spaces dropped, a stream
+      // of the file, a drive's current folder.
+      {"ACCAUTO.DAT.", "\"ACCAUTO.DAT.\" has the name of the data file ACCAUTO.DAT", none},
+      {"ACCMST.DAT ", "\"ACCMST.DAT \" has the name of the data file ACCMST.DAT", none},
+      {"accauto.dat. .", "\"accauto.dat. .\" has the name of the data file ACCAUTO.DAT", none},
+      {"ACCAUTO.DAT::$DATA", "\"ACCAUTO.DAT::$DATA\" has the name of the data file ACCAUTO.DAT",
+       none},
+      {"sub\\ACCAUTO.DAT.", "\"sub\\ACCAUTO.DAT.\" has the name of the data file ACCAUTO.DAT",
+       none},
+      {"D:ACCMST.DAT:log", "\"D:ACCMST.DAT:log\" has the name of the data file ACCMST.DAT", none},
       {"run.log", "\"run.log\" is the data file ACCMST.DAT", {Call::open_log, Call::close}},
   };
   for (const Case& c : cases) {
