@@ -114,7 +114,8 @@ std::optional<Refusal> RunLog::refuse_on_data_file() {
   return refusal_on_data_file(platform_, handle_, name_);
 }
 
-int RunLog::finish(const Account& account, int status, const std::optional<rt::RunError>& error) {
+int RunLog::finish(const Account& account, int status, const std::optional<rt::RunError>& error,
+                   bool console_line_open) {
   std::string line = log_line(began_, account(0), status, error);
   // Each try leaves out of the folder's path as many more bytes as the line is too long,
   // until it fits or the whole path is left out. A try may make the line longer, since the
@@ -150,8 +151,7 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
     const std::string number = std::to_string(files::error_number_for(*failure));
     why = "error " + number + " (see accredate --explain " + number + ")";
   }
-  // After a report, which ends without a line break, the message is on a line of its own.
-  platform_.write_console(std::string(error ? "\n" : "") + "accredate: the log " +
+  platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
                           rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }

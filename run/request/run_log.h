@@ -76,8 +76,10 @@ class RunLog {
   // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
   // error or a refusal gave it. A line too long for one append to take whole (a pipe's
   // size) leaves out of its folder's path what it must; one that is too long even so is
-  // not written.
-  int finish(const Account& account, int status, const std::optional<rt::RunError>& error);
+  // not written. The console's message starts on a line of its own when the console's
+  // last line is still open (`console_line_open`: a report, which ends without a line break).
+  int finish(const Account& account, int status, const std::optional<rt::RunError>& error,
+             bool console_line_open);
 
  private:
   platform::Platform& platform_;

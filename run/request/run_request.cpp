@@ -25,11 +25,12 @@ int carry_out(platform::Platform& platform, const RunRequest& request, std::stri
     platform.write_console("\n" + failure_line(platform, *end.error, folder) + "\n");
   }
   if (!log) return end.status;
+  // The plain words end the report's line.
   return log->finish(
       [&](std::size_t left_out) {
         return account_of(request.preview, folder, program.account(), left_out);
       },
-      end.status, end.error);
+      end.status, end.error, end.error && !plain);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
         [&](std::size_t left_out) {
           return account_of_refusal(request.preview, folder, *refusal, left_out);
         },
-        rt::kNotStartedStatus, std::nullopt);
+        rt::kNotStartedStatus, std::nullopt, false);
   }
   if (log && request.folder) {
     // Not even a line of its own is written into a data file of the folder entered.

@@ -25,6 +25,11 @@ RunRequest logged(std::optional<PreviewRequest> preview = std::nullopt) {
   return request;
 }
 
+RunRequest verbose(RunRequest request) {
+  request.verbose = true;
+  return request;
+}
+
 RunRequest with_folder(RunRequest request, std::string folder) {
   request.folder = std::move(folder);
   return request;
@@ -69,6 +74,14 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
       {"failing run, line refused", logged(), Call::append, false, 53,
        "\nError 53  at pgm-ctr: 30 \naccredate: the log \"run.log\" did not take this run's line: "
        "error 75 (see accredate --explain 75)\n",
+       ""},
+      {"failing verbose run, line refused: one line break after the plain words", verbose(logged()),
+       Call::append, false, 53,
+       "\nError 53  at pgm-ctr: 30 \naccredate: \"/srv/books/ACCMST.DAT\": ACCMST.DAT does not "
+       "exist in the current "
+       "directory (the name is upper case); what to do: run from the folder that holds the "
+       "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this run's "
+       "line: error 75 (see accredate --explain 75)\n",
        ""},
       {"failing check", logged(PreviewRequest{PreviewMode::check, std::nullopt}), std::nullopt,
        false, 53, "\nError 53  at pgm-ctr: 30 ",
