@@ -75,6 +75,10 @@ std::string log_line(const platform::LocalTime& began, std::string_view account,
   return line + "\n";
 }
 
+bool is_standard_output_log(std::string_view name) {
+  return name == kStandardOutputLog || name == "/dev/stdout";
+}
+
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   // The name alone refuses a data file of any folder, before anything stands under it.
   for (const std::string_view data_file : kDataFiles) {

@@ -40,6 +40,11 @@ namespace accredate::run {
 // The name of the log that is the standard output.
 inline constexpr std::string_view kStandardOutputLog = "-";
 
+// Whether the log `name` is the standard output: kStandardOutputLog, or the system's
+// own name of it, /dev/stdout (platform.h's open_stream_log). A JSON document there would
+// be followed by the log's line, so the two are refused together.
+bool is_standard_output_log(std::string_view name);
+
 // The exit status after a run whose log line could not be written: no run-time error
 // has this number, and neither a refusal (2) nor a check (1) gives it.
 inline constexpr int kLogNotWrittenStatus = 3;

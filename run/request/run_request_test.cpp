@@ -270,6 +270,46 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
   }
 }
 
+// A JSON document and a log on the standard output cannot share it: the two together are
+// refused before anything is opened. A log on another stream, or a listing in text, stays.
+TEST(RunRequest, LogOnTheStandardOutputBesideAJsonDocumentIsRefused) {
+  struct Case {
+    std::string log;
+    PreviewFormat format;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"-", PreviewFormat::json, true},        {"/dev/stdout", PreviewFormat::json, true},
+      {"-", PreviewFormat::text, false},       {"/dev/stderr", PreviewFormat::json, false},
+      {"run.log", PreviewFormat::json, false},
+  };
+  for (const Case& c : cases) {
+    for (const PreviewMode mode : {PreviewMode::dry_run, PreviewMode::check}) {
+      SCOPED_TRACE(c.log + (c.format == PreviewFormat::json ? " json" : " text"));
+      FakePlatform fake;
+      fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+      fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+      const auto before = fake.files;
+      RunRequest request = logged(PreviewRequest{mode, std::nullopt, c.format});
+      request.log = c.log;
+      const int status = run_request(fake, request);
+      EXPECT_EQ(fake.open_handles(), 0u);
+      if (!c.refused) {
+        EXPECT_NE(status, 2) << fake.console;
+        continue;
+      }
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(fake.console, "accredate: the log \"" + c.log +
+                                  "\" is the standard output, where --format json prints its "
+                                  "document: the log's line would follow the document and make "
+                                  "it invalid JSON\nSee 'accredate --help'.\n");
+      EXPECT_EQ(fake.output, "");
+      EXPECT_EQ(fake.files, before);
+      EXPECT_EQ(fake.file_calls(), 0u);
+    }
+  }
+}
+
 // --verbose prints the run's account, and a run-time error's plain words after the
 // report; a verbose line that the standard output does not take is error 61 at site 190,
 // which the log records.
