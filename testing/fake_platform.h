@@ -3,9 +3,10 @@
 //
 // Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
 // creating, asking whether a file could be created, reading, writing, flushing, closing,
-// entering a folder, opening a log, reading its last byte and appending to it, and writing
-// on the standard output) are also numbered from 1 in the order they are made; a planned
-// failure names the call it hits by that number, or by kind.
+// entering a folder, opening a log (by name or on a standard stream), holding it, reading
+// its last byte and appending to it, and writing on the standard output) are also numbered
+// from 1 in the order they are made; a planned failure names the call it hits by that
+// number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 

@@ -27,6 +27,19 @@ bool same_name_in_any_case(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// The file that `name` names within its folder, as any host may read it: after its last
+// slash or backslash (or a drive's letter and colon), without what follows a colon (a
+// stream of the file) and without trailing dots and spaces, which Windows drops.
+std::string_view last_part(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+  }
+  name = name.substr(name.find_last_of("/\\") + 1);
+  name = name.substr(0, name.find(':'));
+  return name.substr(0, name.find_last_not_of(". ") + 1);
+}
+
 // The refusal of the open log `handle` named `name` when it is a data file of the
 // current folder.
 std::optional<Refusal> refusal_on_data_file(platform::Platform& platform,
@@ -62,11 +75,14 @@ std::string log_line(const platform::LocalTime& began, std::string_view account,
   return line + "\n";
 }
 
+bool is_standard_output_log(std::string_view name) {
+  return name == kStandardOutputLog || name == "/dev/stdout";
+}
+
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   // The name alone refuses a data file of any folder, before anything stands under it.
-  const std::string_view last_part = name.substr(name.find_last_of("/\\") + 1);
   for (const std::string_view data_file : kDataFiles) {
-    if (same_name_in_any_case(last_part, data_file)) {
+    if (same_name_in_any_case(last_part(name), data_file)) {
       return {{},
               Refusal{"the log " + rt::shown_name(name) + " has the name of the data file " +
                       std::string(data_file)}};
@@ -102,15 +118,17 @@ std::optional<Refusal> RunLog::refuse_on_data_file() {
   return refusal_on_data_file(platform_, handle_, name_);
 }
 
-int RunLog::finish(const Account& account, int status, const std::optional<rt::RunError>& error) {
+int RunLog::finish(const Account& account, int status, const std::optional<rt::RunError>& error,
+                   bool console_line_open) {
   std::string line = log_line(began_, account(0), status, error);
   // Each try leaves out of the folder's path as many more bytes as the line is too long,
-  // until it fits or there is no more to leave out.
+  // until it fits or the whole path is left out. A try may make the line longer, since the
+  // words that say how many bytes are left out count too: the next one leaves out more.
   const std::optional<std::size_t> whole = platform_.whole_append_size(handle_);
   for (std::size_t left_out = 0; whole && line.size() > *whole;) {
     left_out += line.size() - *whole;
     std::string shorter = log_line(began_, account(left_out), status, error);
-    if (shorter.size() >= line.size()) break;
+    if (shorter == line) break;
     line = std::move(shorter);
   }
   // Held, no other run can append between the look at the last byte and this run's
@@ -137,8 +155,7 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
     const std::string number = std::to_string(files::error_number_for(*failure));
     why = "error " + number + " (see accredate --explain " + number + ")";
   }
-  // After a report, which ends without a line break, the message is on a line of its own.
-  platform_.write_console(std::string(error ? "\n" : "") + "accredate: the log " +
+  platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
                           rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }

@@ -3,7 +3,8 @@
 // The log is opened to append to before the folder of -C is entered (so a relative name
 // is taken from the current folder). It is refused, with nothing created and not a byte
 // written anywhere, when it cannot be opened; when its name (after its last slash or
-// backslash) is ACCAUTO.DAT or ACCMST.DAT in any letter case, whatever folder it is in; and
+// backslash, up to any colon, without trailing dots and spaces) is ACCAUTO.DAT or
+// ACCMST.DAT in any letter case, whatever folder it is in; and
 // when it is a data file of the current folder, under any name or link, or, once the folder
 // of -C is entered, of that folder. Its line is
 // the local date and time at which the run began, the run's account (run_account.h) and
@@ -38,6 +39,11 @@ namespace accredate::run {
 
 // The name of the log that is the standard output.
 inline constexpr std::string_view kStandardOutputLog = "-";
+
+// Whether the log `name` is the standard output: kStandardOutputLog, or the system's
+// own name of it, /dev/stdout (platform.h's open_stream_log). A JSON document there would
+// be followed by the log's line, so the two are refused together.
+bool is_standard_output_log(std::string_view name);
 
 // The exit status after a run whose log line could not be written: no run-time error
 // has this number, and neither a refusal (2) nor a check (1) gives it.
@@ -75,8 +81,10 @@ class RunLog {
   // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
   // error or a refusal gave it. A line too long for one append to take whole (a pipe's
   // size) leaves out of its folder's path what it must; one that is too long even so is
-  // not written.
-  int finish(const Account& account, int status, const std::optional<rt::RunError>& error);
+  // not written. The console's message starts on a line of its own when the console's
+  // last line is still open (`console_line_open`: a report, which ends without a line break).
+  int finish(const Account& account, int status, const std::optional<rt::RunError>& error,
+             bool console_line_open);
 
  private:
   platform::Platform& platform_;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "rt/shown_bytes.h"
 #include "rt/start.h"
 #include "run/errors/failure_line.h"
 #include "run/preview/preview.h"
@@ -25,16 +26,25 @@ int carry_out(platform::Platform& platform, const RunRequest& request, std::stri
     platform.write_console("\n" + failure_line(platform, *end.error, folder) + "\n");
   }
   if (!log) return end.status;
+  // The plain words end the report's line.
   return log->finish(
       [&](std::size_t left_out) {
         return account_of(request.preview, folder, program.account(), left_out);
       },
-      end.status, end.error);
+      end.status, end.error, end.error && !plain);
 }
 
 }  // namespace
 
 int run_request(platform::Platform& platform, const RunRequest& request) {
+  const bool json = request.preview && request.preview->format == PreviewFormat::json;
+  if (json && request.log && is_standard_output_log(*request.log)) {
+    platform.write_console(refusal_message(
+        Refusal{"the log " + rt::shown_name(*request.log) +
+                " is the standard output, where --format json prints its document: the "
+                "log's line would follow the document and make it invalid JSON"}));
+    return rt::kNotStartedStatus;
+  }
   std::optional<RunLog> log;
   if (request.log) {
     const OpenedLog opened = open_named_log(platform, *request.log);
@@ -52,7 +62,7 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
         [&](std::size_t left_out) {
           return account_of_refusal(request.preview, folder, *refusal, left_out);
         },
-        rt::kNotStartedStatus, std::nullopt);
+        rt::kNotStartedStatus, std::nullopt, false);
   }
   if (log && request.folder) {
     // Not even a line of its own is written into a data file of the folder entered.
@@ -63,7 +73,6 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
   }
   // A person at a terminal reads a failure's plain words unasked.
   const bool plain = request.verbose || platform.console_is_terminal();
-  const bool json = request.preview && request.preview->format == PreviewFormat::json;
   // The folder is asked for only when an account, the plain words or a JSON document name
   // it, before the run, which may find it gone.
   const std::string folder =

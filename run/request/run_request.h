@@ -1,6 +1,7 @@
 // A run or a preview as the command line asks for it, from its log to its exit status.
 //
-// `run_request` opens the log that --log names before anything else (run_log.h; one that
+// `run_request` refuses a log on the standard output beside a JSON document (status 2,
+// nothing opened), opens the log that --log names before anything else (run_log.h; one that
 // cannot be opened, or that is a data file, is a refusal on the console and exit status 2,
 // with nothing created, read or written), enters the folder that -C names (named_folder.h;
 // a refusal again, which the log records), refuses a log that is a data file of that

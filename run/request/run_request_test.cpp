@@ -25,6 +25,11 @@ RunRequest logged(std::optional<PreviewRequest> preview = std::nullopt) {
   return request;
 }
 
+RunRequest verbose(RunRequest request) {
+  request.verbose = true;
+  return request;
+}
+
 RunRequest with_folder(RunRequest request, std::string folder) {
   request.folder = std::move(folder);
   return request;
@@ -69,6 +74,14 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
       {"failing run, line refused", logged(), Call::append, false, 53,
        "\nError 53  at pgm-ctr: 30 \naccredate: the log \"run.log\" did not take this run's line: "
        "error 75 (see accredate --explain 75)\n",
+       ""},
+      {"failing verbose run, line refused: one line break after the plain words", verbose(logged()),
+       Call::append, false, 53,
+       "\nError 53  at pgm-ctr: 30 \naccredate: \"/srv/books/ACCMST.DAT\": ACCMST.DAT does not "
+       "exist in the current "
+       "directory (the name is upper case); what to do: run from the folder that holds the "
+       "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this run's "
+       "line: error 75 (see accredate --explain 75)\n",
        ""},
       {"failing check", logged(PreviewRequest{PreviewMode::check, std::nullopt}), std::nullopt,
        false, 53, "\nError 53  at pgm-ctr: 30 ",
@@ -137,6 +150,16 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
       {"sub/AccAuto.Dat", "\"sub/AccAuto.Dat\" has the name of the data file ACCAUTO.DAT", none},
       {"C:\\Books\\ACCMST.DAT",
        "\"C:\\Books\\ACCMST.DAT\" has the name of the data file ACCMST.DAT", none},
+      // Names that Windows reads as a data file: trailing dots and spaces dropped, a stream
+      // of the file, a drive's current folder.
+      {"ACCAUTO.DAT.", "\"ACCAUTO.DAT.\" has the name of the data file ACCAUTO.DAT", none},
+      {"ACCMST.DAT ", "\"ACCMST.DAT \" has the name of the data file ACCMST.DAT", none},
+      {"accauto.dat. .", "\"accauto.dat. .\" has the name of the data file ACCAUTO.DAT", none},
+      {"ACCAUTO.DAT::$DATA", "\"ACCAUTO.DAT::$DATA\" has the name of the data file ACCAUTO.DAT",
+       none},
+      {"sub\\ACCAUTO.DAT.", "\"sub\\ACCAUTO.DAT.\" has the name of the data file ACCAUTO.DAT",
+       none},
+      {"D:ACCMST.DAT:log", "\"D:ACCMST.DAT:log\" has the name of the data file ACCMST.DAT", none},
       {"run.log", "\"run.log\" is the data file ACCMST.DAT", {Call::open_log, Call::close}},
   };
   for (const Case& c : cases) {
@@ -200,8 +223,22 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
   const std::string refused_line =
       "accredate: the log \"run.log\" did not take this run's line: "
       "it is longer than the 300 bytes that the log takes whole\n";
+  const std::string tail =
+      ", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, days not in their "
+      "month: 0; exit status 0\n";
+  // The line in full, and the pipes that take a few bytes less: the words that say how many
+  // bytes are left out make the first try longer than the whole line.
+  const std::size_t full = ("2026-04-10 06:30:00 run in \"" + folder + "\"" + tail).size();
+  const auto cut = [](std::size_t a_and_z, std::size_t left_out) {
+    return "\"/srv/" + std::string(a_and_z, 'a') + "\" (" + std::to_string(left_out) +
+           " bytes of the path left out) \"" + std::string(a_and_z, 'z') + "/books\"";
+  };
   const Case cases[] = {
       {"an ordinary file", std::nullopt, std::nullopt, 0, "\"" + folder + "\"", ""},
+      {"a pipe that takes the whole line", full, std::nullopt, 0, "\"" + folder + "\"", ""},
+      {"a pipe 1 byte short", full - 1, std::nullopt, 0, cut(282, 36), ""},
+      {"a pipe 7 bytes short", full - 7, std::nullopt, 0, cut(279, 42), ""},
+      {"a pipe 27 bytes short", full - 27, std::nullopt, 0, cut(269, 62), ""},
       {"a pipe", 300, std::nullopt, 0,
        "\"/srv/" + std::string(56, 'a') + "\" (489 bytes of the path left out) \"" +
            std::string(55, 'z') + "/books\"",
@@ -226,11 +263,49 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
       EXPECT_EQ(line, "");
       continue;
     }
-    EXPECT_EQ(line, "2026-04-10 06:30:00 run in " + c.shown +
-                        ", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, "
-                        "days not in their month: 0; exit status 0\n");
+    EXPECT_EQ(line, "2026-04-10 06:30:00 run in " + c.shown + tail);
     if (c.pipe_size) {
       EXPECT_LE(line.size(), *c.pipe_size);
+    }
+  }
+}
+
+// A JSON document and a log on the standard output cannot share it: the two together are
+// refused before anything is opened. A log on another stream, or a listing in text, stays.
+TEST(RunRequest, LogOnTheStandardOutputBesideAJsonDocumentIsRefused) {
+  struct Case {
+    std::string log;
+    PreviewFormat format;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"-", PreviewFormat::json, true},        {"/dev/stdout", PreviewFormat::json, true},
+      {"-", PreviewFormat::text, false},       {"/dev/stderr", PreviewFormat::json, false},
+      {"run.log", PreviewFormat::json, false},
+  };
+  for (const Case& c : cases) {
+    for (const PreviewMode mode : {PreviewMode::dry_run, PreviewMode::check}) {
+      SCOPED_TRACE(c.log + (c.format == PreviewFormat::json ? " json" : " text"));
+      FakePlatform fake;
+      fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+      fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+      const auto before = fake.files;
+      RunRequest request = logged(PreviewRequest{mode, std::nullopt, c.format});
+      request.log = c.log;
+      const int status = run_request(fake, request);
+      EXPECT_EQ(fake.open_handles(), 0u);
+      if (!c.refused) {
+        EXPECT_NE(status, 2) << fake.console;
+        continue;
+      }
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(fake.console, "accredate: the log \"" + c.log +
+                                  "\" is the standard output, where --format json prints its "
+                                  "document: the log's line would follow the document and make "
+                                  "it invalid JSON\nSee 'accredate --help'.\n");
+      EXPECT_EQ(fake.output, "");
+      EXPECT_EQ(fake.files, before);
+      EXPECT_EQ(fake.file_calls(), 0u);
     }
   }
 }
