@@ -28,12 +28,6 @@ void append_before_after(std::string& out, std::string_view name, std::string_vi
 
 }  // namespace
 
-std::string json_string(std::string_view bytes) {
-  std::string out;
-  rt::append_quoted(out, bytes, kByteEscape);
-  return out;
-}
-
 std::string_view JsonListing::record(const StampedEntry& entry, const EntryVerdict& verdict) {
   constexpr std::array<std::string_view, 3> kChanges = {"\"unchanged\"", "\"would change\"",
                                                         "\"would be added\""};
