@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <iterator>
 
+#include "files/auto_entry_record.h"
+#include "files/master_values.h"
+
 namespace accredate::run {
 namespace {
 
@@ -290,12 +293,12 @@ std::string_view file_at(Site site) {
     case Site::read_entry:
     case Site::write_entry:
     case Site::close_entry_file:  // the master file is closed by then
-      return "ACCAUTO.DAT";
+      return files::AutoEntryRecord::kFileName;
     case Site::open_master_file:
     case Site::read_master_values:
     case Site::read_master_values_end:
     case Site::close_master_file:
-      return "ACCMST.DAT";
+      return files::MasterFile::kFileName;
     case Site::print_output:
       return "the standard output";
     default:
