@@ -158,6 +158,11 @@ constexpr CauseEntry kCauses[] = {
      "then run again"},
     {KnownCause::empty_master, "the file is empty (0 bytes)",
      "restore ACCMST.DAT from your backup, or let the accounts package rebuild it"},
+    {KnownCause::untrusted_name,
+     "a link, a second name or a special file that the utility does not trust",
+     "put the file itself under the name, owned by the folder's owner (restore it from your "
+     "backup if need be); a link, pipe or device of your own, or root's, is trusted, and so is "
+     "a second name of a file that the folder's owner owns"},
 };
 
 constexpr bool causes_in_order() {
@@ -276,6 +281,8 @@ const ErrorEntry* find_error(int number) {
                                       [number](const ErrorEntry& e) { return e.number == number; });
   return it == std::end(kErrors) ? nullptr : it;
 }
+
+std::span<const CauseEntry> cause_catalogue() { return kCauses; }
 
 const CauseEntry& cause_entry(KnownCause cause) { return kCauses[static_cast<std::size_t>(cause)]; }
 

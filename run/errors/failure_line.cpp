@@ -34,6 +34,7 @@ std::optional<KnownCause> known_cause(platform::Platform& platform, const rt::Ru
     return KnownCause::folder_gone;
   }
   const NameLook look = platform.look_at(file);
+  if (error.number == e::access_denied && look.untrusted) return KnownCause::untrusted_name;
   if (error.number == e::access_denied && look.kind == NameLook::Kind::folder) {
     return KnownCause::folder_in_file;
   }
