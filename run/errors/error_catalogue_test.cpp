@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "rt/start.h"
-#include "run/preview/preview.h"
 #include "testing/fake_platform.h"
 #include "testing/fake_run.h"
 #include "testing/fixtures.h"
