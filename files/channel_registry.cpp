@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "rt/text_ops.h"
+
 namespace accredate::files {
 
 FileChannel& ChannelRegistry::add(FileChannel channel) {
@@ -17,9 +19,7 @@ void ChannelRegistry::remove(std::int16_t number) {
 
 std::string name_in_capitals(std::string_view name) {
   std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = rt::ascii_upper(c);
   return upper;
 }
 

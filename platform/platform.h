@@ -130,6 +130,10 @@ struct NameLook {
   Kind kind = Kind::nothing;
   bool read_only = false;  // an ordinary file that nobody may write (the read-only mark)
   std::uint64_t size = 0;  // an ordinary file's size in bytes
+  // The rule for links, special files and second names (open_existing) refuses the name:
+  // another user's link or one that leads nowhere, another user's FIFO, socket or device,
+  // or a second name of a file that the folder's owner does not own.
+  bool untrusted = false;
 };
 
 // The standard streams that a log may go to.
@@ -221,6 +225,7 @@ class Platform {
   virtual bool is_folder(std::string_view name) = 0;
 
   // What stands under `name` (at the end of any links); nothing when the host cannot tell.
+  // Looking never opens the file for reading or writing, and never waits.
   virtual NameLook look_at(std::string_view name) = 0;
   // The host's own words for its error number `native` (such as "Permission denied"), in
   // one line; empty when it has none.

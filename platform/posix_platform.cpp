@@ -615,11 +615,22 @@ bool PosixPlatform::is_folder(std::string_view name) {
 NameLook PosixPlatform::look_at(std::string_view name) {
   const std::string path(name);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  if (S_ISDIR(info.st_mode)) return {NameLook::Kind::folder};
-  if (!S_ISREG(info.st_mode)) return {NameLook::Kind::other};
+  const bool found = ::stat(path.c_str(), &info) == 0;
+  struct stat link {};
+  // A name whose file the system reaches, or a link that leads nowhere, that the rule of
+  // open_existing refuses; judged on a handle that opens nothing (O_PATH).
+  bool untrusted = false;
+  if (found || (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))) {
+    const Opened judged = open_following_trusted_links(name, O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                                                       Accepts::own_special_files);
+    if (!judged.failure) ::close(judged.handle.value);
+    untrusted = judged.failure && judged.failure->is(SystemFailure::access_denied);
+  }
+  if (!found) return {.untrusted = untrusted};
+  if (S_ISDIR(info.st_mode)) return {.kind = NameLook::Kind::folder, .untrusted = untrusted};
+  if (!S_ISREG(info.st_mode)) return {.kind = NameLook::Kind::other, .untrusted = untrusted};
   return {NameLook::Kind::file, (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0,
-          static_cast<std::uint64_t>(info.st_size)};
+          static_cast<std::uint64_t>(info.st_size), untrusted};
 }
 
 std::string PosixPlatform::failure_text(int native) {

@@ -229,6 +229,10 @@ TEST_F(PosixPlatformTest, LinkIsFollowedOnlyWhenItsOwnerIsTrustedAndItLeadsToAFi
   }
   for (const Row& row : rows) {
     if (row.needs_root && !root) continue;
+    // The look tells a refusal of the rule from the system's own failures.
+    EXPECT_EQ(platform_.look_at(path(row.name)).untrusted,
+              !row.reads && row.refusal == system(SystemFailure::access_denied))
+        << row.name;
     for (const Access access : {Access::read_only, Access::read_write}) {
       SCOPED_TRACE(row.name + (access == Access::read_only ? ", read only" : ", read and write"));
       const Opened opened = platform_.open_existing(path(row.name), access);

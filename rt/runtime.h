@@ -3,8 +3,8 @@
 // under way. One `Runtime` lives for one run; start-up makes it (see start.h).
 //
 // Run-time errors. An operation that fails calls `raise_run_error`, which never returns:
-// it unwinds to `start_run` as a `RunError`, which writes the one report and ends the
-// run. A floating-point fault does not stop the step in which it happens: it is noted
+// it unwinds to `run_to_end` (start.h) as a `RunError`, which writes the one report and
+// ends the run. A floating-point fault does not stop the step in which it happens: it is noted
 // (`Runtime::note_fault`; the first one wins) and reported by the
 // `end_step_checking_faults` that ends that step, or in place of the next error raised
 // before that.

@@ -1,10 +1,10 @@
 // The start and the end of every run.
 //
 // `check_memory` is the start-up check, made before anything else takes memory. Then
-// `start_run` sets up the run's state, runs the logic and ends the run: it closes what is
-// still open, ignoring failures.
-// Whatever happens inside the logic, it returns the process's exit status; it never ends
-// the process itself.
+// `run_to_end` sets up the run's state, runs the logic, writes the report of a run-time
+// error that ended it, and ends the run: it closes what is still open, ignoring failures.
+// Whatever happens inside the logic, it returns the process's exit status (`start_run`
+// gives that status alone); it never ends the process itself.
 //
 // Exit status: the program's own after a normal end (0 unless it says otherwise), the
 // error number (1 to 255) after a run-time error, 2 after a failed start-up check.

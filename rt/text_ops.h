@@ -30,6 +30,11 @@ void store_text(Text& v, Text&& t);
 // v holds a copy of t (the value of another variable, or a constant); error 14.
 void store_text(Runtime& runtime, Text& v, std::string_view t);
 
+// The ASCII letters in the other case: A to Z as a to z, and a to z as A to Z. Every other
+// byte stays as it is (no letter outside ASCII changes case).
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 }  // namespace accredate::rt
 
 #endif  // ACCREDATE_RT_TEXT_OPS_H_

@@ -161,5 +161,22 @@ TEST(StoreText, ACopyReservesRoomOrRaisesError14LeavingTheVariable) {
   EXPECT_EQ(runtime.budget().in_use(), 4u);
 }
 
+// Only the 52 ASCII letters change case: the bytes next to them, digits and the bytes
+// above 0x7F (such as a Latin-1 letter) stay as they are.
+TEST(AsciiCase, TurnsOnlyTheAsciiLetters) {
+  struct Case {
+    char c, lower, upper;
+  };
+  const Case cases[] = {{'A', 'a', 'A'},          {'Z', 'z', 'Z'},         {'a', 'a', 'A'},
+                        {'z', 'z', 'Z'},          {'@', '@', '@'},         {'[', '[', '['},
+                        {'`', '`', '`'},          {'{', '{', '{'},         {'0', '0', '0'},
+                        {'\xC4', '\xC4', '\xC4'}, {'\xE4', '\xE4', '\xE4'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.c));
+    EXPECT_EQ(ascii_lower(c.c), c.lower);
+    EXPECT_EQ(ascii_upper(c.c), c.upper);
+  }
+}
+
 }  // namespace
 }  // namespace accredate::rt

@@ -48,7 +48,9 @@ Opened FakePlatform::open_existing(std::string_view name, Access access) {
   if (auto failure = begin_file_call({Call::open_existing, std::string(name)})) {
     return {{}, failure};
   }
-  if (folders.contains(name)) return {{}, Failure::system(SystemFailure::access_denied)};
+  if (folders.contains(name) || untrusted.contains(name)) {
+    return {{}, Failure::system(SystemFailure::access_denied)};
+  }
   if (!files.contains(name)) return {{}, Failure::system(SystemFailure::file_not_found)};
   if (access == Access::read_write && read_only.contains(name)) {
     return {{}, Failure::system(SystemFailure::access_denied)};
@@ -220,10 +222,11 @@ bool FakePlatform::is_folder(std::string_view name) {
 
 NameLook FakePlatform::look_at(std::string_view name) {
   calls.push_back({Call::look_at, std::string(name)});
-  if (folders.contains(name)) return {NameLook::Kind::folder};
+  const bool refused = untrusted.contains(name);
+  if (folders.contains(name)) return {.kind = NameLook::Kind::folder, .untrusted = refused};
   const auto file = files.find(name);
-  if (file == files.end()) return {};
-  return {NameLook::Kind::file, read_only.contains(name), file->second.size()};
+  if (file == files.end()) return {.untrusted = refused};
+  return {NameLook::Kind::file, read_only.contains(name), file->second.size(), refused};
 }
 
 std::string FakePlatform::failure_text(int native) {

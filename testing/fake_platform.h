@@ -70,6 +70,9 @@ class FakePlatform final : public Platform {
   std::map<std::string, std::string, std::less<>> files;
   std::set<std::string, std::less<>> folders;
   std::set<std::string, std::less<>> read_only;
+  // Names that the rule for links and special files refuses: open_existing denies access
+  // to them, and look_at says so.
+  std::set<std::string, std::less<>> untrusted;
   // Second names of files (hard links), for is_same_file alone: a name here and the name
   // it gives are one file.
   std::map<std::string, std::string, std::less<>> other_names;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "run/errors/error_catalogue.h"
-#include "run/request/refusals.h"
 
 namespace accredate::run {
 namespace {
@@ -25,9 +24,13 @@ std::string answer_of(Args args) {
   return std::holds_alternative<InfoText>(command) ? std::get<InfoText>(command).text : "";
 }
 
+// A refusal's reason and its hint, a line each, as the console shows them after the
+// utility's name.
+std::string reason_and_hint(const Refusal& refusal) { return refusal.reason + "\n" + refusal.hint; }
+
 std::string refusal_of(Args args) {
   const Command command = read(std::move(args));
-  return std::holds_alternative<Refusal>(command) ? refusal_message(std::get<Refusal>(command))
+  return std::holds_alternative<Refusal>(command) ? reason_and_hint(std::get<Refusal>(command))
                                                   : "";
 }
 
@@ -57,9 +60,7 @@ TEST(CommandLine, VersionNamesTheCopyrightAndTheLicence) {
   EXPECT_TRUE(lines[4].starts_with("There is NO WARRANTY, ")) << lines[4];
 }
 
-std::string refused(std::string_view why) {
-  return "accredate: " + std::string(why) + "\nSee 'accredate --help'.\n";
-}
+std::string refused(std::string_view why) { return std::string(why) + "\nSee 'accredate --help'."; }
 
 TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
   struct Case {
@@ -267,7 +268,7 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
 
 // What a refusal's second line says in place of the help, when it can tell.
 std::string refused(std::string_view why, std::string_view hint) {
-  return "accredate: " + std::string(why) + "\n" + std::string(hint) + "\n";
+  return std::string(why) + "\n" + std::string(hint);
 }
 
 // A word is refused before anything is touched, with what it probably meant; the folder
@@ -314,7 +315,7 @@ TEST(CommandLine, WordsAreRefusedWithWhatTheyProbablyMeant) {
       return names_a_folder(name);
     });
     ASSERT_TRUE(std::holds_alternative<Refusal>(command));
-    EXPECT_EQ(refusal_message(std::get<Refusal>(command)), c.expected);
+    EXPECT_EQ(reason_and_hint(std::get<Refusal>(command)), c.expected);
     EXPECT_LE(asked.size(), 1u);
   }
   // A command line without a word asks nothing.

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <limits>
 
+#include "rt/text_ops.h"
+
 namespace accredate::run {
 namespace {
 
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_folded(char a, char b) { return folded(a) == folded(b); }
+bool same_folded(char a, char b) { return rt::ascii_lower(a) == rt::ascii_lower(b); }
 
 // The fewest edits that make `b` from `a`: bytes inserted, removed or replaced, and
 // neighbours swapped (each byte takes part in one edit at most).

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <iterator>
 
+#include "files/auto_entry_record.h"
+#include "files/master_values.h"
+
 namespace accredate::run {
 namespace {
 
@@ -155,6 +158,11 @@ constexpr CauseEntry kCauses[] = {
      "then run again"},
     {KnownCause::empty_master, "the file is empty (0 bytes)",
      "restore ACCMST.DAT from your backup, or let the accounts package rebuild it"},
+    {KnownCause::untrusted_name,
+     "a link, a second name or a special file that the utility does not trust",
+     "put the file itself under the name, owned by the folder's owner (restore it from your "
+     "backup if need be); a link, pipe or device of your own, or root's, is trusted, and so is "
+     "a second name of a file that the folder's owner owns"},
 };
 
 constexpr bool causes_in_order() {
@@ -274,6 +282,8 @@ const ErrorEntry* find_error(int number) {
   return it == std::end(kErrors) ? nullptr : it;
 }
 
+std::span<const CauseEntry> cause_catalogue() { return kCauses; }
+
 const CauseEntry& cause_entry(KnownCause cause) { return kCauses[static_cast<std::size_t>(cause)]; }
 
 std::string where_of(Site site) {
@@ -290,12 +300,12 @@ std::string_view file_at(Site site) {
     case Site::read_entry:
     case Site::write_entry:
     case Site::close_entry_file:  // the master file is closed by then
-      return "ACCAUTO.DAT";
+      return files::AutoEntryRecord::kFileName;
     case Site::open_master_file:
     case Site::read_master_values:
     case Site::read_master_values_end:
     case Site::close_master_file:
-      return "ACCMST.DAT";
+      return files::MasterFile::kFileName;
     case Site::print_output:
       return "the standard output";
     default:

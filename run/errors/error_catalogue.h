@@ -38,6 +38,7 @@ enum class KnownCause : std::uint8_t {
   folder_in_file,  // a folder stands under the data file's name
   read_only_file,  // ACCAUTO.DAT has the read-only mark
   empty_master,    // ACCMST.DAT holds no byte
+  untrusted_name,  // the rule for links, special files and second names refused the name
 };
 
 struct CauseEntry {
@@ -54,6 +55,9 @@ std::span<const SiteEntry> site_catalogue();
 
 // The entry of error `number`; none when the utility never reports that number.
 const ErrorEntry* find_error(int number);
+
+// One entry for each KnownCause, in the same order.
+std::span<const CauseEntry> cause_catalogue();
 
 // The words and the remedy of `cause`.
 const CauseEntry& cause_entry(KnownCause cause);

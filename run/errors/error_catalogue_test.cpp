@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "rt/start.h"
-#include "run/preview/preview.h"
 #include "testing/fake_platform.h"
 #include "testing/fake_run.h"
 #include "testing/fixtures.h"
@@ -187,24 +186,34 @@ std::string plain_cell(std::string_view cell) {
   return plain;
 }
 
-// The rows of the markdown table whose header line begins with `header`, the markup taken
-// out of each cell: links keep their text, code spans and emphasis lose their marks.
-std::vector<Row> markdown_table(const std::string& text, std::string_view header) {
+// The cells of each row of the markdown table whose header line begins with `header`, the
+// markup taken out of each cell: links keep their text, code spans and emphasis lose their
+// marks.
+std::vector<std::vector<std::string>> markdown_cells(const std::string& text,
+                                                     std::string_view header) {
   const std::vector<std::string> lines = lines_of(text);
   auto line = std::find_if(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.starts_with(header); });
   EXPECT_NE(line, lines.end()) << "no table headed " << header;
-  std::vector<Row> rows;
+  std::vector<std::vector<std::string>> rows;
   if (line == lines.end()) return rows;
   for (line += 2; line != lines.end() && line->starts_with('|'); ++line) {
-    std::vector<std::string> cells;
+    std::vector<std::string>& cells = rows.emplace_back();
     std::string_view rest(*line);
     rest.remove_prefix(1);
     for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos;
          rest.remove_prefix(bar + 1)) {
       cells.push_back(plain_cell(trimmed(rest.substr(0, bar))));
     }
-    EXPECT_GE(cells.size(), 2u) << *line;
+  }
+  return rows;
+}
+
+// The rows of such a table with a number in its first column.
+std::vector<Row> markdown_table(const std::string& text, std::string_view header) {
+  std::vector<Row> rows;
+  for (const std::vector<std::string>& cells : markdown_cells(text, header)) {
+    EXPECT_GE(cells.size(), 2u) << "a row of the table headed " << header;
     if (cells.size() < 2) continue;
     rows.push_back({std::stoi(cells[0]), {cells.begin() + 1, cells.end()}});
   }
@@ -275,6 +284,21 @@ TEST(ErrorCatalogue, ErrorPageSaysWhatTheCatalogueSays) {
   const std::string page = source_text("doc/errors.md");
   expect_error_rows(markdown_table(page, "| Error | Meaning here | What to do |"), "");
   expect_site_rows(markdown_table(page, "| Site | Step |"));
+}
+
+// The table of causes names each cause the failure line tells apart, in the catalogue's
+// order, with its words and its remedy.
+TEST(ErrorCatalogue, CausesTableSaysWhatTheCatalogueSays) {
+  const std::vector<std::vector<std::string>> rows =
+      markdown_cells(source_text("doc/errors.md"), "| Cause | When | What to do |");
+  const std::span<const CauseEntry> causes = cause_catalogue();
+  ASSERT_EQ(rows.size(), causes.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(causes[i].what);
+    ASSERT_EQ(rows[i].size(), 3u);
+    EXPECT_EQ(rows[i][0], causes[i].what);
+    EXPECT_EQ(rows[i][2], causes[i].remedy);
+  }
 }
 
 TEST(ErrorCatalogue, ManualPageSaysWhatTheCatalogueSays) {

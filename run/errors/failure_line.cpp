@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "files/auto_entry_record.h"
+#include "files/master_values.h"
 #include "rt/error_number.h"
 #include "rt/shown_bytes.h"
 #include "run/errors/error_catalogue.h"
@@ -32,11 +34,12 @@ std::optional<KnownCause> known_cause(platform::Platform& platform, const rt::Ru
     return KnownCause::folder_gone;
   }
   const NameLook look = platform.look_at(file);
+  if (error.number == e::access_denied && look.untrusted) return KnownCause::untrusted_name;
   if (error.number == e::access_denied && look.kind == NameLook::Kind::folder) {
     return KnownCause::folder_in_file;
   }
   if (error.number == e::access_denied && look.kind == NameLook::Kind::file && look.read_only &&
-      file_at(error.site) == "ACCAUTO.DAT") {
+      file_at(error.site) == files::AutoEntryRecord::kFileName) {
     return KnownCause::read_only_file;
   }
   if (error.number == e::end_of_data && look.kind == NameLook::Kind::file && look.size == 0) {
@@ -55,7 +58,7 @@ std::string failure_line(platform::Platform& platform, const rt::RunError& error
   const std::string_view file = file_at(error.site);
   std::optional<KnownCause> cause;
   std::string subject;
-  if (file == "ACCAUTO.DAT" || file == "ACCMST.DAT") {
+  if (file == files::AutoEntryRecord::kFileName || file == files::MasterFile::kFileName) {
     cause = known_cause(platform, error, file);
     if (cause != KnownCause::folder_gone) {
       subject = rt::shown_name(in_folder(folder, file));

@@ -28,6 +28,11 @@ TEST(FailureLine, NamesTheFileByItsPathTheCauseAndWhatToDo) {
   };
   const Failure denied = Failure::system(SystemFailure::access_denied, 13);
   const Failure not_found = Failure::system(SystemFailure::file_not_found, 2);
+  const std::string untrusted =
+      "a link, a second name or a special file that the utility does not trust (failure 13); "
+      "what to do: put the file itself under the name, owned by the folder's owner (restore it "
+      "from your backup if need be); a link, pipe or device of your own, or root's, is trusted, "
+      "and so is a second name of a file that the folder's owner owns";
   const Case cases[] = {
       {"read-only ACCAUTO.DAT",
        {75, Site::open_entry_file, denied},
@@ -47,6 +52,20 @@ TEST(FailureLine, NamesTheFileByItsPathTheCauseAndWhatToDo) {
        "read-only mark); move a folder that has a data file's name; remove a link, a second name "
        "or a special file you did not make",
        [](FakePlatform& f) { f.files["ACCAUTO.DAT"] = ""; }},
+      {"a hard link to another user's file as ACCAUTO.DAT",
+       {75, Site::open_entry_file, denied},
+       "/srv/books",
+       "accredate: \"/srv/books/ACCAUTO.DAT\": " + untrusted,
+       [](FakePlatform& f) {
+         f.files["ACCAUTO.DAT"] = "";
+         f.read_only.insert("ACCAUTO.DAT");
+         f.untrusted.insert("ACCAUTO.DAT");
+       }},
+      {"another user's FIFO as ACCMST.DAT",
+       {75, Site::open_master_file, denied},
+       "/srv/books",
+       "accredate: \"/srv/books/ACCMST.DAT\": " + untrusted,
+       [](FakePlatform& f) { f.untrusted.insert("ACCMST.DAT"); }},
       {"a folder named ACCMST.DAT",
        {75, Site::open_master_file, denied},
        "/srv/books",

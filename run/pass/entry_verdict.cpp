@@ -49,6 +49,18 @@ HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stam
           months_later > 1 ? months_later - 1 : 0};
 }
 
+std::string_view name_of(EntryChange change) {
+  switch (change) {
+    case EntryChange::unchanged:
+      return "unchanged";
+    case EntryChange::changed:
+      return "would change";
+    case EntryChange::added:
+      return "would be added";
+  }
+  return {};
+}
+
 EntryChange change_of(const StampedEntry& entry) {
   if (entry.bytes_in_file < static_cast<std::size_t>(AutoEntryRecord::kRecordLength)) {
     return EntryChange::added;

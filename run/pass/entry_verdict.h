@@ -57,6 +57,9 @@ HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stam
 
 enum class EntryChange : std::uint8_t { unchanged, changed, added };
 
+// What a preview calls `change`: "unchanged", "would change" or "would be added".
+std::string_view name_of(EntryChange change);
+
 // What a run would do to the record.
 EntryChange change_of(const StampedEntry& entry);
 

@@ -1,6 +1,5 @@
 #include "run/preview/preview_json.h"
 
-#include <array>
 #include <cstdint>
 
 #include "rt/shown_bytes.h"
@@ -28,15 +27,7 @@ void append_before_after(std::string& out, std::string_view name, std::string_vi
 
 }  // namespace
 
-std::string json_string(std::string_view bytes) {
-  std::string out;
-  rt::append_quoted(out, bytes, kByteEscape);
-  return out;
-}
-
 std::string_view JsonListing::record(const StampedEntry& entry, const EntryVerdict& verdict) {
-  constexpr std::array<std::string_view, 3> kChanges = {"\"unchanged\"", "\"would change\"",
-                                                        "\"would be added\""};
   buffer_.assign(begun_ ? ",\n" : kBegin);
   begun_ = true;
   buffer_ += "{\"record\": ";
@@ -51,7 +42,7 @@ std::string_view JsonListing::record(const StampedEntry& entry, const EntryVerdi
   append_before_after(buffer_, "\"entry_date_text\"", entry.before.date_text(),
                       entry.after.date_text());
   buffer_ += ", \"change\": ";
-  buffer_ += kChanges[static_cast<std::size_t>(verdict.change)];
+  rt::append_quoted(buffer_, name_of(verdict.change), kByteEscape);
   buffer_ += ", \"no_such_day\": ";
   append_flag(buffer_, verdict.no_such_day);
   buffer_ += ", \"earlier_than_held\": ";

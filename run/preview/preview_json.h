@@ -43,9 +43,6 @@
 
 namespace accredate::run {
 
-// Bytes as a JSON string, with the escapes above.
-std::string json_string(std::string_view bytes);
-
 inline constexpr int kJsonFormatVersion = 1;
 
 // What a document is about: the preview that made it, the folder and the date taken.

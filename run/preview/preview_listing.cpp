@@ -1,7 +1,5 @@
 #include "run/preview/preview_listing.h"
 
-#include <array>
-
 #include "rt/shown_bytes.h"
 
 namespace accredate::run {
@@ -13,15 +11,13 @@ std::string_view description_of(const StampedEntry& entry) {
 }
 
 std::string record_line(const StampedEntry& entry, const EntryVerdict& verdict) {
-  constexpr std::array<std::string_view, 3> kChanges = {"unchanged", "would change",
-                                                        "would be added"};
   std::string line = "record " + std::to_string(entry.record_number);
   line += ": entry_date " + rt::shown_bytes(entry.before.date());
   line += " -> " + rt::shown_bytes(entry.after.date());
   line += ", entry_date_text " + rt::shown_bytes(entry.before.date_text());
   line += " -> " + rt::shown_bytes(entry.after.date_text());
   line += ", ";
-  line += kChanges[static_cast<std::size_t>(verdict.change)];
+  line += name_of(verdict.change);
   if (verdict.no_such_day) line += ", no such day";
   if (verdict.held.earlier) line += ", earlier than held";
   if (verdict.held.months_skipped > 0) {

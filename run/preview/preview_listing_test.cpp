@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "rt/shown_bytes.h"
+#include "run/preview/preview_json.h"
 #include "testing/fixtures.h"
 
 namespace accredate::run {
@@ -100,6 +101,28 @@ TEST(PreviewListingTest, ARecordLineShowsBothFieldsBeforeAndAfterWhatARunWouldDo
        R"(record 8: entry_date "02-28-2025" -> "12-28-2026", entry_date_text "28 FEB 25" -> "28 DEC 26", would change, 21 months skipped, description "WORKSHOP RENT")"},
   };
   for (const Case& c : cases) EXPECT_EQ(line_of(c.entry), c.line + "\n");
+}
+
+// The text listing and the JSON document call each change by the same words.
+TEST(PreviewListingTest, TheTextAndTheJsonNameEachChangeAlike) {
+  struct Case {
+    StampedEntry entry;
+    std::string change;
+  };
+  const EntryDateBytes march = dates("03-15-2026", "15 MAR 26");
+  const Case cases[] = {
+      {stamped_entry(1, kWhole, march, march), "unchanged"},
+      {stamped_entry(2, kWhole, dates("02-15-2026", "15 FEB 26"), march), "would change"},
+      {stamped_entry(3, 0, march, march), "would be added"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    JsonListing json;
+    EXPECT_NE(std::string(json.record(c.entry, verdict_of(c.entry)))
+                  .find("\"change\": \"" + c.change + "\","),
+              std::string::npos);
+    EXPECT_NE(line_of(c.entry).find(", " + c.change + ", description"), std::string::npos);
+  }
 }
 
 // The months between the date held and the new one are those no run dates; a new date
