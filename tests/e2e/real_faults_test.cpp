@@ -1208,6 +1208,53 @@ TEST_F(EndToEnd, WithoutUnnamedFilesTheFileIsMadeUnderItsFixedTemporaryName) {
   expect_same_records(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
 }
 
+// Runs started together in a folder without ACCAUTO.DAT and without the log, on a file
+// system that cannot make unnamed files, all make their files under the same temporary
+// names: one run's file gets each name and every other run opens it, so that all end
+// normally, the log holds a line of each, and no temporary name is left.
+TEST_F(EndToEnd, RunsCreatingTheSameFilesTogetherWithoutUnnamedFilesAllEndNormally) {
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  constexpr int kRuns = 8;
+  constexpr int kRounds = 15;
+  write("ACCMST.DAT", master_file("2"));
+  const fs::path out = scratch_ / "together";
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(work() / "ACCAUTO.DAT");
+    fs::remove(work() / "run.log");
+    fs::remove_all(out);
+    fs::create_directory(out);
+    // Every unnamed file is refused, as strace answers each opening of the folder ".".
+    std::string script =
+        "cd '" + work().string() + "' || exit 1; export ASAN_OPTIONS=detect_leaks=0;";
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string each = (out / std::to_string(i)).string();
+      script += " { strace -f -o /dev/null -P . -e inject=openat:error=EOPNOTSUPP ";
+      script += kUtility;
+      script += " --log run.log 2>'" + each + ".report';";
+      script += " echo \\$? >'" + each + ".status'; } &";
+    }
+    script += " wait";
+    ASSERT_TRUE(shell("sh -c \"" + script + "\""));
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string each = (out / std::to_string(i)).string();
+      // strace says on the same stream which folder "." is.
+      std::istringstream lines(slurp(each + ".report").value_or(""));
+      std::string report;
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("strace: ")) report += line + "\n";
+      }
+      EXPECT_EQ(slurp(each + ".status"), "0\n") << "run " << i << ": " << report;
+      EXPECT_EQ(report, "") << "run " << i;
+    }
+    EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT", "run.log"}));
+    const std::string log = slurp(work() / "run.log").value_or("");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kRuns) << log;
+    EXPECT_EQ(read("ACCAUTO.DAT").value_or("").size(), 2 * kRecordLength);
+    if (HasFailure()) break;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // A kill in the middle of a pass
 // ---------------------------------------------------------------------------------------
