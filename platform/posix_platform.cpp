@@ -352,6 +352,15 @@ std::string temporary_name_of(const std::string& last) { return last + ".new"; }
 constexpr int kTries = 1000;
 constexpr timespec kApart{0, 1'000'000};
 
+// Whether `info`, found under a temporary name, may be what a run killed while making its
+// file there left: an ordinary, empty file with one name, owned by the user the process
+// runs as or by the one a new file in `folder` is given. Anything else is kept.
+bool left_by_a_killed_run(const struct stat& info, int folder) {
+  const std::optional<Owner> handed = handed_owner(folder);
+  const bool owned = info.st_uid == ::geteuid() || (handed && info.st_uid == handed->user);
+  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size == 0 && owned;
+}
+
 // Finishes `fd`, made under the name `temporary`, and gives it the name `last`, never in
 // place of anything that stands under it. A file that another run has made and named
 // first takes the name: `file_exists`, so that the caller opens that one.
@@ -370,8 +379,9 @@ Opened name_temporary_file(int fd, int folder, const std::string& temporary,
 // Makes the new file `last` in `folder` under the temporary name, finishes it, and then
 // gives it its name, never in place of anything that stands under it. While another run
 // holds the temporary name, this one waits for that run's file to get its name (and is
-// then `file_exists`) or for the temporary name to come free. What holds it for the whole
-// wait was left by a run that was killed: it is removed, once.
+// then `file_exists`) or for the temporary name to come free. A file that holds it for
+// the whole wait is removed when a killed run may have left it, once; any other is
+// access denied, at once when it cannot be another run's file being made.
 Opened create_under_temporary_name(int folder, const std::string& last, std::string_view name,
                                    int flags) {
   const std::string temporary = temporary_name_of(last);
@@ -384,11 +394,14 @@ Opened create_under_temporary_name(int folder, const std::string& last, std::str
     const bool there = ::fstatat(folder, temporary.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
     if (taken(folder, last)) return {{}, classify_errno(EEXIST)};
     if (!there) continue;
+    // A run's file being made is an ordinary, empty file with one name.
+    const bool in_the_making = S_ISREG(found.st_mode) && found.st_nlink == 1 && found.st_size == 0;
+    if (!in_the_making) return {{}, access_denied()};
     if (tries < kTries) {
       ::nanosleep(&kApart, nullptr);
       continue;
     }
-    if (removed) return {{}, access_denied()};
+    if (removed || !left_by_a_killed_run(found, folder)) return {{}, access_denied()};
     ::unlinkat(folder, temporary.c_str(), 0);
     removed = true;
     tries = 0;
