@@ -65,6 +65,23 @@ void wait_for(int fd, short events) {
   }
 }
 
+// Whether a write on `fd` would not wait now: it has room, or has something else to say
+// (an error or a hang-up, which the write reports).
+bool writable_now(int fd) {
+  pollfd watched{fd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = ::poll(&watched, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+// Whether a write on `fd` can wait for a reader to make room: a pipe, a FIFO or a terminal.
+bool waits_when_full(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || ::isatty(fd) == 1);
+}
+
 // Whether the file behind `fd` is a pipe, a terminal or another stream whose data can
 // come in pieces, rather than an ordinary file.
 bool is_stream(int fd) {
@@ -638,8 +655,14 @@ std::optional<std::byte> PosixPlatform::last_byte(FileHandle file) {
 Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
   // One write: with O_APPEND the system puts the bytes at the end in one piece. A full
   // medium or a file-size limit stops it short; the rest is not written after it. A pipe
-  // or a terminal that has no room (EAGAIN: its reader does not read) is not waited for:
-  // the line is not written.
+  // or a terminal that has no room (its reader does not read) is not waited for: the line
+  // is not written. A log opened by name is non-blocking (EAGAIN); a standard stream keeps
+  // the blocking mode it shares with other processes, so it is asked first whether a write
+  // would wait: a pipe that is ready has room for PIPE_BUF bytes, the longest line that
+  // goes to a pipe.
+  if (waits_when_full(file.value) && !writable_now(file.value)) {
+    return {0, classify_errno(EAGAIN)};
+  }
   for (;;) {
     const ssize_t n = ::write(file.value, bytes.data(), bytes.size());
     if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
