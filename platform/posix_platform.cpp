@@ -65,6 +65,23 @@ void wait_for(int fd, short events) {
   }
 }
 
+// Whether a write on `fd` would not wait now: it has room, or has something else to say
+// (an error or a hang-up, which the write reports).
+bool writable_now(int fd) {
+  pollfd watched{fd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = ::poll(&watched, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+// Whether a write on `fd` can wait for a reader to make room: a pipe, a FIFO or a terminal.
+bool waits_when_full(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || ::isatty(fd) == 1);
+}
+
 // Whether the file behind `fd` is a pipe, a terminal or another stream whose data can
 // come in pieces, rather than an ordinary file.
 bool is_stream(int fd) {
@@ -287,19 +304,39 @@ bool open_when_closed(int fd) {
   return true;
 }
 
-// Gives a new file the owner and mode that it keeps: created by the superuser in a folder
-// that belongs to another user, it belongs to that user, so that the folder's owner can go
-// on using it; and its owner may always read and write it, whatever the process's umask
-// took away, so that the next run can open it for writing.
-void finish_new_file(int fd, int folder) {
+// The user and group that a new file in `folder` is given: the folder's, when the
+// superuser creates the file in a folder that belongs to another user, so that the
+// folder's owner can go on using it; none when the file keeps its creator's.
+struct Owner {
+  uid_t user;
+  gid_t group;
+};
+std::optional<Owner> handed_owner(int folder) {
   struct stat info {};
-  if (::geteuid() == 0 && ::fstatat(folder, ".", &info, 0) == 0 && info.st_uid != 0) {
-    ::fchown(fd, info.st_uid, info.st_gid);
+  if (::geteuid() != 0 || ::fstatat(folder, ".", &info, 0) != 0 || info.st_uid == 0) {
+    return std::nullopt;
   }
+  return Owner{info.st_uid, info.st_gid};
+}
+
+// Gives a new file the owner and mode that it keeps: its handed_owner, and its owner may
+// always read and write it, whatever the process's umask took away, so that the next run
+// can open it for writing.
+void finish_new_file(int fd, int folder) {
+  if (const std::optional<Owner> owner = handed_owner(folder)) {
+    ::fchown(fd, owner->user, owner->group);
+  }
+  struct stat info {};
   constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
   if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
     ::fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
   }
+}
+
+// Whether anything stands under `name` in `folder`, even a link that leads nowhere.
+bool taken(int folder, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Whether `fd` is the file that stands under `name` in `folder`.
@@ -327,25 +364,65 @@ int name_unnamed_file(int fd, int folder, const std::string& last) {
 // in the middle of making the file leaves there is removed by the next one, never piled up.
 std::string temporary_name_of(const std::string& last) { return last + ".new"; }
 
-// Makes the new file `last` in `folder` under the temporary name, finishes it, and then
-// gives it its name, never in place of anything that stands under it.
-Opened create_under_temporary_name(int folder, const std::string& last, std::string_view name,
-                                   int flags) {
-  const std::string temporary = temporary_name_of(last);
-  if (::unlinkat(folder, temporary.c_str(), 0) != 0 && errno != ENOENT) {
-    return opened_or_failure(-1, name);
-  }
-  const int fd = open_in(folder, temporary.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  if (fd < 0) return opened_or_failure(fd, name);
+// A wait for another process: a thousand tries at most, a millisecond apart, counted
+// rather than timed, so that no set clock can stretch it.
+constexpr int kTries = 1000;
+constexpr timespec kApart{0, 1'000'000};
+
+// Whether `info`, found under a temporary name, may be what a run killed while making its
+// file there left: an ordinary, empty file with one name, owned by the user the process
+// runs as or by the one a new file in `folder` is given. Anything else is kept.
+bool left_by_a_killed_run(const struct stat& info, int folder) {
+  const std::optional<Owner> handed = handed_owner(folder);
+  const bool owned = info.st_uid == ::geteuid() || (handed && info.st_uid == handed->user);
+  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size == 0 && owned;
+}
+
+// Finishes `fd`, made under the name `temporary`, and gives it the name `last`, never in
+// place of anything that stands under it. A file that another run has made and named
+// first takes the name: `file_exists`, so that the caller opens that one.
+Opened name_temporary_file(int fd, int folder, const std::string& temporary,
+                           const std::string& last, std::string_view name) {
   finish_new_file(fd, folder);
   const bool linked = ::linkat(folder, temporary.c_str(), folder, last.c_str(), 0) == 0;
   const int error = errno;
-  ::unlinkat(folder, temporary.c_str(), 0);
-  if (!linked || !named(fd, folder, last)) {
-    ::close(fd);
-    return {{}, linked ? access_denied() : classify_errno(error, name)};
+  if (named(fd, folder, temporary)) ::unlinkat(folder, temporary.c_str(), 0);
+  if (named(fd, folder, last)) return {FileHandle{fd}, std::nullopt};
+  ::close(fd);
+  if (taken(folder, last)) return {{}, classify_errno(EEXIST)};
+  return {{}, linked ? access_denied() : classify_errno(error, name)};
+}
+
+// Makes the new file `last` in `folder` under the temporary name, finishes it, and then
+// gives it its name, never in place of anything that stands under it. While another run
+// holds the temporary name, this one waits for that run's file to get its name (and is
+// then `file_exists`) or for the temporary name to come free. A file that holds it for
+// the whole wait is removed when a killed run may have left it, once; any other is
+// access denied, at once when it cannot be another run's file being made.
+Opened create_under_temporary_name(int folder, const std::string& last, std::string_view name,
+                                   int flags) {
+  const std::string temporary = temporary_name_of(last);
+  bool removed = false;
+  for (int tries = 1;; ++tries) {
+    const int fd = open_in(folder, temporary.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) return name_temporary_file(fd, folder, temporary, last, name);
+    if (errno != EEXIST) return opened_or_failure(-1, name);
+    struct stat found {};
+    const bool there = ::fstatat(folder, temporary.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+    if (taken(folder, last)) return {{}, classify_errno(EEXIST)};
+    if (!there) continue;
+    // A run's file being made is an ordinary, empty file with one name.
+    const bool in_the_making = S_ISREG(found.st_mode) && found.st_nlink == 1 && found.st_size == 0;
+    if (!in_the_making) return {{}, access_denied()};
+    if (tries < kTries) {
+      ::nanosleep(&kApart, nullptr);
+      continue;
+    }
+    if (removed || !left_by_a_killed_run(found, folder)) return {{}, access_denied()};
+    ::unlinkat(folder, temporary.c_str(), 0);
+    removed = true;
+    tries = 0;
   }
-  return {FileHandle{fd}, std::nullopt};
 }
 
 // Creates the new, empty, ordinary file `name`, opened with `flags` (an access mode and
@@ -364,10 +441,7 @@ Opened create_file(std::string_view name, int flags) {
     return opened_or_failure(open_in(folder.get(), "", flags | O_CREAT | O_EXCL, 0666), name);
   }
   // Anything under the name, even a link that leads nowhere, takes it.
-  struct stat info {};
-  if (::fstatat(folder.get(), parts.last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    return {{}, classify_errno(EEXIST)};
-  }
+  if (taken(folder.get(), parts.last)) return {{}, classify_errno(EEXIST)};
   const int fd = open_in(folder.get(), ".", flags | O_TMPFILE, 0666);
   // A file system without unnamed files refuses them (EOPNOTSUPP), and a kernel without
   // them opens the folder itself (EISDIR). Those and every other refusal (a folder that
@@ -510,10 +584,7 @@ std::optional<Failure> PosixPlatform::could_create(std::string_view name) {
   const NameParts parts = split_name(name);
   const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
   if (folder.get() < 0 && folder.get() != AT_FDCWD) return classify_errno(errno, name);
-  struct stat info {};
-  if (::fstatat(folder.get(), parts.last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    return Failure::system(SystemFailure::file_exists, EEXIST);
-  }
+  if (taken(folder.get(), parts.last)) return Failure::system(SystemFailure::file_exists, EEXIST);
   // A file without a name, made in the folder and dropped on closing, meets what making a
   // named one meets (the folder's permissions, a read-only or full medium, a quota, a
   // folder removed) and adds no entry to the folder, so its times stay as they are.
@@ -558,12 +629,9 @@ std::optional<std::size_t> PosixPlatform::whole_append_size(FileHandle file) {
 
 std::optional<Failure> PosixPlatform::hold_log(FileHandle file) {
   // An advisory lock of the whole file, which the system lets go when the descriptor is
-  // closed; other processes see it only when they ask for it too. A wait is a thousand
-  // tries at most, counted rather than timed, so that no set clock can stretch it.
+  // closed; other processes see it only when they ask for it too.
   struct stat info {};
   if (::fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  constexpr int kTries = 1000;
-  constexpr timespec kApart{0, 1'000'000};
   for (int tries = 1;; ++tries) {
     if (::flock(file.value, LOCK_EX | LOCK_NB) == 0) return std::nullopt;
     const int error = errno;
@@ -587,8 +655,14 @@ std::optional<std::byte> PosixPlatform::last_byte(FileHandle file) {
 Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
   // One write: with O_APPEND the system puts the bytes at the end in one piece. A full
   // medium or a file-size limit stops it short; the rest is not written after it. A pipe
-  // or a terminal that has no room (EAGAIN: its reader does not read) is not waited for:
-  // the line is not written.
+  // or a terminal that has no room (its reader does not read) is not waited for: the line
+  // is not written. A log opened by name is non-blocking (EAGAIN); a standard stream keeps
+  // the blocking mode it shares with other processes, so it is asked first whether a write
+  // would wait: a pipe that is ready has room for PIPE_BUF bytes, the longest line that
+  // goes to a pipe.
+  if (waits_when_full(file.value) && !writable_now(file.value)) {
+    return {0, classify_errno(EAGAIN)};
+  }
   for (;;) {
     const ssize_t n = ::write(file.value, bytes.data(), bytes.size());
     if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};

@@ -391,31 +391,45 @@ TEST_F(EndToEndRunTrace, LineAfterALineCutShortStandsOnItsOwn) {
 
 // A log that is a pipe whose reader has stopped reading, so that it has no room for the
 // line, is never waited for: the run's work is done, and the line that could not be
-// written is status 3.
+// written is status 3. So for the standard output as the log, a pipe that blocks.
 TEST_F(EndToEndRunTrace, PipeWithoutRoomFailsTheLineInsteadOfHangingTheRun) {
-  write("ACCMST.DAT", master_file("2"));
-  write("ACCAUTO.DAT", kEntries);
-  const fs::path fifo = work() / "trace.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // The reader holds the pipe open and reads nothing; what it was sent fills the pipe.
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  const std::string block(4096, 'x');
-  while (::write(writer, block.data(), block.size()) > 0) {
+  for (const bool standard_output : {false, true}) {
+    SCOPED_TRACE(standard_output ? "--log - onto a blocking pipe" : "--log trace.fifo");
+    write("ACCMST.DAT", master_file("2"));
+    write("ACCAUTO.DAT", kEntries);
+    const fs::path fifo = work() / "trace.fifo";
+    fs::remove(fifo);
+    int ends[2] = {-1, -1};
+    if (standard_output) {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    } else {
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(ends[0], 0);
+      ends[1] = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(ends[1], 0);
+    }
+    // The reader holds the pipe open and reads nothing; what it was sent fills the pipe.
+    const std::string block(4096, 'x');
+    while (::write(ends[1], block.data(), block.size()) > 0) {
+    }
+    RunSettings settings = on("2026-04-10");
+    settings.arguments = {"--log", standard_output ? "-" : "trace.fifo"};
+    settings.deadline = std::chrono::seconds{5};
+    if (standard_output) {
+      // The utility's standard output waits when it is full, as a pipe does by default.
+      ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);
+      settings.output_descriptor = ends[1];
+    }
+    const Outcome outcome = run(settings);
+    ::close(ends[1]);
+    ::close(ends[0]);
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.report, "accredate: the log \"" + settings.arguments[1] +
+                                  "\" did not take this run's line: error 51 (see accredate "
+                                  "--explain 51)\n");
+    EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
   }
-  RunSettings settings = on("2026-04-10");
-  settings.arguments = {"--log", "trace.fifo"};
-  settings.deadline = std::chrono::seconds{5};
-  const Outcome outcome = run(settings);
-  ::close(writer);
-  ::close(reader);
-  EXPECT_EQ(outcome.status, 3);
-  EXPECT_EQ(outcome.report,
-            "accredate: the log \"trace.fifo\" did not take this run's line: error 51 (see "
-            "accredate --explain 51)\n");
-  EXPECT_EQ(read("ACCAUTO.DAT"), kStamped);
 }
 
 // On a terminal, a failure's report is followed by its plain words on a line of their own,

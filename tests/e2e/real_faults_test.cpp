@@ -639,11 +639,15 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, RealFaults, ::testing::ValuesIn(kRealFaults),
 // A file system that fails between the last write and the flush
 // ---------------------------------------------------------------------------------------
 
-// Runs `command` through the shell, killed if it takes more than 30 s; whether it
-// succeeded.
-bool shell(const std::string& command) {
-  return std::system(("timeout -s KILL 30 " + command + " >/dev/null 2>&1").c_str()) == 0;
+// Runs `command` through the shell, killed if it takes more than 30 s; its exit status
+// (137 when killed).
+int shell_status(const std::string& command) {
+  const int status = std::system(("timeout -s KILL 30 " + command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Whether `command`, run as shell_status runs it, succeeded.
+bool shell(const std::string& command) { return shell_status(command) == 0; }
 
 // The first process that `parent` started; -1 while there is none.
 pid_t child_of(pid_t parent) {
@@ -1182,23 +1186,49 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"Umask0222HeldAtTheMode", 0222, "fchmod", SYS_fchmod}),
     [](const ::testing::TestParamInfo<HeldCase>& row) { return std::string(row.param.name); });
 
-// On a file system that cannot make an unnamed file (strace refuses it), the file is made
-// under the fixed name ACCAUTO.DAT.new, which a killed run may have left and the next run
-// removes, finished there, and named: nothing is left beside it.
-TEST_F(EndToEnd, WithoutUnnamedFilesTheFileIsMadeUnderItsFixedTemporaryName) {
+struct TemporaryNameCase {
+  const char* name;
+  const char* bytes;  // of the file found under ACCAUTO.DAT.new; null: there is none
+  uid_t owner;        // its owner
+  bool second_name;   // it has another name in the folder
+  bool removed;       // as a killed run's leftover, and the run ends normally; else 75
+};
+
+void PrintTo(const TemporaryNameCase& c, std::ostream* os) { *os << c.name; }
+
+class TemporaryName : public EndToEnd, public ::testing::WithParamInterface<TemporaryNameCase> {};
+
+// On a file system that cannot make an unnamed file (strace refuses it), root's run in a
+// user's folder makes ACCAUTO.DAT under the fixed name ACCAUTO.DAT.new, finishes it there,
+// and names it: nothing is left beside it. What it finds under that name is removed only
+// when a killed run may have left it (empty, one name, the owner a new file gets, or
+// root); anything else is kept, and the run ends with 75 at the file's opening.
+TEST_P(TemporaryName, HoldsTheFileOnlyWhileItIsMade) {
+  const TemporaryNameCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
   if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
   write("ACCMST.DAT", master_file("2"));
-  write("ACCAUTO.DAT.new", "left by a run that was killed");
+  if (c.bytes != nullptr) {
+    write("ACCAUTO.DAT.new", c.bytes);
+    ASSERT_EQ(::chown((work() / "ACCAUTO.DAT.new").c_str(), c.owner, c.owner), 0);
+  }
+  if (c.second_name) fs::create_hard_link(work() / "ACCAUTO.DAT.new", work() / "notes");
   ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
   // strace matches the folder by the name the utility gives it, ".", and says so on the
   // standard error stream.
-  EXPECT_TRUE(
-      shell("sh -c \"cd '" + work().string() +
-            "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -P . -e "
-            "inject=openat:error=EOPNOTSUPP:when=1 " +
-            kUtility + "\""));
+  const int status = shell_status(
+      "sh -c \"cd '" + work().string() +
+      "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -P . -e "
+      "inject=openat:error=EOPNOTSUPP:when=1 " +
+      kUtility + "\"");
+  if (!c.removed) {
+    EXPECT_EQ(status, 75);
+    EXPECT_EQ(read("ACCAUTO.DAT.new"), std::string(c.bytes));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work() / "ACCAUTO.DAT")));
+    return;
+  }
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT"}));
   struct stat info {};
   ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
@@ -1206,6 +1236,66 @@ TEST_F(EndToEnd, WithoutUnnamedFilesTheFileIsMadeUnderItsFixedTemporaryName) {
   EXPECT_EQ(info.st_mode & 07777, 0644U);
   expect_normal_end(run(unprivileged()));
   expect_same_records(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, TemporaryName,
+    ::testing::Values(
+        TemporaryNameCase{"NothingThere", nullptr, 0, false, true},
+        TemporaryNameCase{"LeftoverOfTheOwner", "", kUnprivileged, false, true},
+        TemporaryNameCase{"LeftoverOfRoot", "", 0, false, true},
+        TemporaryNameCase{"FileWithBytesOfTheOwner", "her notes", kUnprivileged, false, false},
+        TemporaryNameCase{"EmptyFileOfAnotherUser", "", 12345, false, false},
+        TemporaryNameCase{"EmptyFileWithASecondName", "", kUnprivileged, true, false}),
+    [](const ::testing::TestParamInfo<TemporaryNameCase>& row) {
+      return std::string(row.param.name);
+    });
+
+// Runs started together in a folder without ACCAUTO.DAT and without the log, on a file
+// system that cannot make unnamed files, all make their files under the same temporary
+// names: one run's file gets each name and every other run opens it, so that all end
+// normally, the log holds a line of each, and no temporary name is left.
+TEST_F(EndToEnd, RunsCreatingTheSameFilesTogetherWithoutUnnamedFilesAllEndNormally) {
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  constexpr int kRuns = 8;
+  constexpr int kRounds = 15;
+  write("ACCMST.DAT", master_file("2"));
+  const fs::path out = scratch_ / "together";
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(work() / "ACCAUTO.DAT");
+    fs::remove(work() / "run.log");
+    fs::remove_all(out);
+    fs::create_directory(out);
+    // Every unnamed file is refused, as strace answers each opening of the folder ".".
+    std::string script =
+        "cd '" + work().string() + "' || exit 1; export ASAN_OPTIONS=detect_leaks=0;";
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string each = (out / std::to_string(i)).string();
+      script += " { strace -f -o /dev/null -P . -e inject=openat:error=EOPNOTSUPP ";
+      script += kUtility;
+      script += " --log run.log 2>'" + each + ".report';";
+      script += " echo \\$? >'" + each + ".status'; } &";
+    }
+    script += " wait";
+    ASSERT_TRUE(shell("sh -c \"" + script + "\""));
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string each = (out / std::to_string(i)).string();
+      // strace says on the same stream which folder "." is.
+      std::istringstream lines(slurp(each + ".report").value_or(""));
+      std::string report;
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("strace: ")) report += line + "\n";
+      }
+      EXPECT_EQ(slurp(each + ".status"), "0\n") << "run " << i << ": " << report;
+      EXPECT_EQ(report, "") << "run " << i;
+    }
+    EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT", "run.log"}));
+    const std::string log = slurp(work() / "run.log").value_or("");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kRuns) << log;
+    EXPECT_EQ(read("ACCAUTO.DAT").value_or("").size(), 2 * kRecordLength);
+    if (HasFailure()) break;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
