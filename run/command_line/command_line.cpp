@@ -5,6 +5,7 @@
 
 #include "rt/calendar.h"
 #include "rt/shown_bytes.h"
+#include "rt/text_ops.h"
 #include "run/command_line/nearest_names.h"
 #include "run/command_line/version.h"
 #include "run/errors/error_catalogue.h"
@@ -139,13 +140,26 @@ std::string folder_hint(std::string_view folder) {
   return "Did you mean " + std::string(kFolderShort) + " " + rt::shown_name(folder) + "?";
 }
 
-// The refusal of the word `word`, with what it probably meant: -C with it when it names a
-// folder, the long option near its name when it is written "/name", or else the help.
+// Whether `name` is the name of a long option, in any ASCII case.
+bool names_an_option(std::string_view name) {
+  return std::ranges::any_of(kLongOptionNames, [name](std::string_view option) {
+    return std::ranges::equal(name, option, [](char a, char b) {
+      return rt::ascii_lower(a) == rt::ascii_lower(b);
+    });
+  });
+}
+
+// The refusal of the word `word`, with what it probably meant: the long option when it is
+// written "/name" with an option's name (whatever folders the system has), else -C with it
+// when it names a folder, else the long options near its name when it is written "/name",
+// else the help.
 Refusal refuse_word(std::string_view word, const FolderQuery& is_folder) {
   const std::string why = "unexpected argument " + rt::shown_name(word);
+  const bool slashed = word.starts_with('/');
+  const std::string_view name = slashed ? word.substr(1, word.find('=') - 1) : word;
+  if (slashed && names_an_option(name)) return refusal(why, options_near(name));
   if (is_folder(word)) return refusal(why, folder_hint(word));
-  if (!word.starts_with('/')) return refusal(why);
-  const std::string_view name = word.substr(1, word.find('=') - 1);
+  if (!slashed) return refusal(why);
   return refusal(why, options_near(name));
 }
 

@@ -14,7 +14,8 @@ using Args = std::vector<std::string_view>;
 
 // The folders that the command line's query finds, relative to the current folder.
 bool names_a_folder(std::string_view name) {
-  return name == "books" || name == "../books" || name == "/srv/books" || name == "/";
+  return name == "books" || name == "../books" || name == "/srv/books" || name == "/" ||
+         name == "/check";  // a machine may have it; "/check" still means --check
 }
 
 Command read(Args args) { return read_command_line(args, names_a_folder); }
@@ -298,6 +299,7 @@ TEST(CommandLine, WordsAreRefusedWithWhatTheyProbablyMeant) {
       // "/name": the long option of that name, or near it.
       {{"/dry-run"}, refused(unexpected("\"/dry-run\""), "Did you mean --dry-run?")},
       {{"/check", "-C", "books"}, refused(unexpected("\"/check\""), "Did you mean --check?")},
+      {{"/CHECK"}, refused(unexpected("\"/CHECK\""), "Did you mean --check?")},
       {{"/DRY-RUN"}, refused(unexpected("\"/DRY-RUN\""), "Did you mean --dry-run?")},
       {{"/dryrun"}, refused(unexpected("\"/dryrun\""), "Did you mean --dry-run?")},
       {{"/log=x.log"}, refused(unexpected("\"/log=x.log\""), "Did you mean --log?")},
