@@ -143,9 +143,8 @@ std::string folder_hint(std::string_view folder) {
 // Whether `name` is the name of a long option, in any ASCII case.
 bool names_an_option(std::string_view name) {
   return std::ranges::any_of(kLongOptionNames, [name](std::string_view option) {
-    return std::ranges::equal(name, option, [](char a, char b) {
-      return rt::ascii_lower(a) == rt::ascii_lower(b);
-    });
+    return std::ranges::equal(
+        name, option, [](char a, char b) { return rt::ascii_lower(a) == rt::ascii_lower(b); });
   });
 }
 
