@@ -247,6 +247,10 @@ class Platform {
   virtual void write_console(std::string_view bytes) = 0;
   // Whether the console is a terminal, which a person reads as the run ends.
   virtual bool console_is_terminal() = 0;
+  // Whether the open file `file` is the console's own file (the same pipe, terminal or
+  // file as the standard error stream), whatever names or handles lead to each; false
+  // when the host cannot tell.
+  virtual bool is_console(FileHandle file) = 0;
   // Writes bytes on the standard output stream, for output that a user asked for. The
   // transfer tells how many were written: fewer without a failure means the medium
   // behind the stream is full.

@@ -819,6 +819,13 @@ void PosixPlatform::write_console(std::string_view bytes) {
 
 bool PosixPlatform::console_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool PosixPlatform::is_console(FileHandle file) {
+  struct stat open_file {};
+  struct stat console {};
+  return ::fstat(file.value, &open_file) == 0 && ::fstat(STDERR_FILENO, &console) == 0 &&
+         open_file.st_dev == console.st_dev && open_file.st_ino == console.st_ino;
+}
+
 Transfer PosixPlatform::write_output(std::string_view bytes) {
   // A standard output that was closed is as closed as it was: nothing reaches it.
   if (output_closed_) return {0, classify_errno(EBADF)};

@@ -83,6 +83,7 @@ class PosixPlatform final : public Platform {
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override;
+  bool is_console(FileHandle file) override;
   Transfer write_output(std::string_view bytes) override;
   bool grant_memory(std::size_t bytes) override;
   [[noreturn]] void end_process(int status) override;

@@ -337,6 +337,19 @@ TEST_F(PosixPlatformTest, LogIsToldApartFromOtherFilesAndFolders) {
   fixtures::expect_names_told_apart(platform_, scratch_);
 }
 
+// The standard error stream, by its own name, is the console; a file is not.
+TEST_F(PosixPlatformTest, LogIsTheConsoleOnlyOnTheStandardErrorStreamsFile) {
+  scratch_.put_file("RUN.LOG", "");
+  for (const auto& [name, console] :
+       {std::pair<std::string, bool>{"/dev/stderr", true}, {scratch_.path("RUN.LOG"), false}}) {
+    SCOPED_TRACE(name);
+    const Opened log = platform_.open_log(name);
+    ASSERT_EQ(log.failure, std::nullopt);
+    EXPECT_EQ(platform_.is_console(log.handle), console);
+    platform_.close(log.handle);
+  }
+}
+
 // Entering a folder changes where names are opened from; a name that is no folder, or one
 // that may not be entered, fails as opening a file there would, and the current folder
 // stays.

@@ -499,6 +499,17 @@ bool WindowsPlatform::console_is_terminal() {
   return error_ != FileHandle{} && GetConsoleMode(native(error_), &mode) != 0;
 }
 
+bool WindowsPlatform::is_console(FileHandle file) {
+  // Only a file on a disk tells which file it is; of a pipe or a console, nothing can be told.
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  BY_HANDLE_FILE_INFORMATION console{};
+  return error_ != FileHandle{} && GetFileInformationByHandle(native(file), &open_file) &&
+         GetFileInformationByHandle(native(error_), &console) &&
+         open_file.dwVolumeSerialNumber == console.dwVolumeSerialNumber &&
+         open_file.nFileIndexHigh == console.nFileIndexHigh &&
+         open_file.nFileIndexLow == console.nFileIndexLow;
+}
+
 Transfer WindowsPlatform::write_output(std::string_view bytes) {
   if (output_ == FileHandle{}) {
     return {0, classify_win32_error(ERROR_INVALID_HANDLE)};

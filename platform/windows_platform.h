@@ -99,6 +99,7 @@ class WindowsPlatform final : public Platform {
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override;
+  bool is_console(FileHandle file) override;
   Transfer write_output(std::string_view bytes) override;
   bool grant_memory(std::size_t bytes) override;
   [[noreturn]] void end_process(int status) override;

@@ -483,6 +483,15 @@ TEST_F(WindowsPlatformTest, LogIsToldApartFromOtherFilesAndFolders) {
   fixtures::expect_names_told_apart(platform_, scratch_);
 }
 
+// A file of the scratch folder is not the console.
+TEST_F(WindowsPlatformTest, LogOnAFileIsNotTheConsole) {
+  scratch_.put_file("RUN.LOG", "");
+  const Opened log = platform_.open_log(scratch_.path("RUN.LOG"));
+  ASSERT_EQ(log.failure, std::nullopt);
+  EXPECT_FALSE(platform_.is_console(log.handle));
+  platform_.close(log.handle);
+}
+
 // Entering a folder changes where names are opened from; a name that is no folder fails,
 // and the current folder stays.
 TEST(WindowsPlatformFolderTest, EnteringAFolderOrFailingToLeavesTheCurrentOneKnown) {

@@ -215,6 +215,11 @@ bool FakePlatform::is_same_file(FileHandle file, std::string_view name) {
   return open->name == name || (other != other_names.end() && other->second == name);
 }
 
+bool FakePlatform::is_console(FileHandle file) {
+  const OpenFile* open = find(file);
+  return open != nullptr && open->name == console_file;
+}
+
 bool FakePlatform::is_folder(std::string_view name) {
   calls.push_back({Call::is_folder, std::string(name)});
   return folders.contains(name);

@@ -101,6 +101,9 @@ class FakePlatform final : public Platform {
 
   std::string console;
   bool console_terminal = false;  // what console_is_terminal() gives
+  // The file in `files` that is the console's own file too, for is_console() alone (as
+  // after 2>&1, kOutputLog); what is written on the console is not stored in it.
+  std::string console_file = std::string(kErrorLog);
   std::string output;
   std::vector<CallRecord> calls;
   std::optional<int> ended_with;  // the status given to end_process
@@ -153,6 +156,7 @@ class FakePlatform final : public Platform {
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override { return console_terminal; }
+  bool is_console(FileHandle file) override;
   Transfer write_output(std::string_view bytes) override;
   bool grant_memory(std::size_t bytes) override;
   // Records the status and throws `Ended`, so that a test can go on.

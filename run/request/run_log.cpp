@@ -135,9 +135,10 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
   // append. A log that cannot be held still gets its line, as one append.
   platform_.hold_log(handle_);
   // A line that an earlier run left cut short (on a full medium) is ended first, so that
-  // this one stands on a line of its own.
-  if (const std::optional<std::byte> last = platform_.last_byte(handle_);
-      last && *last != std::byte{'\n'}) {
+  // this one stands on a line of its own; so is the report's line, when the log is the
+  // console and cannot be read (a pipe, a terminal).
+  const std::optional<std::byte> last = platform_.last_byte(handle_);
+  if (last ? *last != std::byte{'\n'} : console_line_open && platform_.is_console(handle_)) {
     line.insert(0, 1, '\n');
   }
   const bool too_long = whole && line.size() > *whole;

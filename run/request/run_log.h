@@ -14,7 +14,8 @@
 //   changed: 0, added: 0, days not in their month: 0; exit status 53, error 53 at site 30
 //
 // (on one line), appended with one write after every data file is closed, on a line of its
-// own even after a line that an earlier run left cut short. From the look at the log's
+// own even after a line that an earlier run left cut short, or after the report when the
+// log is the console (/dev/stderr, or "-" after 2>&1). From the look at the log's
 // last byte to the end of the append the log is held for this run alone, so that runs
 // that share it leave no empty line; one that cannot be held (another program keeps it
 // for over a second) still gets the line. A line is never longer than one append takes
@@ -81,8 +82,9 @@ class RunLog {
   // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
   // error or a refusal gave it. A line too long for one append to take whole (a pipe's
   // size) leaves out of its folder's path what it must; one that is too long even so is
-  // not written. The console's message starts on a line of its own when the console's
-  // last line is still open (`console_line_open`: a report, which ends without a line break).
+  // not written. The console's message starts on a line of its own when the console's last
+  // line is still open (`console_line_open`: a report, which ends without a line break);
+  // so does the line, when the log is the console.
   int finish(const Account& account, int status, const std::optional<rt::RunError>& error,
              bool console_line_open);
 

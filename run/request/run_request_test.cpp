@@ -207,6 +207,37 @@ TEST(RunRequest, LineAfterALineCutShortStartsOnALineOfItsOwn) {
   }
 }
 
+// A log that is the console (a pipe under cron, /dev/stderr, or "-" after 2>&1) gets its
+// line on a line of its own after a report, which ends without a line break, and after
+// nothing else.
+TEST(RunRequest, LineOnTheConsoleStartsOnALineOfItsOwnAfterAReport) {
+  struct Case {
+    const char* name;
+    bool master;
+    bool is_console;
+    bool verbose;
+    std::string separator;
+  };
+  const Case cases[] = {
+      {"a report, then the line", false, true, false, "\n"},
+      {"a report, the log elsewhere", false, false, false, ""},
+      {"a report ended by its plain words", false, true, true, ""},
+      {"no report", true, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    if (c.master) fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    if (c.is_console) fake.console_file = FakePlatform::kOutputLog;
+    RunRequest request;
+    request.log = "-";
+    request.verbose = c.verbose;
+    EXPECT_EQ(run_request(fake, request), c.master ? 0 : 53);
+    const std::string& line = fake.files[std::string(FakePlatform::kOutputLog)];
+    EXPECT_TRUE(line.starts_with(c.separator + "2026-04-10 06:30:00 run in")) << line;
+  }
+}
+
 // A line to a pipe is never longer than the pipe takes whole: the middle of the folder's
 // path is left out, saying how many bytes, and the rest of the line stands; a line that is
 // too long even without the folder is not written, and the console says why.

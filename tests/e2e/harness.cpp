@@ -434,6 +434,9 @@ struct ChildSetup {
   if (settings.output_descriptor >= 0 && ::dup2(settings.output_descriptor, 1) < 0) {
     ::_exit(126);
   }
+  if (settings.report_descriptor >= 0 && ::dup2(settings.report_descriptor, 2) < 0) {
+    ::_exit(126);
+  }
   if (settings.output_on_report_stream && ::dup2(2, 1) < 0) ::_exit(126);
   if (settings.console_unread) {
     int ends[2];

@@ -132,6 +132,8 @@ struct RunSettings {
   // A descriptor of the test's (such as a pipe's write end) that the standard output is
   // in place of the file; Outcome::output is then empty.
   int output_descriptor = -1;
+  // The same for the standard error stream; Outcome::report is then empty.
+  int report_descriptor = -1;
   std::optional<rlim_t> address_space_limit;  // bytes (ulimit -v is in KiB)
   std::optional<mode_t> umask;
   bool real_clock = false;  // no clock library (also under strace): the utility alone takes memory

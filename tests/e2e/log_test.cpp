@@ -324,6 +324,24 @@ TEST_F(EndToEndRunTrace, LogGoesToAStandardStream) {
   EXPECT_NE(std::string_view(received, static_cast<std::size_t>(n)).find("check in "),
             std::string_view::npos);
 
+  // The report's pipe, as cron's mail takes it: the line follows the report (which ends
+  // without a line break) on a line of its own.
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  settings = on("2026-04-10");
+  settings.arguments = {"-C", "../books", "--log", "/dev/stderr"};
+  settings.report_descriptor = ends[1];
+  fs::remove(books() / "ACCMST.DAT");
+  const Outcome failed = run(settings);
+  ::close(ends[1]);
+  const ssize_t m = ::read(ends[0], received, sizeof received);
+  ::close(ends[0]);
+  EXPECT_EQ(failed.status, 53);
+  ASSERT_GT(m, 0);
+  const std::string_view mailed(received, static_cast<std::size_t>(m));
+  EXPECT_TRUE(mailed.starts_with(report(53, 30) + "\n2026-04-10 12:00:0")) << mailed;
+  fs::remove_all(books());
+  make_books();
+
   const FolderImage before = aged_image_of(books());
   settings = on("2026-04-10");
   settings.arguments = {"--log", "-", "-C", "../books"};
