@@ -76,10 +76,12 @@ bool writable_now(int fd) {
   return ready > 0;
 }
 
-// Whether a write on `fd` can wait for a reader to make room: a pipe, a FIFO or a terminal.
+// Whether a write on `fd` can wait for a reader to make room: a pipe, a FIFO, a socket
+// (such as a service manager's journal) or a terminal.
 bool waits_when_full(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || ::isatty(fd) == 1);
+  return ::fstat(fd, &info) == 0 &&
+         (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || ::isatty(fd) == 1);
 }
 
 // Whether the file behind `fd` is a pipe, a terminal or another stream whose data can

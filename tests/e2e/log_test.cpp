@@ -4,10 +4,12 @@
 // verbose line ever changes what a run does to the data.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -409,17 +411,24 @@ TEST_F(EndToEndRunTrace, LineAfterALineCutShortStandsOnItsOwn) {
 
 // A log that is a pipe whose reader has stopped reading, so that it has no room for the
 // line, is never waited for: the run's work is done, and the line that could not be
-// written is status 3. So for the standard output as the log, a pipe that blocks.
+// written is status 3. So for the standard output as the log, a pipe or a socket (as a
+// service manager's journal takes it) that blocks.
 TEST_F(EndToEndRunTrace, PipeWithoutRoomFailsTheLineInsteadOfHangingTheRun) {
-  for (const bool standard_output : {false, true}) {
-    SCOPED_TRACE(standard_output ? "--log - onto a blocking pipe" : "--log trace.fifo");
+  enum class Log : std::uint8_t { fifo, standard_pipe, standard_socket };
+  for (const Log kind : {Log::fifo, Log::standard_pipe, Log::standard_socket}) {
+    const bool standard_output = kind != Log::fifo;
+    SCOPED_TRACE(kind == Log::fifo            ? "--log trace.fifo"
+                 : kind == Log::standard_pipe ? "--log - onto a blocking pipe"
+                                              : "--log - onto a blocking socket");
     write("ACCMST.DAT", master_file("2"));
     write("ACCAUTO.DAT", kEntries);
     const fs::path fifo = work() / "trace.fifo";
     fs::remove(fifo);
     int ends[2] = {-1, -1};
-    if (standard_output) {
+    if (kind == Log::standard_pipe) {
       ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    } else if (kind == Log::standard_socket) {
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends), 0);
     } else {
       ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
       ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
