@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "rt/start.h"
-#include "testing/fake_platform.h"
-#include "testing/fake_run.h"
-#include "testing/fixtures.h"
 #include "testing/source_text.h"
 
 namespace accredate::run {
 namespace {
 
-using platform::FakePlatform;
 using rt::Site;
 
 // The words of `text`, whatever spaces and line breaks part them.
@@ -94,59 +89,6 @@ TEST(ErrorCatalogue, ExplanationOfAnError) {
   EXPECT_EQ(find_error(52), nullptr);
   EXPECT_EQ(find_error(0), nullptr);
   EXPECT_EQ(where_of(Site::none), "");
-}
-
-// Runs that end with an error the data files or the medium cause, not the failure of a
-// call (the fault sweep covers those): each report names a pair the catalogue lists.
-TEST(ErrorCatalogue, ListsTheSiteOfEveryErrorTheDataCause) {
-  struct Case {
-    std::string name;
-    std::string master;
-    std::string entries;
-    Site site;
-    std::optional<PreviewMode> preview{};
-    std::optional<std::uint64_t> file_size_limit{};
-    std::optional<std::size_t> output_limit{};
-    platform::Date today{2026, 4, 10};
-  };
-  std::string overflowing = fixtures::master_file("1");
-  overflowing.replace(0, 1, "40000");
-  const std::string one = fixtures::record_for_day("05", 'a');
-  const Case cases[] = {
-      {"master file short", "1,2,3\r\n", one, Site::read_master_values},
-      {"master value too large", overflowing, one, Site::read_master_values_end},
-      {"year beyond four digits",
-       fixtures::master_file("1"),
-       one,
-       Site::read_today,
-       {},
-       {},
-       {},
-       {10000, 1, 5}},
-      {"medium full", fixtures::master_file("2"), one + one, Site::write_entry, {}, 90},
-      {"output full",
-       fixtures::master_file("2"),
-       one + one,
-       Site::print_output,
-       PreviewMode::dry_run,
-       {},
-       10},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fake = fixtures::fake_with(c.today, c.master, c.entries);
-    fake.file_size_limit = c.file_size_limit;
-    fake.output_limit = c.output_limit;
-    fixtures::FakeRunRequest request;
-    if (c.preview) request.preview = {*c.preview, std::nullopt};
-    const fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake, request);
-    const int status = run.status;
-    EXPECT_EQ(run.console, rt::run_error_report(status, c.site));
-    const ErrorEntry* const entry = find_error(status);
-    ASSERT_NE(entry, nullptr) << status;
-    EXPECT_TRUE(std::ranges::find(entry->sites, c.site) != entry->sites.end())
-        << "error " << status << " at site " << rt::site_number(c.site);
-  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 // log holding the run's line or the console saying that it does not. A preview, swept the same way,
 // must end with the same reports, change no file and print only whole lines of its listing; as
 // JSON, the document's first bytes and never its summary. Every report a trial ends with names an
-// error and a site that the error catalogue lists together.
+// error and a site that the error catalogue lists together, as does every report of an error
+// that the data files or the medium cause.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -380,6 +381,60 @@ int error_of_trial(const Inject& inject, const Hit& hit, Call creating) {
                                   inject.failure.is(platform::SystemFailure::file_exists) &&
                                   inject.persistence == Persistence::once;
   return exists_but_missing ? int{error::file_not_found} : files::error_number_for(inject.failure);
+}
+
+// Runs that end with an error the data files or the medium cause, not the failure of a
+// call (the fault sweep covers those): each report names a pair the catalogue lists.
+TEST(FaultSweep, EveryErrorTheDataCauseHasItsSiteInTheCatalogue) {
+  using rt::Site;
+  struct Case {
+    std::string name;
+    std::string master;
+    std::string entries;
+    Site site;
+    std::optional<PreviewMode> preview{};
+    std::optional<std::uint64_t> file_size_limit{};
+    std::optional<std::size_t> output_limit{};
+    platform::Date today{2026, 4, 10};
+  };
+  std::string overflowing = master_file("1");
+  overflowing.replace(0, 1, "40000");
+  const std::string one = record_for_day("05", 'a');
+  const Case cases[] = {
+      {"master file short", "1,2,3\r\n", one, Site::read_master_values},
+      {"master value too large", overflowing, one, Site::read_master_values_end},
+      {"year beyond four digits",
+       master_file("1"),
+       one,
+       Site::read_today,
+       {},
+       {},
+       {},
+       {10000, 1, 5}},
+      {"medium full", master_file("2"), one + one, Site::write_entry, {}, 90},
+      {"output full",
+       master_file("2"),
+       one + one,
+       Site::print_output,
+       PreviewMode::dry_run,
+       {},
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake = fixtures::fake_with(c.today, c.master, c.entries);
+    fake.file_size_limit = c.file_size_limit;
+    fake.output_limit = c.output_limit;
+    fixtures::FakeRunRequest request;
+    if (c.preview) request.preview = {*c.preview, std::nullopt};
+    const fixtures::FakeRunOutcome run = fixtures::run_on_fake(fake, request);
+    const int status = run.status;
+    EXPECT_EQ(run.console, rt::run_error_report(status, c.site));
+    const ErrorEntry* const entry = find_error(status);
+    ASSERT_NE(entry, nullptr) << status;
+    EXPECT_TRUE(std::ranges::find(entry->sites, c.site) != entry->sites.end())
+        << "error " << status << " at site " << rt::site_number(c.site);
+  }
 }
 
 TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
