@@ -39,11 +39,9 @@ Opened opened_or_failure(int fd, std::string_view name) {
 
 // A folder cannot be opened as a data file, and a file that nobody may write to (the
 // read-only mark) cannot be opened for writing, even by a user who may override
-// permissions: both count as access denied.
-Opened refuse_unusable(Opened opened, Access access) {
+// permissions: both count as access denied. `info` is what the opened file is.
+Opened refuse_unusable(Opened opened, const struct stat& info, Access access) {
   if (opened.failure) return opened;
-  struct stat info {};
-  if (::fstat(opened.handle.value, &info) != 0) return opened;
   const bool folder = S_ISDIR(info.st_mode);
   const bool read_only = access == Access::read_write && S_ISREG(info.st_mode) &&
                          (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -84,11 +82,14 @@ bool waits_when_full(int fd) {
          (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || ::isatty(fd) == 1);
 }
 
-// Whether the file behind `fd` is a pipe, a terminal or another stream whose data can
-// come in pieces, rather than an ordinary file.
+// Whether a file of the mode `mode` is a pipe, a terminal or another stream whose data
+// can come in pieces, rather than an ordinary file.
+bool is_stream_mode(mode_t mode) { return !S_ISREG(mode) && !S_ISBLK(mode); }
+
+// The same for the file behind `fd`.
 bool is_stream(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+  return ::fstat(fd, &info) == 0 && is_stream_mode(info.st_mode);
 }
 
 // `name` as the folder that holds it and its last part; a bare name lies in ".".
@@ -160,18 +161,14 @@ enum class Accepts : std::uint8_t {
   any_special_file,  // the log, which may be any stream that the user can write
 };
 
-// Whether the open file `info` may be used from a folder that belongs to `folder_owner`:
-// a file with a second name only when it belongs to the folder's owner, so that a name
-// made in a folder never leads the utility into someone else's file.
-bool second_name_allowed(const struct stat& info, uid_t folder_owner) {
-  return S_ISDIR(info.st_mode) || info.st_nlink <= 1 || info.st_uid == folder_owner;
-}
-
-// The owner of the folder `folder` (a handle, or AT_FDCWD); none when it cannot be seen.
-std::optional<uid_t> owner_of_folder(int folder) {
-  struct stat info {};
-  if (::fstatat(folder, ".", &info, 0) != 0) return std::nullopt;
-  return info.st_uid;
+// Whether the open file `info` may be used from the folder `folder` (a handle, or
+// AT_FDCWD): a file with a second name only when it belongs to the folder's owner, so that
+// a name made in a folder never leads the utility into someone else's file. A folder whose
+// owner cannot be seen allows no second name.
+bool second_name_allowed(const struct stat& info, int folder) {
+  if (S_ISDIR(info.st_mode) || info.st_nlink <= 1) return true;
+  struct stat owner {};
+  return ::fstatat(folder, ".", &owner, 0) == 0 && info.st_uid == owner.st_uid;
 }
 
 // What the link `link` (a handle of the link itself) leads to, or the failure to read it.
@@ -204,8 +201,9 @@ Failure failure_of_name(int error, int links, std::string_view name) {
 // link that leads to nothing. What the look finds at the end is judged before it is
 // opened, so that judging never waits for a FIFO nor opens a device; the file then opened
 // must be the one looked at, and a file with more than one name must belong to the owner
-// of the folder that holds it.
-Opened open_following_trusted_links(std::string_view name, int flags, Accepts accepts) {
+// of the folder that holds it. `opened_info`, when given, receives what the opened file is.
+Opened open_following_trusted_links(std::string_view name, int flags, Accepts accepts,
+                                    struct stat* opened_info = nullptr) {
   Descriptor folder(AT_FDCWD);
   std::string next(name);  // what to open next, in `folder`
   for (int links = 0;; ++links) {
@@ -238,13 +236,13 @@ Opened open_following_trusted_links(std::string_view name, int flags, Accepts ac
     const int fd = open_in(folder.get(), parts.last.c_str(), flags);
     if (fd < 0) return {{}, failure_of_name(errno, links, name)};
     struct stat opened {};
-    const std::optional<uid_t> folder_owner = owner_of_folder(folder.get());
     const bool looked_at = ::fstat(fd, &opened) == 0 && opened.st_dev == looked.st_dev &&
                            opened.st_ino == looked.st_ino;
-    if (!looked_at || !folder_owner || !second_name_allowed(opened, *folder_owner)) {
+    if (!looked_at || !second_name_allowed(opened, folder.get())) {
       ::close(fd);
       return {{}, access_denied()};
     }
+    if (opened_info != nullptr) *opened_info = opened;
     return {FileHandle{fd}, std::nullopt};
   }
 }
@@ -566,9 +564,10 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
   // waiting, and stays non-blocking; read_next waits for its data. Opening for reading
   // and writing never waits.
   const int flags = access == Access::read_only ? O_RDONLY | O_NONBLOCK : O_RDWR;
-  return refuse_unusable(open_following_trusted_links(name, flags | O_NOFOLLOW | O_CLOEXEC,
-                                                      Accepts::own_special_files),
-                         access);
+  struct stat info {};
+  const Opened opened = open_following_trusted_links(name, flags | O_NOFOLLOW | O_CLOEXEC,
+                                                     Accepts::own_special_files, &info);
+  return refuse_unusable(opened, info, access);
 }
 
 Opened PosixPlatform::create_new(std::string_view name) { return create_file(name, O_RDWR); }
@@ -613,14 +612,16 @@ Opened PosixPlatform::open_log(std::string_view name) {
   constexpr int kFlags = O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
   Opened created = create_file(name, O_RDWR | O_APPEND | O_NONBLOCK);
   if (!created.failure || !created.failure->is(SystemFailure::file_exists)) return created;
-  Opened opened = open_following_trusted_links(name, O_RDWR | kFlags, Accepts::any_special_file);
-  if (!opened.failure && is_stream(opened.handle.value)) {
-    ::close(opened.handle.value);
-    opened = open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file);
-  } else if (opened.failure && opened.failure->native == EACCES) {
-    opened = open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file);
+  struct stat info {};
+  Opened opened =
+      open_following_trusted_links(name, O_RDWR | kFlags, Accepts::any_special_file, &info);
+  const bool stream = !opened.failure && is_stream_mode(info.st_mode);
+  if (stream) ::close(opened.handle.value);
+  if (stream || (opened.failure && opened.failure->native == EACCES)) {
+    opened =
+        open_following_trusted_links(name, O_WRONLY | kFlags, Accepts::any_special_file, &info);
   }
-  return refuse_unusable(opened, Access::read_write);
+  return refuse_unusable(opened, info, Access::read_write);
 }
 
 std::optional<std::size_t> PosixPlatform::whole_append_size(FileHandle file) {
