@@ -23,9 +23,9 @@ using files::AutoEntryRecord;
 using files::MasterFile;
 using rt::Site;
 
-// The last record to process, from the seventh master value; the handler and the account,
-// when there are any, are told the value as the file writes it. Kept out of line: the text
-// of the value would otherwise change how the compiler lays out a plain run's loop.
+// The last record to process, from the seventh master value; the account, when there is
+// one, is told the value as the file writes it. Kept out of line: the text of the value
+// would otherwise change how the compiler lays out a plain run's loop.
 [[gnu::noinline]] std::int32_t read_last_record(rt::Runtime& runtime,
                                                 files::ChannelRegistry& channels,
                                                 const PassSettings& settings) {
@@ -38,9 +38,6 @@ using rt::Site;
   runtime.mark_site(Site::close_master_file);
   files::close_channel(runtime, channels, MasterFile::kChannel);
   const std::int32_t last_record = last_record_of_pass(values.auto_entry_count);
-  if (settings.handler != nullptr) {
-    settings.handler->note_count(values.auto_entry_count_text, last_record);
-  }
   if (settings.account != nullptr) {
     settings.account->tally.note_count(values.auto_entry_count_text, last_record);
   }
@@ -110,16 +107,14 @@ bool holds(const EntryFile& file, const files::BoundField& field,
   return std::memcmp(files::field_bytes(file.channel, field).data(), stamp.data(), kWidth) == 0;
 }
 
-// Tells the handler and the account how many records of the file lie past `last_record`,
-// when the host can tell the file's size. Kept out of line, as hand_on is.
-[[gnu::noinline]] void tell_records_past(rt::Runtime& runtime, const EntryFile& file,
-                                         std::int32_t last_record, const PassSettings& settings) {
+// Counts in `account` the records of the file that lie past `last_record`, when the host
+// can tell the file's size. Kept out of line, as hand_on is.
+[[gnu::noinline]] void count_records_past(rt::Runtime& runtime, const EntryFile& file,
+                                          std::int32_t last_record, PassAccount& account) {
   const std::optional<std::uint64_t> records = files::records_in_file(runtime, file.channel);
   if (!records) return;
   const auto last = static_cast<std::uint64_t>(last_record);
-  const std::uint64_t past = *records > last ? *records - last : 0;
-  if (settings.handler != nullptr) settings.handler->note_records_past_the_count(past);
-  if (settings.account != nullptr) settings.account->tally.count_past_the_count(past);
+  account.tally.count_past_the_count(*records > last ? *records - last : 0);
 }
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
@@ -176,29 +171,25 @@ template <bool kKeepsAccount>
 void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
                        const PassSettings& settings) {
   const EntryFile file = open_entry_file(runtime, channels, settings.opening);
-  if (file.channel.state.file_missing) {
-    if (settings.handler != nullptr) settings.handler->note_missing_file();
-    if (settings.account != nullptr) settings.account->tally.count_missing_file();
+  if (file.channel.state.file_missing && settings.account != nullptr) {
+    settings.account->tally.count_missing_file();
   }
   const std::int32_t last_record = read_last_record(runtime, channels, settings);
   runtime.mark_site(Site::read_today);
   const PassStamps stamps = [&] {
     const TodayParts today = read_today_parts(runtime, settings.as_of);
-    if (settings.handler != nullptr || settings.account != nullptr) {
-      const std::string date = std::string(today.today_year.bytes()) + "-" +
-                               std::string(today.today_month.bytes()) + "-" +
-                               std::string(today.today_day.bytes());
-      if (settings.handler != nullptr) settings.handler->note_date_taken(date);
-      if (settings.account != nullptr) settings.account->date_taken = date;
+    if (settings.account != nullptr) {
+      settings.account->date_taken = std::string(today.today_year.bytes()) + "-" +
+                                     std::string(today.today_month.bytes()) + "-" +
+                                     std::string(today.today_day.bytes());
     }
     return PassStamps(runtime, today);
   }();
   // The records past the last one are the same before the pass as after it, which writes
   // none of them; told before it, they keep a plain run's loop as it is.
-  if (settings.handler != nullptr || settings.account != nullptr) {
-    tell_records_past(runtime, file, last_record, settings);
-  }
-  if (settings.account != nullptr) {
+  if (settings.account != nullptr)
+    count_records_past(runtime, file, last_record, *settings.account);
+  if (settings.account != nullptr && settings.handler == nullptr) {
     stamp_entries<true>(runtime, file, stamps, last_record, settings);
   } else {
     stamp_entries<false>(runtime, file, stamps, last_record, settings);

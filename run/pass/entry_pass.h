@@ -5,11 +5,17 @@
 // 1 up to that number, reads each record and stamps its two date fields in the record
 // buffer with the entry's period. When ACCAUTO.DAT is open for update (a run) the stamped
 // record is written back under its own number; when the settings name an `EntryHandler`
-// (a preview) the stamped record is then handed to it, and when they name a `PassAccount`
-// (a run that keeps its account for --verbose or --log) the record is counted in it. Records after
-// the last one are neither read, written nor handed on: the handler and the account are
-// only told how many there are, and the count as ACCMST.DAT writes it. When the pass is over every
-// channel is closed. Any failure is a run-time error that ends the pass at once.
+// (a preview) the stamped record is then handed to it.
+//
+// When the settings name a `PassAccount`, the facts of the whole pass go into it before
+// the first record: that a trial found no ACCAUTO.DAT (a run would create it), the count
+// as ACCMST.DAT writes it (its seventh value's field) with the last record of the pass that
+// it gives, the date taken (YYYY-MM-DD), and how many records of ACCAUTO.DAT lie past the
+// last record of the pass (from the file's size; not when the host cannot tell it). Without
+// a handler (a run that keeps its account for --verbose or --log) each record is counted in
+// it too; a handler counts what it is shown. Records after the last one are neither read,
+// written nor handed on. When the pass is over every channel is closed. Any failure is a
+// run-time error that ends the pass at once.
 //
 // The counter and the test. The limit is the count as the master file gives it, a
 // single; the record number counts by one from 1, and the pass goes on while the limit
@@ -50,8 +56,8 @@ struct PassSettings {
   files::RecordOpening opening = files::RecordOpening::update;  // update: write back
   std::optional<platform::Date> as_of;  // the date to take in place of the clock's
   EntryHandler* handler = nullptr;      // shown every stamped record, when there is one
-  // Kept as the pass goes, when there is one (a run's account, for --verbose and --log):
-  // the date taken, and the counts without the warnings against the held date.
+  // Given the pass's facts, when there is one; without a handler, also the counts of the
+  // records, without the warnings against the held date.
   PassAccount* account = nullptr;
 };
 

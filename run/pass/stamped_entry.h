@@ -29,20 +29,8 @@ class EntryHandler {
  public:
   virtual ~EntryHandler() = default;
   // Called for every record of the pass, in order, with the record's date fields as read
-  // and as stamped.
+  // and as stamped. The facts of the whole pass are in its account by then (entry_pass.h).
   virtual void receive(rt::Runtime& runtime, const StampedEntry& entry) = 0;
-  // Called once, before any record, when ACCAUTO.DAT opened for a trial was not there:
-  // the pass reads it as an empty file, and a run would create it.
-  virtual void note_missing_file() = 0;
-  // Called once, before any record, with the date the pass takes, as YYYY-MM-DD.
-  virtual void note_date_taken(std::string_view date) = 0;
-  // Called once, before any record, with the count as ACCMST.DAT writes it (its seventh
-  // value's field) and the last record number of the pass that it gives.
-  virtual void note_count(std::string_view text, std::int32_t last_record) = 0;
-  // Called once, before any record, with how many records of ACCAUTO.DAT lie past the
-  // last record of the pass (found from the file's size: those records are not read, and
-  // the pass writes none of them); not called when the host cannot tell the size.
-  virtual void note_records_past_the_count(std::uint64_t records) = 0;
 };
 
 }  // namespace accredate::run

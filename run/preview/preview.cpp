@@ -6,7 +6,8 @@
 namespace accredate::run {
 namespace {
 
-// Counts each stamped record and, in a dry run or as JSON, prints it.
+// Counts each stamped record in the preview's account and, in a dry run or as JSON, prints
+// it.
 class PreviewHandler final : public EntryHandler {
  public:
   PreviewHandler(const PreviewRequest& request, PassAccount& account, JsonListing& json,
@@ -24,14 +25,6 @@ class PreviewHandler final : public EntryHandler {
       output_.print(runtime, record_line(entry, verdict));
     }
   }
-  void note_missing_file() override { account_.tally.count_missing_file(); }
-  void note_date_taken(std::string_view date) override { account_.date_taken = date; }
-  void note_count(std::string_view text, std::int32_t last_record) override {
-    account_.tally.note_count(text, last_record);
-  }
-  void note_records_past_the_count(std::uint64_t records) override {
-    account_.tally.count_past_the_count(records);
-  }
 
  private:
   const PreviewRequest& request_;
@@ -45,7 +38,8 @@ class PreviewHandler final : public EntryHandler {
 void PreviewProgram::run(rt::Runtime& runtime) {
   PreviewHandler handler(request_, account_, json_, output_);
   try {
-    pass_over_entries(runtime, channels_, {files::RecordOpening::trial, request_.as_of, &handler});
+    pass_over_entries(runtime, channels_,
+                      {files::RecordOpening::trial, request_.as_of, &handler, &account_});
   } catch (...) {
     // What was made before the error comes before its report.
     output_.flush_ignoring_failures(runtime);
