@@ -211,6 +211,7 @@ bool is_device_name(std::string_view name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  if (upper == "CONIN$" || upper == "CONOUT$") return true;
   return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
          upper[3] >= '1' && upper[3] <= '9';
 }
@@ -285,6 +286,11 @@ std::optional<Failure> WindowsPlatform::could_create(std::string_view name) {
 }
 
 Opened WindowsPlatform::open_log(std::string_view name) {
+  // A POSIX host's name of a device (/dev/stdout, /dev/null) names none here; under a
+  // compatibility layer it might reach the other host's device, which is not Windows'.
+  if (name.starts_with("/dev/")) {
+    return {{}, Failure::system(SystemFailure::other_host_device, ERROR_PATH_NOT_FOUND)};
+  }
   // Opened with the right to append alone: every write goes to the end of the file, in one
   // piece, whatever other processes write to it.
   Opened opened = refuse_read_only(

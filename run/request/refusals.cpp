@@ -14,6 +14,13 @@ std::string_view reason_of(const platform::Failure& failure) {
   if (failure.is(platform::SystemFailure::device_name)) {
     return ": the name is one that Windows keeps for a device";
   }
+  if (failure.is(platform::SystemFailure::other_host_device)) {
+    return ": Windows has no /dev/ folder of devices (- is the standard output, NUL a device that "
+           "takes any line)";
+  }
+  if (failure.is(platform::SystemFailure::invalid_name)) {
+    return ": Windows allows no file or folder of that name";
+  }
   switch (files::error_number_for(failure)) {
     case rt::error::file_not_found:
     case rt::error::path_not_found:

@@ -27,18 +27,35 @@ bool same_name_in_any_case(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// The file that `name` names within its folder, as any host may read it: after its last
-// slash or backslash (or a drive's letter and colon), without what follows a colon (a
-// stream of the file) and without trailing dots and spaces, which Windows drops.
-std::string_view last_part(std::string_view name) {
+}  // namespace
+
+std::string_view log_file_name(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
     name.remove_prefix(2);
   }
-  name = name.substr(name.find_last_of("/\\") + 1);
-  name = name.substr(0, name.find(':'));
-  return name.substr(0, name.find_last_not_of(". ") + 1);
+  // From the last part back: ".." passes over the part before it, and a part of dots and
+  // spaces alone is the folder it is in.
+  std::size_t up = 0;
+  for (bool last = true;; last = false) {
+    const std::size_t separator = name.find_last_of("/\\");
+    std::string_view part = name.substr(separator + 1);
+    if (last && part.empty()) return {};  // a name that ends in a folder
+    part = part.substr(0, part.find(':'));
+    const bool parent = part == "..";
+    part = part.substr(0, part.find_last_not_of(". ") + 1);
+    if (parent) {
+      ++up;
+    } else if (!part.empty()) {
+      if (up == 0) return part;
+      --up;
+    }
+    if (separator == std::string_view::npos) return {};
+    name = name.substr(0, separator);
+  }
 }
+
+namespace {
 
 // The refusal of the open log `handle` named `name` when it is a data file of the
 // current folder.
@@ -52,6 +69,17 @@ std::optional<Refusal> refusal_on_data_file(platform::Platform& platform,
   }
   return std::nullopt;
 }
+
+// Whether `failure` says that another program holds the file without sharing it, or has
+// locked the part that a call reached.
+bool is_held(const platform::Failure& failure) {
+  return failure.is(platform::SystemFailure::sharing_violation) ||
+         failure.is(platform::SystemFailure::lock_violation);
+}
+
+// Why a log that another program holds took no line.
+constexpr std::string_view kHeldWords =
+    "another program has it open: close that program before the next run";
 
 // Two digits, from 00.
 std::string two_digits(int value) {
@@ -82,7 +110,7 @@ bool is_standard_output_log(std::string_view name) {
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   // The name alone refuses a data file of any folder, before anything stands under it.
   for (const std::string_view data_file : kDataFiles) {
-    if (same_name_in_any_case(last_part(name), data_file)) {
+    if (same_name_in_any_case(log_file_name(name), data_file)) {
       return {{},
               Refusal{"the log " + rt::shown_name(name) + " has the name of the data file " +
                       std::string(data_file)}};
@@ -96,30 +124,45 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
     if (refusal) platform.close(opened.handle);
     return {opened.handle, std::move(refusal)};
   }
+  const platform::Failure& failure = *opened.failure;
+  if (is_held(failure)) return {{}, std::nullopt, true};
   // A folder under the name (even one named with a slash at its end) is a folder, whatever
-  // the host's failure says; the device that is not ready is, for a log, most often a pipe.
-  std::string_view why = reason_of(*opened.failure);
+  // the host's failure says; a device that is not ready is, for a log, most often a pipe.
+  std::string why(reason_of(failure));
   if (platform.is_folder(name)) {
     why = ": it is a folder";
-  } else if (files::error_number_for(*opened.failure) == rt::error::drive_not_ready) {
-    why = ": it is a pipe that nobody reads, or a device that is not there";
+  } else if (files::error_number_for(failure) == rt::error::drive_not_ready) {
+    why = platform.look_at(name).kind == platform::NameLook::Kind::other
+              ? ": it is a pipe that nobody reads, or a device that is not there"
+              : ": its drive or network path is not there or cannot be reached";
+  } else if (why.empty() && name != kStandardOutputLog) {
+    // No words of ours: the host's own, which say more than the error's number.
+    if (const std::string words = platform.failure_text(failure.native); !words.empty()) {
+      why = ": " + words;
+    }
   }
-  return {{}, Refusal{"cannot open the log " + rt::shown_name(name) + std::string(why)}};
+  return {{}, Refusal{"cannot open the log " + rt::shown_name(name) + why}};
 }
 
 RunLog::RunLog(platform::Platform& platform, std::string_view name, platform::FileHandle handle)
-    : platform_(platform), name_(name), handle_(handle), began_(platform.local_time()) {}
+    : platform_(platform),
+      name_(name),
+      handle_(handle),
+      began_(platform.local_time()),
+      open_(handle != platform::FileHandle{}) {}
 
 RunLog::~RunLog() {
   if (open_) platform_.close(handle_);
 }
 
 std::optional<Refusal> RunLog::refuse_on_data_file() {
+  if (!open_) return std::nullopt;
   return refusal_on_data_file(platform_, handle_, name_);
 }
 
 int RunLog::finish(const Account& account, int status, const std::optional<rt::RunError>& error,
                    bool console_line_open) {
+  if (!open_) return line_lost(kHeldWords, status, error, console_line_open);
   std::string line = log_line(began_, account(0), status, error);
   // Each try leaves out of the folder's path as many more bytes as the line is too long,
   // until it fits or the whole path is left out. A try may make the line longer, since the
@@ -152,12 +195,20 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
   std::string why = "the medium is full";
   if (too_long) {
     why = "it is longer than the " + std::to_string(*whole) + " bytes that the log takes whole";
+  } else if (failure && is_held(*failure)) {
+    why = kHeldWords;
   } else if (failure) {
     const std::string number = std::to_string(files::error_number_for(*failure));
     why = "error " + number + " (see accredate --explain " + number + ")";
   }
+  return line_lost(why, status, error, console_line_open);
+}
+
+int RunLog::line_lost(std::string_view why, int status, const std::optional<rt::RunError>& error,
+                      bool console_line_open) {
   platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
-                          rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
+                          rt::shown_name(name_) + " did not take this run's line: " +
+                          std::string(why) + "\n");
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }
 

@@ -2,11 +2,13 @@
 //
 // The log is opened to append to before the folder of -C is entered (so a relative name
 // is taken from the current folder). It is refused, with nothing created and not a byte
-// written anywhere, when it cannot be opened; when its name (after its last slash or
-// backslash, up to any colon, without trailing dots and spaces) is ACCAUTO.DAT or
-// ACCMST.DAT in any letter case, whatever folder it is in; and
-// when it is a data file of the current folder, under any name or link, or, once the folder
-// of -C is entered, of that folder. Its line is
+// written anywhere, when it cannot be opened (saying why); when its name as Windows reads
+// it (log_file_name) is ACCAUTO.DAT or ACCMST.DAT in any letter case, whatever folder it
+// is in; and when it is a data file of the current folder, under any name or link, or,
+// once the folder of -C is entered, of that folder. A log that another program holds
+// without sharing it (a sharing or lock violation) stops nothing: the run is made and its
+// line is lost, as a line that cannot be written is (below), so that a program that
+// merely shows the log costs no day's run. Its line is
 // the local date and time at which the run began, the run's account (run_account.h) and
 // the exit status, with the report's error and site when there was one:
 //
@@ -46,6 +48,14 @@ inline constexpr std::string_view kStandardOutputLog = "-";
 // be followed by the log's line, so the two are refused together.
 bool is_standard_output_log(std::string_view name);
 
+// The name of the file that the log `name` names within its folder, as Windows reduces a
+// path before it opens it (a name meant for Windows is read so on any host): after a
+// drive's letter and colon, the part after the last slash or backslash, where a part "."
+// (or of dots and spaces alone) is the folder it is in and ".." passes over the part before
+// it; without what follows a colon (a stream of the file) and without trailing dots and
+// spaces. Empty when the name ends in a folder (a slash or backslash at its end).
+std::string_view log_file_name(std::string_view name);
+
 // The exit status after a run whose log line could not be written: no run-time error
 // has this number, and neither a refusal (2) nor a check (1) gives it.
 inline constexpr int kLogNotWrittenStatus = 3;
@@ -55,15 +65,18 @@ std::string log_line(const platform::LocalTime& began, std::string_view account,
                      const std::optional<rt::RunError>& error);
 
 // The log `name`, opened to append to; or the refusal that names it, when it cannot be
-// opened or is refused for a data file (nothing is then created, and it is closed).
+// opened or is refused for a data file (nothing is then created, and it is closed); or,
+// `held`, no handle when another program holds it, and no refusal.
 struct OpenedLog {
   platform::FileHandle handle;
   std::optional<Refusal> refusal;
+  bool held = false;
 };
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name);
 
 // The log that a request names, open from the start of the run to its end: `handle`, as
-// open_named_log opened it. It takes the local time at which the run began.
+// open_named_log opened it, or no handle for a log that another program holds, which
+// takes no line. It takes the local time at which the run began.
 class RunLog {
  public:
   RunLog(platform::Platform& platform, std::string_view name, platform::FileHandle handle);
@@ -89,6 +102,10 @@ class RunLog {
              bool console_line_open);
 
  private:
+  // Says on the console that the line was not written, and why; the exit status.
+  int line_lost(std::string_view why, int status, const std::optional<rt::RunError>& error,
+                bool console_line_open);
+
   platform::Platform& platform_;
   std::string name_;
   platform::FileHandle handle_;
