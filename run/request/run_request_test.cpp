@@ -160,6 +160,13 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
       {"sub\\ACCAUTO.DAT.", "\"sub\\ACCAUTO.DAT.\" has the name of the data file ACCAUTO.DAT",
        none},
       {"D:ACCMST.DAT:log", "\"D:ACCMST.DAT:log\" has the name of the data file ACCMST.DAT", none},
+      // Windows reduces "X\." and "X\Y\.." to X before it opens (and would create) the log.
+      {"books\\ACCMST.DAT\\.",
+       "\"books\\ACCMST.DAT\\.\" has the name of the data file ACCMST.DAT", none},
+      {"books/ACCAUTO.DAT/.", "\"books/ACCAUTO.DAT/.\" has the name of the data file ACCAUTO.DAT",
+       none},
+      {"ACCAUTO.DAT. \\. \\x\\..",
+       "\"ACCAUTO.DAT. \\. \\x\\..\" has the name of the data file ACCAUTO.DAT", none},
       {"run.log", "\"run.log\" is the data file ACCMST.DAT", {Call::open_log, Call::close}},
   };
   for (const Case& c : cases) {
@@ -184,6 +191,89 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
       }
       EXPECT_EQ(file_calls, c.file_calls);
     }
+  }
+}
+
+// A log that another program holds without sharing it stops nothing: the run is made, and
+// the console says that its line is lost and why, with status 3 where the run or the check
+// ended normally. A lock met at the append says the same.
+TEST(RunRequest, LogHeldByAnotherProgramLetsTheRunGoOnAndLosesItsLine) {
+  struct Case {
+    const char* name;
+    RunRequest request;
+    Call failing;
+    Failure failure;
+    bool master;
+    int status;
+    std::string console;
+  };
+  const Failure sharing = Failure::system(platform::SystemFailure::sharing_violation, 32);
+  const Failure lock = Failure::system(platform::SystemFailure::lock_violation, 33);
+  const std::string lost =
+      "accredate: the log \"run.log\" did not take this run's line: another program has it open: "
+      "close that program before the next run\n";
+  const Case cases[] = {
+      {"run", logged(), Call::open_log, sharing, true, 3, lost},
+      {"check that finds a run due", logged(PreviewRequest{PreviewMode::check, std::nullopt}),
+       Call::open_log, sharing, true, 3, lost},
+      {"failing run", logged(), Call::open_log, sharing, false, 53,
+       "\nError 53  at pgm-ctr: 30 \n" + lost},
+      {"folder refused", with_folder(logged(), "gone"), Call::open_log, sharing, true, 2,
+       "accredate: cannot enter the folder \"gone\": there is no such folder\nSee 'accredate "
+       "--help'.\n" +
+           lost},
+      {"locked at the append", logged(), Call::append, lock, true, 3, lost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    if (c.master) fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+    FakePlatform clean = fake;
+    run_request(clean, RunRequest{c.request.preview, c.request.folder});
+    fake.fail_next(c.failing, c.failure);
+    EXPECT_EQ(run_request(fake, c.request), c.status);
+    EXPECT_EQ(fake.console, c.console);
+    EXPECT_EQ(fake.files["ACCAUTO.DAT"], clean.files["ACCAUTO.DAT"]) << "the run is made";
+    EXPECT_EQ(fake.files["run.log"], "");
+    EXPECT_EQ(fake.open_handles(), 0u);
+  }
+}
+
+// A log that cannot be opened is refused with the reason, in the host's own words where
+// there are none of ours; only the standard output, closed at the start, has no reason.
+TEST(RunRequest, RefusedLogSaysWhy) {
+  struct Case {
+    std::string log;
+    Failure failure;
+    std::string why;
+  };
+  using platform::SystemFailure;
+  const Case cases[] = {
+      {"ACC*", Failure::system(SystemFailure::invalid_name, 123),
+       ": Windows allows no file or folder of that name"},
+      {"CONIN$", Failure::system(SystemFailure::device_name, 5),
+       ": the name is one that Windows keeps for a device"},
+      {"/dev/stdout", Failure::system(SystemFailure::other_host_device, 3),
+       ": Windows has no /dev/ folder of devices (- is the standard output, NUL a device that "
+       "takes any line)"},
+      {"\\\\server\\share\\run.log",
+       Failure::device(platform::DeviceFailure::drive_not_ready, 53),
+       ": its drive or network path is not there or cannot be reached"},
+      {"run.log", Failure::unnamed(1359), ": failure 1359"},
+      {"-", Failure::unnamed(9), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    FakePlatform fake;
+    fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    RunRequest request = logged();
+    request.log = c.log;
+    fake.fail_next(c.log == "-" ? Call::open_stream_log : Call::open_log, c.failure);
+    EXPECT_EQ(run_request(fake, request), 2);
+    EXPECT_EQ(fake.console, "accredate: cannot open the log \"" + c.log + "\"" + c.why +
+                                "\nSee 'accredate --help'.\n");
+    EXPECT_FALSE(fake.files.contains("ACCAUTO.DAT"));
   }
 }
 
