@@ -39,9 +39,10 @@ std::string_view log_file_name(std::string_view name) {
   std::size_t up = 0;
   for (bool last = true;; last = false) {
     const std::size_t separator = name.find_last_of("/\\");
-    std::string_view part = name.substr(separator + 1);
+    const bool first = separator == std::string_view::npos;
+    std::string_view part = first ? name : name.substr(separator + 1);
     if (last && part.empty()) return {};  // a name that ends in a folder
-    part = part.substr(0, part.find(':'));
+    part = part.substr(0, std::min(part.size(), part.find(':')));
     const bool parent = part == "..";
     part = part.substr(0, part.find_last_not_of(". ") + 1);
     if (parent) {
@@ -50,7 +51,7 @@ std::string_view log_file_name(std::string_view name) {
       if (up == 0) return part;
       --up;
     }
-    if (separator == std::string_view::npos) return {};
+    if (first) return {};
     name = name.substr(0, separator);
   }
 }

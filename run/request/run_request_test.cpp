@@ -165,8 +165,8 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
        "\"books\\ACCMST.DAT\\.\" has the name of the data file ACCMST.DAT", none},
       {"books/ACCAUTO.DAT/.", "\"books/ACCAUTO.DAT/.\" has the name of the data file ACCAUTO.DAT",
        none},
-      {"ACCAUTO.DAT. \\. \\x\\..",
-       "\"ACCAUTO.DAT. \\. \\x\\..\" has the name of the data file ACCAUTO.DAT", none},
+      {"ACCAUTO.DAT. \\.\\x\\..",
+       "\"ACCAUTO.DAT. \\.\\x\\..\" has the name of the data file ACCAUTO.DAT", none},
       {"run.log", "\"run.log\" is the data file ACCMST.DAT", {Call::open_log, Call::close}},
   };
   for (const Case& c : cases) {
