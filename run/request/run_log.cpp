@@ -80,7 +80,8 @@ bool is_held(const platform::Failure& failure) {
 
 // Why a log that another program holds took no line.
 constexpr std::string_view kHeldWords =
-    "another program has it open: close that program before the next run";
+    "another program has it open, or it takes this command's output (then name the log -): "
+    "close that program before the next run";
 
 // Two digits, from 00.
 std::string two_digits(int value) {

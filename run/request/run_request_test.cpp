@@ -210,8 +210,9 @@ TEST(RunRequest, LogHeldByAnotherProgramLetsTheRunGoOnAndLosesItsLine) {
   const Failure sharing = Failure::system(platform::SystemFailure::sharing_violation, 32);
   const Failure lock = Failure::system(platform::SystemFailure::lock_violation, 33);
   const std::string lost =
-      "accredate: the log \"run.log\" did not take this run's line: another program has it open: "
-      "close that program before the next run\n";
+      "accredate: the log \"run.log\" did not take this run's line: another program has it open, or "
+      "it takes this command's output (then name the log -): close that program before the next "
+      "run\n";
   const Case cases[] = {
       {"run", logged(), Call::open_log, sharing, true, 3, lost},
       {"check that finds a run due", logged(PreviewRequest{PreviewMode::check, std::nullopt}),
