@@ -21,12 +21,14 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME accredate)
 set(ACCREDATE_USER_PAGES data-files.md errors.md previews.md windows.md)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
-# to_crlf(<source> <name in the build folder>): the text with CR LF line ends, remade
-# whenever the source changes.
+# to_crlf(<source> <name in the build folder> [ZIP_PAGE]): the text with CR LF line ends
+# (with ZIP_PAGE, a reference page as the zip holds it: crlf.cmake), remade whenever the
+# source changes.
 function(accredate_to_crlf source name)
+  cmake_parse_arguments(ARG "ZIP_PAGE" "" "" ${ARGN})
   add_custom_command(OUTPUT ${name}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}
-            -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
+            -DZIP_PAGE=${ARG_ZIP_PAGE} -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
     DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
 endfunction()
 
@@ -55,7 +57,7 @@ if(WIN32)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat run-example.bat)
   set(user_pages "")
   foreach(page IN LISTS ACCREDATE_USER_PAGES)
-    accredate_to_crlf(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
+    accredate_to_crlf(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page} ZIP_PAGE)
     list(APPEND user_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
   endforeach()
   add_custom_target(accredate_package_files ALL
