@@ -209,8 +209,8 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
 int RunLog::line_lost(std::string_view why, int status, const std::optional<rt::RunError>& error,
                       bool console_line_open) {
   platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
-                          rt::shown_name(name_) + " did not take this run's line: " +
-                          std::string(why) + "\n");
+                          rt::shown_name(name_) +
+                          " did not take this run's line: " + std::string(why) + "\n");
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }
 

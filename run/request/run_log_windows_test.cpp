@@ -24,7 +24,8 @@ using fixtures::ScratchFolder;
 std::string reduced_by_windows(const std::string& name) {
   const std::wstring wide = *platform::utf16_of(name);
   std::wstring full(4096, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  full.resize(
+      GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
   std::wstring last = full.substr(full.find_last_of(L'\\') + 1);
   return platform::utf8_of(last.substr(0, last.find(L':')));
 }

@@ -161,8 +161,8 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
        none},
       {"D:ACCMST.DAT:log", "\"D:ACCMST.DAT:log\" has the name of the data file ACCMST.DAT", none},
       // Windows reduces "X\." and "X\Y\.." to X before it opens (and would create) the log.
-      {"books\\ACCMST.DAT\\.",
-       "\"books\\ACCMST.DAT\\.\" has the name of the data file ACCMST.DAT", none},
+      {"books\\ACCMST.DAT\\.", "\"books\\ACCMST.DAT\\.\" has the name of the data file ACCMST.DAT",
+       none},
       {"books/ACCAUTO.DAT/.", "\"books/ACCAUTO.DAT/.\" has the name of the data file ACCAUTO.DAT",
        none},
       {"ACCAUTO.DAT. \\.\\x\\..",
@@ -210,7 +210,8 @@ TEST(RunRequest, LogHeldByAnotherProgramLetsTheRunGoOnAndLosesItsLine) {
   const Failure sharing = Failure::system(platform::SystemFailure::sharing_violation, 32);
   const Failure lock = Failure::system(platform::SystemFailure::lock_violation, 33);
   const std::string lost =
-      "accredate: the log \"run.log\" did not take this run's line: another program has it open, or "
+      "accredate: the log \"run.log\" did not take this run's line: another program has it open, "
+      "or "
       "it takes this command's output (then name the log -): close that program before the next "
       "run\n";
   const Case cases[] = {
@@ -258,8 +259,7 @@ TEST(RunRequest, RefusedLogSaysWhy) {
       {"/dev/stdout", Failure::system(SystemFailure::other_host_device, 3),
        ": Windows has no /dev/ folder of devices (- is the standard output, NUL a device that "
        "takes any line)"},
-      {"\\\\server\\share\\run.log",
-       Failure::device(platform::DeviceFailure::drive_not_ready, 53),
+      {"\\\\server\\share\\run.log", Failure::device(platform::DeviceFailure::drive_not_ready, 53),
        ": its drive or network path is not there or cannot be reached"},
       {"run.log", Failure::unnamed(1359), ": failure 1359"},
       {"-", Failure::unnamed(9), ""},
