@@ -55,8 +55,9 @@
 // a short transfer, as on a POSIX host. Only a file that is not a disk file may refuse a flush
 // (1, invalid function) without a failure. A read at or beyond the end of the file (38) is a read
 // of no bytes, and so is a read from a pipe whose writer has gone (109). A log that cannot be
-// opened under a name that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1
-// to LPT9, with any extension) fails as `device_name`.
+// opened under a name that Windows keeps for a device (is_device_name) fails as `device_name`;
+// a POSIX host's name of a device (/dev/stdout) names none here, and fails as
+// `other_host_device` untried, since a compatibility layer would hand it to its own host.
 #ifndef ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 #define ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 
@@ -132,7 +133,7 @@ std::optional<std::wstring> utf16_of(std::string_view utf8);
 
 // Whether the last part of the path `name` is one that Windows keeps for a device: CON, PRN,
 // AUX, NUL, COM1 to COM9 or LPT1 to LPT9 in any letter case, alone or before an extension,
-// spaces or a colon.
+// spaces or a colon; or the console's CONIN$ or CONOUT$, alone.
 bool is_device_name(std::string_view name);
 
 }  // namespace accredate::platform

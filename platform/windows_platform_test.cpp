@@ -90,11 +90,11 @@ TEST(UnicodeAtTheEdgeTest, WhatIsNotUtf8HasNoUtf16) {
 TEST(DeviceNameTest, NamesThatWindowsKeepsForDevicesAreKnown) {
   for (const std::string_view name :
        {"CON", "con", "NUL", "Aux", "PRN", "COM1", "lpt9", "CON.txt", "nul.log.", "AUX  ",
-        "COM1:", "sub\\CON", "C:/logs/LPT1.log"}) {
+        "COM1:", "sub\\CON", "C:/logs/LPT1.log", "CONIN$", "conout$", "sub\\CONOUT$"}) {
     EXPECT_TRUE(is_device_name(name)) << name;
   }
   for (const std::string_view name : {"", "CONSOLE", "ICON", "COM", "COM0", "LPT10", "run.log",
-                                      "CON\\run.log", "a.CON", "NUL\\"}) {
+                                      "CON\\run.log", "a.CON", "NUL\\", "CONIN$.txt", "CONIN"}) {
     EXPECT_FALSE(is_device_name(name)) << name;
   }
 }
@@ -583,8 +583,8 @@ TEST(WindowsPlatformFolderTest, CouldCreateAndLookAtTakeNamesInAnyScript) {
   }
 }
 
-// A log under a device's name that cannot be opened says so; the null device takes the line
-// and keeps nothing.
+// A log under a device's name that cannot be opened says so, and so does one under a name of
+// Linux's devices; the null device takes the line and keeps nothing.
 TEST(WindowsPlatformFolderTest, LogUnderADeviceNameThatCannotBeOpenedIsToldSo) {
   const fixtures::ScratchFolder scratch(fixtures::ScratchFolder::Enter::yes);
   WindowsPlatform platform;
@@ -597,6 +597,12 @@ TEST(WindowsPlatformFolderTest, LogUnderADeviceNameThatCannotBeOpenedIsToldSo) {
   }
   EXPECT_EQ(kind_of(platform.open_log("MISSING\\run.log").failure),
             system(SystemFailure::path_not_found));
+  // Linux's names of its streams and devices, which Wine would hand to Linux, are none here.
+  for (const char* posix_device : {"/dev/stdout", "/dev/stderr", "/dev/null"}) {
+    EXPECT_EQ(kind_of(platform.open_log(posix_device).failure),
+              system(SystemFailure::other_host_device))
+        << posix_device;
+  }
   const Opened null = platform.open_log("NUL");
   ASSERT_EQ(null.failure, std::nullopt);
   EXPECT_EQ(platform.append(null.handle, "line\n").count, 5U);
