@@ -2,8 +2,9 @@
 #
 # `cmake --install` always installs a stripped program. On Linux it installs, under the
 # prefix, bin/accredate, share/man/man1/accredate.1.gz and share/doc/accredate/ with the
-# README, the changelog, the licence and, in doc/ below it, the reference pages that the
-# README links to; CPack makes of it the Debian package
+# README, the changelog, the licence, in doc/ below it the reference pages that the
+# README links to (both without the docs test's marks) and in examples/ the example data;
+# CPack makes of it the Debian package
 # accredate_VERSION_ARCH.deb, with the Debian forms of the changelog and the licence
 # (changelog.gz, copyright) in place of CHANGELOG.md and LICENSE. For Windows it installs
 # one folder for a user to unpack anywhere: accredate.exe, README.txt (the guide for Windows
@@ -22,12 +23,18 @@ set(ACCREDATE_USER_PAGES data-files.md errors.md previews.md windows.md)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
 # to_crlf(<source> <name in the build folder>): the text with CR LF line ends, remade
-# whenever the source changes.
+# whenever the source changes. plain_page: the same for a Markdown page as installed.
 function(accredate_to_crlf source name)
   add_custom_command(OUTPUT ${name}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}
             -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
     DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
+endfunction()
+function(accredate_plain_page source name)
+  add_custom_command(OUTPUT ${name}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}
+            -P ${PROJECT_SOURCE_DIR}/packaging/plain-page.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/plain-page.cmake VERBATIM)
 endfunction()
 
 # gzip(<source> <name in the build folder>): compressed as Debian wants it, at the highest
@@ -78,14 +85,22 @@ else()
                              ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright)
   accredate_gzip(${PROJECT_SOURCE_DIR}/doc/accredate.1 accredate.1.gz)
   accredate_gzip(${CMAKE_CURRENT_BINARY_DIR}/debian/changelog changelog.gz)
-  add_custom_target(accredate_package_files ALL DEPENDS accredate.1.gz changelog.gz)
+  accredate_plain_page(${PROJECT_SOURCE_DIR}/README.md README.md)
+  set(user_pages "")
+  foreach(page IN LISTS ACCREDATE_USER_PAGES)
+    accredate_plain_page(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
+    list(APPEND user_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
+  endforeach()
+  add_custom_target(accredate_package_files ALL
+    DEPENDS accredate.1.gz changelog.gz README.md ${user_pages})
 
   install(TARGETS accredate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/accredate.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  list(TRANSFORM ACCREDATE_USER_PAGES PREPEND doc/ OUTPUT_VARIABLE user_pages)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${user_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+  install(FILES examples/ACCMST.DAT examples/ACCAUTO.DAT
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # The upstream forms of the changelog and the licence, for an installation from the
   # sources; the Debian package has the Debian forms alone.
   install(FILES CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notices)
