@@ -22,19 +22,25 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME accredate)
 set(ACCREDATE_USER_PAGES data-files.md errors.md previews.md windows.md)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
-# to_crlf(<source> <name in the build folder>): the text with CR LF line ends, remade
-# whenever the source changes. plain_page: the same for a Markdown page as installed.
-function(accredate_to_crlf source name)
+# rewritten(<script> <source> <name in the build folder>): the source as
+# packaging/<script> writes it, remade whenever either changes: crlf.cmake gives CR LF
+# line ends, plain-page.cmake a Markdown page as installed.
+function(accredate_rewritten script source name)
   add_custom_command(OUTPUT ${name}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}
-            -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
-    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
+            -P ${PROJECT_SOURCE_DIR}/packaging/${script}
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/${script} VERBATIM)
 endfunction()
-function(accredate_plain_page source name)
-  add_custom_command(OUTPUT ${name}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}
-            -P ${PROJECT_SOURCE_DIR}/packaging/plain-page.cmake
-    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/plain-page.cmake VERBATIM)
+
+# user_pages(<script> <variable>): the reference pages rewritten by the script into
+# doc/NAME.md of the build folder; their paths in the variable.
+function(accredate_user_pages script out)
+  set(pages "")
+  foreach(page IN LISTS ACCREDATE_USER_PAGES)
+    accredate_rewritten(${script} ${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
+    list(APPEND pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
+  endforeach()
+  set(${out} ${pages} PARENT_SCOPE)
 endfunction()
 
 # gzip(<source> <name in the build folder>): compressed as Debian wants it, at the highest
@@ -57,14 +63,11 @@ if(WIN32)
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc APPEND
                PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/accredate.manifest)
 
-  accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
-  accredate_to_crlf(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
-  accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat run-example.bat)
-  set(user_pages "")
-  foreach(page IN LISTS ACCREDATE_USER_PAGES)
-    accredate_to_crlf(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
-    list(APPEND user_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
-  endforeach()
+  accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
+  accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+  accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat
+                      run-example.bat)
+  accredate_user_pages(crlf.cmake user_pages)
   add_custom_target(accredate_package_files ALL
     DEPENDS README.txt LICENSE.txt run-example.bat ${user_pages})
 
@@ -85,12 +88,8 @@ else()
                              ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright)
   accredate_gzip(${PROJECT_SOURCE_DIR}/doc/accredate.1 accredate.1.gz)
   accredate_gzip(${CMAKE_CURRENT_BINARY_DIR}/debian/changelog changelog.gz)
-  accredate_plain_page(${PROJECT_SOURCE_DIR}/README.md README.md)
-  set(user_pages "")
-  foreach(page IN LISTS ACCREDATE_USER_PAGES)
-    accredate_plain_page(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
-    list(APPEND user_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
-  endforeach()
+  accredate_rewritten(plain-page.cmake ${PROJECT_SOURCE_DIR}/README.md README.md)
+  accredate_user_pages(plain-page.cmake user_pages)
   add_custom_target(accredate_package_files ALL
     DEPENDS accredate.1.gz changelog.gz README.md ${user_pages})
 
