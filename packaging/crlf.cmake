@@ -1,51 +1,6 @@
-# cmake -DSOURCE=<text file> -DOUTPUT=<file> [-DZIP_PAGE=ON] -P crlf.cmake
-# Writes the text with CR LF line ends, whatever line ends it had. With ZIP_PAGE, the text
-# is a reference page written as the Windows zip holds it: what stands between
-# "<!-- zip: leave out -->" and "<!-- zip: end -->" is left out, and the text of a
-# "<!-- zip: instead TEXT -->" comment (TEXT after a space or a line break, up to the same
-# space or line break before "-->") is shown in its place, so that one page serves both
-# hosts and the zip's page speaks of Windows alone.
-cmake_policy(VERSION 3.25)
+# cmake -DSOURCE=<text file> -DOUTPUT=<file> -P crlf.cmake
+# Writes the text with CR LF line ends, whatever line ends it had.
 file(READ "${SOURCE}" text)
 string(REPLACE "\r\n" "\n" text "${text}")
-if(ZIP_PAGE)
-  set(page "")
-  set(leave_out "<!-- zip: leave out -->")
-  set(instead "<!-- zip: instead")
-  while(TRUE)
-    string(FIND "${text}" "${leave_out}" out_at)
-    string(FIND "${text}" "${instead}" instead_at)
-    if(out_at EQUAL -1 AND instead_at EQUAL -1)
-      break()
-    endif()
-    if(instead_at EQUAL -1 OR (NOT out_at EQUAL -1 AND out_at LESS instead_at))
-      string(SUBSTRING "${text}" 0 ${out_at} before)
-      string(SUBSTRING "${text}" ${out_at} -1 text)
-      string(FIND "${text}" "<!-- zip: end -->" end_at)
-      if(end_at EQUAL -1)
-        message(FATAL_ERROR "${SOURCE}: ${leave_out} without its end")
-      endif()
-      math(EXPR end_at "${end_at} + 17")
-      string(SUBSTRING "${text}" ${end_at} -1 text)
-      string(APPEND page "${before}")
-    else()
-      string(SUBSTRING "${text}" 0 ${instead_at} before)
-      string(LENGTH "${instead}" length)
-      math(EXPR start "${instead_at} + ${length}")
-      string(SUBSTRING "${text}" ${start} 1 separator)
-      math(EXPR start "${start} + 1")
-      string(SUBSTRING "${text}" ${start} -1 text)
-      string(FIND "${text}" "${separator}-->" close_at)
-      if(close_at EQUAL -1)
-        message(FATAL_ERROR "${SOURCE}: ${instead} without its end")
-      endif()
-      string(SUBSTRING "${text}" 0 ${close_at} shown)
-      math(EXPR close_at "${close_at} + 4")
-      string(SUBSTRING "${text}" ${close_at} -1 text)
-      string(APPEND page "${before}${shown}")
-    endif()
-  endwhile()
-  set(text "${page}${text}")
-endif()
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE "${OUTPUT}" "${text}")
