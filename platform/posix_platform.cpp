@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix_identity.h"
+
 namespace accredate::platform {
 namespace {
 
@@ -794,6 +796,10 @@ std::optional<std::string> PosixPlatform::current_folder_path() {
   // A path longer than the host's longest is found folder by folder.
   if (errno == ENAMETOOLONG || errno == ERANGE) return path_from_ancestry();
   return std::nullopt;
+}
+
+std::optional<Failure> PosixPlatform::take_folder_owner_identity() {
+  return platform::take_folder_owner_identity();
 }
 
 Date PosixPlatform::today() {
