@@ -909,6 +909,9 @@ TEST_F(EndToEnd, SecondNameOfAFileThatIsNotTheFolderOwnersIsRefused) {
     for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT", "runs.log"}) fs::remove(work() / name);
     write("ACCMST.DAT", master);
     write("ACCAUTO.DAT", records);
+    for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT"}) {
+      ASSERT_EQ(::chown((work() / name).c_str(), kUnprivileged, kUnprivileged), 0);
+    }
     fs::remove(work() / c.linked);
     const fs::path secret = root_only_file(scratch_ / "secret", c.bytes);
     fs::create_hard_link(secret, work() / c.linked);
@@ -1068,8 +1071,9 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 // Root's run in a user's folder under a umask that takes the owner's write bit away makes
-// ACCAUTO.DAT unnamed, gives it its owner and mode, and only then its name, never in place
-// of another file: the system calls, in their order, as strace sees them.
+// ACCAUTO.DAT unnamed, as her and so hers from the start, gives it its mode, and only then
+// its name, never in place of another file: the system calls, in their order, as strace
+// sees them.
 TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
   if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
@@ -1088,15 +1092,14 @@ TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
       calls.push_back(line);
     }
   }
-  ASSERT_GE(calls.size(), 5U) << ::testing::PrintToString(calls);
+  ASSERT_EQ(calls.size(), 4U) << ::testing::PrintToString(calls);
   // The look that finds no file, on a handle that opens nothing.
   EXPECT_NE(calls[0].find("O_PATH) = -1 ENOENT"), std::string::npos) << calls[0];
   EXPECT_NE(calls[1].find("O_TMPFILE"), std::string::npos) << calls[1];
-  EXPECT_NE(calls[2].find("fchown("), std::string::npos) << calls[2];
-  EXPECT_NE(calls[3].find("fchmod("), std::string::npos) << calls[3];
-  EXPECT_NE(calls[4].find("linkat("), std::string::npos) << calls[4];
-  EXPECT_NE(calls[4].find("\"ACCAUTO.DAT\", AT_SYMLINK_FOLLOW) = 0"), std::string::npos)
-      << calls[4];
+  EXPECT_NE(calls[2].find("fchmod("), std::string::npos) << calls[2];
+  EXPECT_NE(calls[3].find("linkat("), std::string::npos) << calls[3];
+  EXPECT_NE(calls[3].find("\"ACCAUTO.DAT\", AT_SYMLINK_FOLLOW) = 0"), std::string::npos)
+      << calls[3];
   struct stat info {};
   ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, kUnprivileged);
@@ -1139,7 +1142,7 @@ class HeldCreation : public EndToEnd, public ::testing::WithParamInterface<HeldC
   }
 };
 
-// While root's run is held at giving the new ACCAUTO.DAT its owner or mode, the file has
+// While root's run is held at giving the new ACCAUTO.DAT its mode or its name, the file has
 // no name yet: the owner's run meanwhile makes its own and ends normally, and root's run
 // then opens the owner's file. Killed while held, root's run leaves nothing behind, and
 // the owner's next run leaves the bytes of one clean run.
@@ -1181,8 +1184,8 @@ TEST_P(HeldCreation, NeitherRaceNorKillLeavesTheOwnerAFileSheCannotUse) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, HeldCreation,
-    ::testing::Values(HeldCase{"Umask0022HeldAtTheOwner", 0022, "fchown", SYS_fchown},
-                      HeldCase{"Umask0222HeldAtTheOwner", 0222, "fchown", SYS_fchown},
+    ::testing::Values(HeldCase{"Umask0022HeldAtTheName", 0022, "linkat", SYS_linkat},
+                      HeldCase{"Umask0222HeldAtTheName", 0222, "linkat", SYS_linkat},
                       HeldCase{"Umask0222HeldAtTheMode", 0222, "fchmod", SYS_fchmod}),
     [](const ::testing::TestParamInfo<HeldCase>& row) { return std::string(row.param.name); });
 
