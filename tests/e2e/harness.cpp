@@ -392,6 +392,7 @@ std::optional<Command> command_for(const RunSettings& settings, const std::strin
       return std::nullopt;
     }
     command.args = settings.started_by;
+    command.args.front() = command.program;
     if (!settings.real_clock) command.args.insert(command.args.end(), {"env", preload});
     command.args.push_back(utility);
   } else {

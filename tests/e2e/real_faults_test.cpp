@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -676,15 +677,16 @@ class EndToEndOnExt4 : public EndToEnd {
     EndToEnd::TearDown();
   }
 
-  // Why the file system cannot be made and mounted here; none once it is mounted.
-  std::optional<std::string> mount_ext4() {
+  // Why the file system cannot be made and mounted here; none once it is mounted. `options`
+  // go to mkfs.ext4.
+  std::optional<std::string> mount_ext4(const std::string& options = "") {
     if (::geteuid() != 0) return "mounting a file system needs root";
     const fs::path image = scratch_ / "ext4.img";
     std::ofstream(image).close();
     std::error_code error;
     fs::resize_file(image, 16 << 20, error);
     if (error) return "making the image: " + error.message();
-    if (!shell("mkfs.ext4 -q -F '" + image.string() + "'")) {
+    if (!shell("mkfs.ext4 -q -F " + options + " '" + image.string() + "'")) {
       return "mkfs.ext4 cannot make an ext4 file system here";
     }
     if (!shell("mount -o loop '" + image.string() + "' '" + work().string() + "'")) {
@@ -1054,6 +1056,35 @@ TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
   EXPECT_EQ(info.st_gid, kUnprivileged);
   expect_normal_end(run(unprivileged()));
   EXPECT_EQ(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
+}
+
+// On a file system that keeps a fifth of its blocks for root, a count that would fill it
+// stops root's run in a user's folder where her own run stops: the same error, the same
+// bytes of ACCAUTO.DAT, and root's blocks left free.
+TEST_F(EndToEndOnExt4, RootsRunInAUsersFolderStopsWhereHersWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  if (const std::optional<std::string> why = mount_ext4("-m 20")) GTEST_SKIP() << *why;
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  write("ACCMST.DAT", master_file("400000"));  // 24 MB of records on 16 MiB
+  ASSERT_EQ(::chown((work() / "ACCMST.DAT").c_str(), kUnprivileged, kUnprivileged), 0);
+  RunSettings hers = unprivileged();
+  hers.deadline = std::chrono::seconds(30);
+  const Outcome her_outcome = run(hers);
+  const std::optional<std::string> her_entries = read("ACCAUTO.DAT");
+  EXPECT_EQ(her_outcome.status, 61) << her_outcome.report;
+  fs::remove(work() / "ACCAUTO.DAT");
+  ::sync();  // the blocks freed are free again once the journal has them
+  RunSettings roots = hers;
+  roots.without_privileges = false;
+  const Outcome root_outcome = run(roots);
+  EXPECT_EQ(root_outcome.status, her_outcome.status);
+  EXPECT_EQ(root_outcome.report, her_outcome.report);
+  EXPECT_EQ(read("ACCAUTO.DAT").value_or("").size(), her_entries.value_or("").size());
+  EXPECT_TRUE(read("ACCAUTO.DAT") == her_entries) << "the same bytes as hers";
+  struct statvfs space {};
+  ASSERT_EQ(::statvfs(work().c_str(), &space), 0);
+  EXPECT_GT(space.f_bfree, space.f_bavail + 1000) << "root's reserve is left free";
 }
 
 // ---------------------------------------------------------------------------------------
