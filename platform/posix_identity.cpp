@@ -50,17 +50,17 @@ std::optional<Failure> take_folder_owner_identity() {
   if (error != 0) return classify_errno(error);
   // Her groups first, while the superuser may still set them.
   const gid_t group = account ? account->group : folder.st_gid;
-  const bool grouped = account ? ::initgroups(account->name.c_str(), group) == 0
-                               : ::setgroups(1, &group) == 0;
+  const bool grouped =
+      account ? ::initgroups(account->name.c_str(), group) == 0 : ::setgroups(1, &group) == 0;
   if (!grouped || ::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0) {
     return classify_errno(errno);
   }
   uid_t real = 0, effective = 0, saved = 0;
   gid_t real_group = 0, effective_group = 0, saved_group = 0;
-  const bool taken =
-      ::getresuid(&real, &effective, &saved) == 0 && real == user && effective == user &&
-      saved == user && ::getresgid(&real_group, &effective_group, &saved_group) == 0 &&
-      real_group == group && effective_group == group && saved_group == group;
+  const bool taken = ::getresuid(&real, &effective, &saved) == 0 && real == user &&
+                     effective == user && saved == user &&
+                     ::getresgid(&real_group, &effective_group, &saved_group) == 0 &&
+                     real_group == group && effective_group == group && saved_group == group;
   // Only a process that kept a way back could become the superuser again.
   if (!taken || ::setreuid(static_cast<uid_t>(-1), 0) == 0) return classify_errno(EPERM);
   return std::nullopt;

@@ -56,8 +56,8 @@ std::optional<Identity> identity_after_taking(const std::string& folder, uid_t r
                          std::to_string(g[1]) + " " + std::to_string(g[2]) + " /";
     for (const gid_t group : groups) answer += " " + std::to_string(group);
     answer += failed ? "\nfailed" : "\ntaken";
-    const bool sent = ::write(ends[1], answer.data(), answer.size()) ==
-                      static_cast<ssize_t>(answer.size());
+    const bool sent =
+        ::write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
     ::_exit(sent ? 0 : 1);
   }
   ::close(ends[1]);

@@ -377,8 +377,8 @@ constexpr timespec kApart{0, 1'000'000};
 // have made it before taking the folder owner's identity). Anything else is kept.
 bool left_by_a_killed_run(const struct stat& info, int folder) {
   const std::optional<Owner> handed = handed_owner(folder);
-  const bool owned = info.st_uid == ::geteuid() || info.st_uid == 0 ||
-                     (handed && info.st_uid == handed->user);
+  const bool owned =
+      info.st_uid == ::geteuid() || info.st_uid == 0 || (handed && info.st_uid == handed->user);
   return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size == 0 && owned;
 }
 

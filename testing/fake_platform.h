@@ -117,10 +117,14 @@ class FakePlatform final : public Platform {
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
   // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
   static constexpr std::array kFileServices{
-      Call::open_existing, Call::create_new, Call::could_create,    Call::read_next,
-      Call::read_at,       Call::write_at,   Call::flush,           Call::close,
-      Call::enter_folder,  Call::take_folder_owner_identity, Call::open_log,
-      Call::open_stream_log, Call::last_byte, Call::append, Call::hold_log, Call::write_output,
+      Call::open_existing, Call::create_new,
+      Call::could_create,  Call::read_next,
+      Call::read_at,       Call::write_at,
+      Call::flush,         Call::close,
+      Call::enter_folder,  Call::take_folder_owner_identity,
+      Call::open_log,      Call::open_stream_log,
+      Call::last_byte,     Call::append,
+      Call::hold_log,      Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
     return std::ranges::find(kFileServices, kind) != kFileServices.end();

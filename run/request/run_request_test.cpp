@@ -208,8 +208,8 @@ TEST(RunRequest, FolderOwnersIdentityIsTakenBeforeAnyDataFileOrTheRequestIsRefus
         fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
         const std::string entries = fake.files["ACCAUTO.DAT"];
         if (fails) fake.fail_next(Call::take_folder_owner_identity, refused);
-        RunRequest request = logged(
-            mode ? std::optional(PreviewRequest{*mode, std::nullopt}) : std::nullopt);
+        RunRequest request =
+            logged(mode ? std::optional(PreviewRequest{*mode, std::nullopt}) : std::nullopt);
         if (named_folder) request.folder = "books";
         const int status = run_request(fake, request);
         const auto taken = std::ranges::find(fake.calls, Call::take_folder_owner_identity,
@@ -232,18 +232,18 @@ TEST(RunRequest, FolderOwnersIdentityIsTakenBeforeAnyDataFileOrTheRequestIsRefus
           EXPECT_NE(std::find_if(taken, fake.calls.end(), of_data_file), fake.calls.end());
           continue;
         }
-        const std::string why = "cannot take the identity of the owner of " +
-                                std::string(named_folder ? "the folder \"books\"" : "the current folder") +
-                                ": failure 1";
+        const std::string why =
+            "cannot take the identity of the owner of " +
+            std::string(named_folder ? "the folder \"books\"" : "the current folder") +
+            ": failure 1";
         EXPECT_EQ(status, 2);
         EXPECT_EQ(fake.console, "accredate: " + why + "\nSee 'accredate --help'.\n");
         EXPECT_EQ(std::find_if(taken, fake.calls.end(), of_data_file), fake.calls.end())
             << "no data file after the refusal";
         EXPECT_EQ(fake.files["ACCAUTO.DAT"], entries);
-        EXPECT_EQ(fake.files["run.log"], "2026-04-10 06:30:00 " +
-                                             std::string(mode ? name_of(*mode) : "run") +
-                                             " in \"/srv/books\": not run: " + why +
-                                             "; exit status 2\n");
+        EXPECT_EQ(fake.files["run.log"],
+                  "2026-04-10 06:30:00 " + std::string(mode ? name_of(*mode) : "run") +
+                      " in \"/srv/books\": not run: " + why + "; exit status 2\n");
       }
     }
   }

@@ -41,8 +41,9 @@ std::map<std::string, FileState> files_in(const fs::path& folder) {
   for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
     struct stat info {};
     if (::lstat(e.path().c_str(), &info) != 0) continue;
-    files[e.path().filename().string()] = {S_ISREG(info.st_mode) ? slurp(e.path()).value_or("") : "",
-                                           info.st_uid, info.st_gid, info.st_mode & 07777};
+    files[e.path().filename().string()] = {
+        S_ISREG(info.st_mode) ? slurp(e.path()).value_or("") : "", info.st_uid, info.st_gid,
+        info.st_mode & 07777};
   }
   return files;
 }
@@ -77,7 +78,7 @@ class EndToEndAsFolderOwner : public DataFolderTest {
 enum class Entries : std::uint8_t {
   hers,
   none,
-  roots_only,               // root's 0600 file, under its one name
+  roots_only,                 // root's 0600 file, under its one name
   second_name_of_roots_only,  // a hard link of root's 0600 file outside the folder
 };
 
@@ -102,10 +103,18 @@ TEST_F(EndToEndAsFolderOwner, RootsRunInAUsersFolderIsHers) {
       {"a dry run without ACCAUTO.DAT", {"--dry-run"}, Entries::none},
       {"a check", {"--check"}, Entries::hers, false, false, 1},
       {"root's own file as ACCAUTO.DAT", {}, Entries::roots_only, false, false, 75},
-      {"root's own file as ACCAUTO.DAT, checked", {"--check"}, Entries::roots_only, false, false,
+      {"root's own file as ACCAUTO.DAT, checked",
+       {"--check"},
+       Entries::roots_only,
+       false,
+       false,
        75},
       {"root's own file as ACCMST.DAT, dry run", {"--dry-run"}, Entries::hers, true, false, 75},
-      {"a second name of a root-only file", {}, Entries::second_name_of_roots_only, false, false,
+      {"a second name of a root-only file",
+       {},
+       Entries::second_name_of_roots_only,
+       false,
+       false,
        75},
   };
   for (const OwnersCase& c : cases) {
@@ -142,9 +151,9 @@ TEST_F(EndToEndAsFolderOwner, RootsRunInAUsersFolderIsHers) {
       const FileState entries = files_in(folder)["ACCAUTO.DAT"];
       EXPECT_EQ(entries.user, kOwner);
       EXPECT_EQ(entries.group, kOwner) << "her own group";
-      EXPECT_EQ(entries.bytes, c.entries == Entries::hers
-                                 ? kStamped
-                                 : zero_record_stamped_in_april() + zero_record_stamped_in_april());
+      EXPECT_EQ(entries.bytes, c.entries == Entries::hers ? kStamped
+                                                          : zero_record_stamped_in_april() +
+                                                                zero_record_stamped_in_april());
     }
   }
 }
