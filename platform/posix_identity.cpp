@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/posix_platform.h"
 
 namespace accredate::platform {
 namespace {
+
+// The most room that the entry of one account may take.
+constexpr std::size_t kMostRoom = 1 << 20;
 
 // The account of the user `user`: her name and her own group. None when no account has
 // her number; `error` is then 0, or the errno of a lookup that failed.
@@ -25,7 +30,7 @@ std::optional<Account> account_of(uid_t user, int& error) {
     passwd entry{};
     passwd* found = nullptr;
     error = ::getpwuid_r(user, &entry, room.data(), room.size(), &found);
-    if (error == ERANGE) {
+    if (error == ERANGE && room.size() < kMostRoom) {
       room.resize(room.size() * 2);
       continue;
     }
