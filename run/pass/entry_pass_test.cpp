@@ -112,8 +112,7 @@ TEST(EntryPass, APreviewAndARunsAccountJudgeEachRecordAlike) {
       // Due on a day that April lacks.
       {fixtures::record("04-00-2026", "00 APR 26", 'e'), EntryChange::unchanged, true},
       // Held in part, with its fields already right: completed, so added.
-      {fixtures::record("04-06-2026", "06 APR 26", 'f').substr(0, 30), EntryChange::added,
-       false},
+      {fixtures::record("04-06-2026", "06 APR 26", 'f').substr(0, 30), EntryChange::added, false},
   };
   std::string entries;
   for (const Row& row : rows) entries += row.record;

@@ -32,8 +32,12 @@ constexpr std::string_view kRent = "WORKSHOP RENT           ";
 StampedEntry stamped_entry(std::int32_t number, std::size_t bytes_in_file, EntryDateBytes before,
                            EntryDateBytes after, EntryChange change, bool no_such_day = false,
                            std::string_view description = kRent) {
-  return {number,      bytes_in_file, before,
-          after,       description,   kAmount,
+  return {number,
+          bytes_in_file,
+          before,
+          after,
+          description,
+          kAmount,
           {change, no_such_day, held_date_warnings(before.date(), after.date())}};
 }
 
@@ -60,7 +64,8 @@ TEST(PreviewListingTest, ARecordLineShowsBothFieldsBeforeAndAfterWhatARunWouldDo
        R"(record 4: entry_date "04-31-2026" -> "04-31-2026", entry_date_text "31 APR 26" -> "31 APR 26", unchanged, no such day, description "WORKSHOP RENT")"},
       // Beyond the end of the file: nothing held to compare with, and a zero description.
       {stamped_entry(71582788, 0, dates(std::string(10, '\0'), std::string(9, '\0')),
-                     dates("04-\0\0-2026"s, "\0\0 APR 26"s), EntryChange::added, true, zero_description),
+                     dates("04-\0\0-2026"s, "\0\0 APR 26"s), EntryChange::added, true,
+                     zero_description),
        R"(record 71582788: entry_date "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00" -> "04-\x00\x00-2026", entry_date_text "\x00\x00\x00\x00\x00\x00\x00\x00\x00" -> "\x00\x00 APR 26", would be added, no such day, description "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00")"},
       // A record the file holds only in part would be completed, its fields unchanged.
       {stamped_entry(5, kWhole - 1, dates("04-05-2026", "05 APR 26"),
@@ -90,7 +95,8 @@ TEST(PreviewListingTest, TheTextAndTheJsonNameEachChangeAlike) {
   const EntryDateBytes march = dates("03-15-2026", "15 MAR 26");
   const Case cases[] = {
       {stamped_entry(1, kWhole, march, march, EntryChange::unchanged), "unchanged"},
-      {stamped_entry(2, kWhole, dates("02-15-2026", "15 FEB 26"), march, EntryChange::changed), "would change"},
+      {stamped_entry(2, kWhole, dates("02-15-2026", "15 FEB 26"), march, EntryChange::changed),
+       "would change"},
       {stamped_entry(3, 0, march, march, EntryChange::added), "would be added"},
   };
   for (const Case& c : cases) {
@@ -161,11 +167,13 @@ TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
   count(tally, stamped_entry(2, kWhole, april_31, april_31, EntryChange::unchanged, true));
   EXPECT_FALSE(tally.run_would_change_something()) << "a day that does not exist is no change";
   count(tally, stamped_entry(3, kWhole, may_5, april_5, EntryChange::changed));
-  count(tally, stamped_entry(4, kWhole, dates("03-31-2026", "31 MAR 26"), april_31, EntryChange::changed, true));
+  count(tally, stamped_entry(4, kWhole, dates("03-31-2026", "31 MAR 26"), april_31,
+                             EntryChange::changed, true));
   count(tally, stamped_entry(5, 0, april_5, april_5, EntryChange::added));
   count(tally, stamped_entry(6, 0, april_31, april_31, EntryChange::added, true));
   count(tally, stamped_entry(7, kWhole, january_5, april_5, EntryChange::changed));
-  count(tally, stamped_entry(8, kWhole, dates("01-31-2026", "31 JAN 26"), april_31, EntryChange::changed, true));
+  count(tally, stamped_entry(8, kWhole, dates("01-31-2026", "31 JAN 26"), april_31,
+                             EntryChange::changed, true));
   EXPECT_TRUE(tally.run_would_change_something());
   EXPECT_EQ(tally.summary_line(),
             "records in the pass: 8, would change: 4, would be added: 2, days not in their "

@@ -7,8 +7,9 @@
 // letter case and any folder), or when it is a data file of the current folder or of
 // -C's. The line is appended with one write once every data file is closed, on a line of
 // its own, while the log is held for this run alone; it never passes what one append
-// takes whole (PIPE_BUF), so the folder's path may lose its middle. A line not written whole, or a log that does not
-// close, gives kLogNotWrittenStatus unless an error or a refusal gave the status.
+// takes whole (PIPE_BUF), so the folder's path may lose its middle. A line not written
+// whole, or a log that does not close, gives kLogNotWrittenStatus unless an error or a
+// refusal gave the status.
 #ifndef ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 #define ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 
