@@ -133,7 +133,8 @@ EntryVerdict judge(const EntryFile& file, std::size_t bytes_in_file, const Stamp
 }
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
-// run) and/or handed on (a preview), and counted in the account when kKeepsAccount. Each
+// run) and/or judged and handed on (a preview); judged and counted in the account when
+// kKeepsAccount. Each
 // of the two loops has the channel's calls inlined in it, and works on its own copies of
 // the file's view and of the stamps, which no store of the loop (the channel's state, the
 // account's counts) can change, so that they stay in registers from record to record.
