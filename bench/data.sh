@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The benchmark's data: a folder per case in "$scratch", made as the package writes its
 # files. Sourced by bench/run and bench/instructions, which set `scratch` and `die` first.
 #
