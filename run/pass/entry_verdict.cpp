@@ -1,6 +1,7 @@
 #include "run/pass/entry_verdict.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "files/auto_entry_record.h"
@@ -43,15 +44,9 @@ HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stam
 }
 
 std::string_view name_of(EntryChange change) {
-  switch (change) {
-    case EntryChange::unchanged:
-      return "unchanged";
-    case EntryChange::changed:
-      return "would change";
-    case EntryChange::added:
-      return "would be added";
-  }
-  return {};
+  constexpr std::array<std::string_view, 3> kNames = {"unchanged", "would change",
+                                                      "would be added"};
+  return kNames[static_cast<std::size_t>(change)];
 }
 
 bool is_plain_number(std::string_view text) {

@@ -24,8 +24,6 @@ struct RunAccounting {
   std::string folder;  // the account's name for the current folder
 };
 
-void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
-
 // The utility as start-up runs it: the logic, and the channels it keeps open, which the
 // end of the run closes when an error left them open.
 class RedatingProgram final : public rt::Program {
