@@ -55,7 +55,12 @@ if(WIN32)
   accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat run-example.bat)
   set(user_pages "")
   foreach(page IN LISTS ACCREDATE_USER_PAGES)
-    accredate_to_crlf(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
+    # A page written for Windows users, where there is one, in place of the Linux page.
+    set(source ${PROJECT_SOURCE_DIR}/doc/${page})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/windows/doc/${page})
+      set(source ${PROJECT_SOURCE_DIR}/packaging/windows/doc/${page})
+    endif()
+    accredate_to_crlf(${source} doc/${page})
     list(APPEND user_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
   endforeach()
   add_custom_target(accredate_package_files ALL
