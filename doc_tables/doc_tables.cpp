@@ -10,11 +10,11 @@
 // the catalogue's Windows texts, the blocks marked for POSIX hosts left out, those marked
 // for Windows (inside a comment on the page for Linux) taken in, and no comment left.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -39,12 +39,52 @@ std::string with_marks(std::string text, std::string_view file, std::string_view
   return replaced(replaced(std::move(text), run::kFileMark, file), run::kFoundMark, found);
 }
 
-// What a page sets apart in a catalogue text: the data files' names in any case, options,
-// the hosts' names of their failures and the tools a text names.
-const std::regex kCode(
-    "\\b[Aa][Cc][Cc]([Mm][Ss][Tt]|[Aa][Uu][Tt][Oo])\\.[Dd][Aa][Tt]\\b|\\baccredate --[a-z-]+"
-    "|(^|[ (])--?[a-zA-Z][a-z-]*"
-    "|\\bE[A-Z]{2,}\\b|\\bERROR_[A-Z_]+\\b|\\bstrace\\b|\\bulimit -n\\b");
+bool in_word(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool starts_with_any_case(std::string_view text, std::string_view lower) {
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
+// The length of what a page sets apart as code at the start of `text` (a word's start):
+// the data files' names in any case, an option or a command, a host's name of a failure
+// (ENOENT, ERROR_ACCESS_DENIED) and the tools a text names; 0 for anything else.
+std::size_t code_at(std::string_view text) {
+  const auto word_end = [&](std::size_t from, auto part) {
+    while (from < text.size() && part(text[from])) ++from;
+    return from;
+  };
+  const auto lower_or_dash = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+  for (const std::string_view name : {"accmst.dat", "accauto.dat"}) {
+    if (starts_with_any_case(text, name) &&
+        (text.size() == name.size() || !in_word(text[name.size()]))) {
+      return name.size();
+    }
+  }
+  for (const std::string_view tool : {"accredate --", "ulimit -n", "strace"}) {
+    if (text.starts_with(tool)) return word_end(tool.size(), lower_or_dash);
+  }
+  if (text.starts_with('-')) {
+    const std::size_t letter = text.starts_with("--") ? 2 : 1;
+    if (letter < text.size() && std::isalpha(static_cast<unsigned char>(text[letter]))) {
+      return word_end(letter + 1, lower_or_dash);
+    }
+    return 0;
+  }
+  const std::size_t end = word_end(0, in_word);
+  const std::string_view word = text.substr(0, end);
+  const bool capitals = std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || c == '_';
+  });
+  if (capitals && (word.starts_with("ERROR_") || (word.size() >= 3 && word[0] == 'E'))) {
+    return end;
+  }
+  return 0;
+}
+
 // Phrases that a page links to the page that says more.
 const std::pair<std::string_view, std::string_view> kLinks[] = {
     {"links and owners", "data-files.md#links-and-owners"},
@@ -56,18 +96,18 @@ std::string markdown(std::string_view text) {
   std::string plain(text);
   if (plain.starts_with("internal:")) plain = "*internal*" + plain.substr(8);
   std::string cell;
-  std::size_t done = 0;
-  for (std::sregex_iterator it(plain.begin(), plain.end(), kCode), end; it != end; ++it) {
-    std::string code = it->str();
-    std::size_t at = static_cast<std::size_t>(it->position());
-    if (code.front() == ' ' || code.front() == '(') {
-      ++at;
-      code.erase(0, 1);
+  for (std::size_t at = 0; at < plain.size();) {
+    // A code starts a word; an option follows a space or a bracket.
+    const char before = at == 0 ? ' ' : plain[at - 1];
+    const bool starts = !in_word(before) && (plain[at] != '-' || before == ' ' || before == '(');
+    const std::size_t length = starts ? code_at(std::string_view(plain).substr(at)) : 0;
+    if (length > 0) {
+      cell += "`" + plain.substr(at, length) + "`";
+      at += length;
+    } else {
+      cell += plain[at++];
     }
-    cell += plain.substr(done, at - done) + "`" + code + "`";
-    done = at + code.size();
   }
-  cell += plain.substr(done);
   cell = with_marks(std::move(cell), "*FILE*", "*NAME*");
   for (const auto& [phrase, target] : kLinks) {
     cell = replaced(cell, phrase, "[" + std::string(phrase) + "](" + std::string(target) + ")");
@@ -165,15 +205,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 enum class Page : std::uint8_t { markdown_posix, markdown_windows, manual };
 
-// The name of the region that `line` begins, if it is a region's begin comment.
-std::optional<std::string> region_begun(const std::string& line, Page page) {
-  static const std::regex markdown_begin("<!-- begin ([a-z]+): made by scripts/docs .*-->");
-  static const std::regex roff_begin("\\.\\\\\" begin ([a-z]+): made by scripts/docs .*");
-  std::smatch match;
-  if (!std::regex_match(line, match, page == Page::manual ? roff_begin : markdown_begin)) {
-    return std::nullopt;
-  }
-  return match[1].str();
+// The name of the region that `line` begins, if it is a region's begin comment:
+// "<!-- begin NAME: made by scripts/docs ... -->", or on the manual page
+// '.\" begin NAME: made by scripts/docs ...'.
+std::optional<std::string> region_begun(std::string_view line, Page page) {
+  const std::string_view open = page == Page::manual ? ".\\\" begin " : "<!-- begin ";
+  const std::string_view made = ": made by scripts/docs ";
+  const std::size_t colon = line.find(made);
+  if (!line.starts_with(open) || colon == std::string_view::npos) return std::nullopt;
+  if (page != Page::manual && !line.ends_with("-->")) return std::nullopt;
+  return std::string(line.substr(open.size(), colon - open.size()));
 }
 
 // `source` with its regions made anew for `page`; `error` says what is wrong with it.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -126,12 +126,35 @@ TEST(ErrorCatalogue, ExplainsTheReportedNumbersAndTheStatusesTwoAndThree) {
             "  second run\n");
 }
 
+// What in `text` only a POSIX host has: a tool, an errno name (ENOENT: a word of an E and
+// capitals), a path, a kind of file, its superuser or the host's name; empty when nothing is.
+std::string posix_word_in(std::string_view text) {
+  for (const std::string_view word :
+       {"strace", "ulimit", "chmod", "mount", "ext4", "/dev/", "/srv", "/tmp", "/usr", "/home",
+        "symbolic", "FIFO", "socket", "Linux", "hard link", "errno"}) {
+    if (text.find(word) != std::string_view::npos) return std::string(word);
+  }
+  const auto in_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at;
+    while (end < text.size() && in_word(text[end])) ++end;
+    const std::string_view word = text.substr(at, end - at);
+    if (word == "root") return std::string(word);
+    if (word.size() >= 3 && word[0] == 'E' &&
+        std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      return std::string(word);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
 // What a Windows user reads names no tool, error name or path of a POSIX host, for every
-// number, status and cause, and every explanation keeps to 80 columns there too.
+// number, status and cause.
 TEST(ErrorCatalogue, WindowsTextsSpeakOfWindows) {
-  const std::regex posix_words(
-      "strace|ulimit|chmod|mount|ext4|\\bE[A-Z]{2,}\\b|/dev/|/srv|/tmp|/usr|/home|\\broot\\b|"
-      "symbolic|FIFO|socket|Linux|hard link|errno");
+  EXPECT_EQ(posix_word_in("a loop of links (ELOOP)"), "ELOOP");
+  EXPECT_EQ(posix_word_in("ERROR_ACCESS_DENIED, 1E39, Error, a rooted tree"), "");
+  EXPECT_EQ(posix_word_in("you and root"), "root");
   std::vector<std::pair<std::string, std::string>> texts;
   for (const ErrorEntry& entry : error_catalogue()) {
     const std::string name = "error " + std::to_string(static_cast<int>(entry.number));
@@ -150,9 +173,7 @@ TEST(ErrorCatalogue, WindowsTextsSpeakOfWindows) {
     }
   }
   for (const auto& [name, text] : texts) {
-    std::smatch found;
-    EXPECT_FALSE(std::regex_search(text, found, posix_words))
-        << name << " names \"" << found.str() << "\" on Windows: " << text;
+    EXPECT_EQ(posix_word_in(text), "") << name << " on Windows: " << text;
   }
   // The hosts' words differ where the hosts do: the POSIX texts name their errno names.
   EXPECT_NE(find_error(75)->meaning.on(Host::posix).find("EACCES"), std::string_view::npos);
