@@ -76,9 +76,8 @@ std::size_t code_at(std::string_view text) {
   }
   const std::size_t end = word_end(0, in_word);
   const std::string_view word = text.substr(0, end);
-  const bool capitals = std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || c == '_';
-  });
+  const bool capitals = std::all_of(word.begin(), word.end(),
+                                    [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
   if (capitals && (word.starts_with("ERROR_") || (word.size() >= 3 && word[0] == 'E'))) {
     return end;
   }
@@ -131,8 +130,9 @@ std::string markdown_table(std::string_view name, Host host) {
                " | " + markdown(cause.remedy.on(host)) + " |\n";
     }
   } else if (name == "statuses") {
-    table = "| Status | Most often | Meaning | What to do |\n"
-            "|--------|------------|---------|------------|\n";
+    table =
+        "| Status | Most often | Meaning | What to do |\n"
+        "|--------|------------|---------|------------|\n";
     for (const run::StatusEntry& status : run::status_catalogue()) {
       table += "| " + padded(status.status, 6) + " | " + markdown(status.commonest.on(host)) +
                " | " + markdown(status.meaning.on(host)) + " | " +
@@ -157,8 +157,9 @@ std::string markdown_table(std::string_view name, Host host) {
 // `text` as lines of a manual page, each at most 78 columns, none that roff could read as
 // a request.
 std::string roff(std::string_view text) {
-  const std::string escaped = with_marks(
-      replaced(replaced(std::string(text), "\\", "\\e"), "-", "\\-"), "\\fIFILE\\fR", "\\fINAME\\fR");
+  const std::string escaped =
+      with_marks(replaced(replaced(std::string(text), "\\", "\\e"), "-", "\\-"), "\\fIFILE\\fR",
+                 "\\fINAME\\fR");
   std::string lines, line;
   std::istringstream words(escaped);
   for (std::string word; words >> word;) {
@@ -226,8 +227,8 @@ std::string made(const std::string& source, Page page, std::string& error) {
   for (const std::string& line : lines) {
     const bool windows = page == Page::markdown_windows;
     if (region) {
-      const std::string end = page == Page::manual ? ".\\\" end " + *region
-                                                   : "<!-- end " + *region + " -->";
+      const std::string end =
+          page == Page::manual ? ".\\\" end " + *region : "<!-- end " + *region + " -->";
       if (line != end) continue;
       out += page == Page::manual ? roff_list(*region)
                                   : markdown_table(*region, windows ? Host::windows : Host::posix);

@@ -61,14 +61,14 @@ struct SiteEntry {
 // The causes of a failure that the utility tells apart by looking at the file, or at the
 // folder, once the run has failed; each has its own words and its own remedy.
 enum class KnownCause : std::uint8_t {
-  folder_gone,      // ACCAUTO.DAT cannot be created: the folder the run is in is gone
-  folder_in_file,   // a folder stands under the data file's name
-  read_only_file,   // ACCAUTO.DAT has the read-only mark
-  empty_master,     // ACCMST.DAT holds no byte
-  untrusted_name,   // the rule for links, special files and second names refused the name
-  held_elsewhere,   // another program holds the file (a sharing or lock violation, a lease)
-  case_variant,     // the data file is missing, but a name that differs in case is there
-  not_books_folder, // the run failed at ACCAUTO.DAT in a folder that holds no ACCMST.DAT
+  folder_gone,       // ACCAUTO.DAT cannot be created: the folder the run is in is gone
+  folder_in_file,    // a folder stands under the data file's name
+  read_only_file,    // ACCAUTO.DAT has the read-only mark
+  empty_master,      // ACCMST.DAT holds no byte
+  untrusted_name,    // the rule for links, special files and second names refused the name
+  held_elsewhere,    // another program holds the file (a sharing or lock violation, a lease)
+  case_variant,      // the data file is missing, but a name that differs in case is there
+  not_books_folder,  // the run failed at ACCAUTO.DAT in a folder that holds no ACCMST.DAT
 };
 
 // In a cause's texts, kFileMark stands for the data file's name and kFoundMark for the

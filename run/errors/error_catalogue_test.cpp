@@ -34,32 +34,32 @@ std::vector<std::string> words_of(std::string_view text) {
 
 TEST(ErrorCatalogue, ExplanationShowsEveryWordWithinEightyColumns) {
   for (const Host host : {Host::posix, Host::windows}) {
-  for (const ErrorEntry& entry : error_catalogue()) {
-    const std::string text = explanation(entry, host);
-    SCOPED_TRACE(text);
-    std::size_t line_start = 0;
-    for (std::size_t end; (end = text.find('\n', line_start)) != std::string::npos;
-         line_start = end + 1) {
-      EXPECT_LE(end - line_start, 80u);
+    for (const ErrorEntry& entry : error_catalogue()) {
+      const std::string text = explanation(entry, host);
+      SCOPED_TRACE(text);
+      std::size_t line_start = 0;
+      for (std::size_t end; (end = text.find('\n', line_start)) != std::string::npos;
+           line_start = end + 1) {
+        EXPECT_LE(end - line_start, 80u);
+      }
+      EXPECT_EQ(line_start, text.size()) << "the text ends with a line break";
+      // The commonest cause on the first line, then the meaning, each site with its step, and
+      // the remedy, in that order and whole.
+      EXPECT_EQ(text.substr(0, text.find('\n')),
+                "Error " + std::to_string(static_cast<int>(entry.number)) + ": most often, " +
+                    std::string(entry.commonest.on(host)));
+      std::string expected = "Error " + std::to_string(static_cast<int>(entry.number)) +
+                             ": most often, " + std::string(entry.commonest.on(host)) + " " +
+                             std::string(entry.meaning.on(host)) +
+                             " Where in a run it can arise (the site, after \"at pgm-ctr:\" in "
+                             "the report):";
+      if (entry.sites.empty()) expected += " nowhere";
+      for (const Site site : entry.sites) {
+        expected += " " + std::to_string(rt::site_number(site)) + " " + where_of(site);
+      }
+      expected += " What to do: " + std::string(entry.remedy.on(host));
+      EXPECT_EQ(words_of(text), words_of(expected));
     }
-    EXPECT_EQ(line_start, text.size()) << "the text ends with a line break";
-    // The commonest cause on the first line, then the meaning, each site with its step, and
-    // the remedy, in that order and whole.
-    EXPECT_EQ(text.substr(0, text.find('\n')), "Error " +
-                                                   std::to_string(static_cast<int>(entry.number)) +
-                                                   ": most often, " + std::string(entry.commonest.on(host)));
-    std::string expected = "Error " + std::to_string(static_cast<int>(entry.number)) +
-                           ": most often, " + std::string(entry.commonest.on(host)) + " " +
-                           std::string(entry.meaning.on(host)) +
-                           " Where in a run it can arise (the site, after \"at pgm-ctr:\" in "
-                           "the report):";
-    if (entry.sites.empty()) expected += " nowhere";
-    for (const Site site : entry.sites) {
-      expected += " " + std::to_string(rt::site_number(site)) + " " + where_of(site);
-    }
-    expected += " What to do: " + std::string(entry.remedy.on(host));
-    EXPECT_EQ(words_of(text), words_of(expected));
-  }
   }
 }
 
@@ -134,7 +134,9 @@ std::string posix_word_in(std::string_view text) {
         "symbolic", "FIFO", "socket", "Linux", "hard link", "errno"}) {
     if (text.find(word) != std::string_view::npos) return std::string(word);
   }
-  const auto in_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  const auto in_word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  };
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = at;
     while (end < text.size() && in_word(text[end])) ++end;

@@ -74,8 +74,9 @@ std::optional<Found> known_cause(platform::Platform& platform, const rt::RunErro
   // A folder without the master file is not the books' folder, or holds it under a name
   // in another case, as files copied from another system may.
   const bool master_missing =
-      file == kEntryFile ? platform.look_at(kMasterFile).kind == NameLook::Kind::nothing
-                         : error.number == e::file_not_found && error.site == Site::open_master_file;
+      file == kEntryFile
+          ? platform.look_at(kMasterFile).kind == NameLook::Kind::nothing
+          : error.number == e::file_not_found && error.site == Site::open_master_file;
   if (master_missing) {
     if (std::optional<std::string> other = other_case_of(platform, kMasterFile)) {
       return Found{KnownCause::case_variant, kMasterFile, std::move(*other)};

@@ -81,8 +81,9 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
        "\nError 53  at pgm-ctr: 30 \naccredate: \"/srv/books/ACCMST.DAT\": " +
            std::string(find_error(53)->meaning.on(kThisHost)) +
            "; what to do: run from the folder that holds the "
-           "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this run's "
-       "line: error 75 (see accredate --explain 75)\n",
+           "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this "
+           "run's "
+           "line: error 75 (see accredate --explain 75)\n",
        ""},
       {"failing check", logged(PreviewRequest{PreviewMode::check, std::nullopt}), std::nullopt,
        false, 53, "\nError 53  at pgm-ctr: 30 ",
