@@ -34,8 +34,9 @@ TEST(FailureLineWindowsTest, AnotherProgramHoldsTheFile) {
                              opened.failure};
     EXPECT_EQ(error.number, 51);
     const std::string line = failure_line(platform, error, "C:\\Books");
-    EXPECT_TRUE(line.starts_with("accredate: \"C:\\Books\\ACCAUTO.DAT\": another program, "
-                                 "perhaps the accounts package, has ACCAUTO.DAT open ("))
+    EXPECT_TRUE(
+        line.starts_with("accredate: \"C:\\Books\\ACCAUTO.DAT\": another program, "
+                         "perhaps the accounts package, has ACCAUTO.DAT open ("))
         << line;
     EXPECT_TRUE(line.ends_with("); what to do: close it and run again")) << line;
   }
