@@ -7,8 +7,9 @@
 // doc/errors.md and doc/accredate.1 hold each table between a begin and an end comment:
 // what lies between is replaced, the prose around it stays as written. The zip's page,
 // packaging/windows/doc/errors.md, is doc/errors.md in the Windows words: its tables from
-// the catalogue's Windows texts, the blocks marked for POSIX hosts left out, those marked
-// for Windows (inside a comment on the page for Linux) taken in, and no comment left.
+// the catalogue's Windows texts, the lines between "<!-- posix: begin -->" and
+// "<!-- posix: end -->" left out, each line "<!-- windows: TEXT -->" (a comment on the
+// page for Linux) read as TEXT, and no other comment left.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -223,7 +224,7 @@ std::string made(const std::string& source, Page page, std::string& error) {
   const std::vector<std::string> lines = lines_of(source);
   std::string out;
   std::optional<std::string> region;
-  bool posix_block = false, windows_block = false;
+  bool posix_block = false;
   for (const std::string& line : lines) {
     const bool windows = page == Page::markdown_windows;
     if (region) {
@@ -245,17 +246,18 @@ std::string made(const std::string& source, Page page, std::string& error) {
       if (!windows) out += line + "\n";
       continue;
     }
-    if (line == "<!-- windows: begin" || line == "windows: end -->") {
-      windows_block = line == "<!-- windows: begin";
-      if (!windows) out += line + "\n";
+    if (windows && posix_block) continue;
+    constexpr std::string_view kWindowsLine = "<!-- windows: ", kEnd = " -->";
+    if (windows && line.starts_with(kWindowsLine) && line.ends_with(kEnd)) {
+      out += line.substr(kWindowsLine.size(), line.size() - kWindowsLine.size() - kEnd.size());
+      out += "\n";
       continue;
     }
-    if (windows && posix_block) continue;
-    if (windows && line.starts_with("<!--") && !windows_block) continue;
+    if (windows && line.starts_with("<!--")) continue;
     out += line + "\n";
   }
   if (region) error = "the region " + *region + " has no end";
-  if (posix_block || windows_block) error = "a host's block has no end";
+  if (posix_block) error = "a block for POSIX hosts has no end";
   return out;
 }
 
