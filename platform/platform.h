@@ -41,8 +41,8 @@ enum class SystemFailure : std::uint8_t {
   lock_violation = 33,
   file_exists = 80,
   invalid_name = 123,
-  not_a_folder = 0xFE,  // the same; enter_folder's failure for a name that is no folder
-  device_name = 0xFD,   // the same; open_log's failure for a name the host keeps for a device
+  not_a_folder = 0xFE,       // the same; enter_folder's failure for a name that is no folder
+  device_name = 0xFD,        // the same; open_log's failure for a name the host keeps for a device
   other_host_device = 0xFC,  // the same; open_log's failure for another host's device (/dev/...)
 };
 
