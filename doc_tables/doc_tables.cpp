@@ -7,9 +7,9 @@
 // doc/errors.md and doc/accredate.1 hold each table between a begin and an end comment:
 // what lies between is replaced, the prose around it stays as written. The zip's page,
 // packaging/windows/doc/errors.md, is doc/errors.md in the Windows words: its tables from
-// the catalogue's Windows texts, the lines between "<!-- posix: begin -->" and
-// "<!-- posix: end -->" left out, each line "<!-- windows: TEXT -->" (a comment on the
-// page for Linux) read as TEXT, and no other comment left.
+// the catalogue's Windows texts, the lines between "<!-- zip: leave out -->" and
+// "<!-- zip: end -->" (for Linux alone) left out, each line "<!-- zip: instead TEXT -->"
+// (a comment on the page for Linux) read as TEXT, and no other comment left.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -224,7 +224,7 @@ std::string made(const std::string& source, Page page, std::string& error) {
   const std::vector<std::string> lines = lines_of(source);
   std::string out;
   std::optional<std::string> region;
-  bool posix_block = false;
+  bool left_out = false;
   for (const std::string& line : lines) {
     const bool windows = page == Page::markdown_windows;
     if (region) {
@@ -241,13 +241,13 @@ std::string made(const std::string& source, Page page, std::string& error) {
       if (!windows) out += line + "\n";
       continue;
     }
-    if (line == "<!-- posix: begin -->" || line == "<!-- posix: end -->") {
-      posix_block = line == "<!-- posix: begin -->";
+    if (line == "<!-- zip: leave out -->" || line == "<!-- zip: end -->") {
+      left_out = line == "<!-- zip: leave out -->";
       if (!windows) out += line + "\n";
       continue;
     }
-    if (windows && posix_block) continue;
-    constexpr std::string_view kWindowsLine = "<!-- windows: ", kEnd = " -->";
+    if (windows && left_out) continue;
+    constexpr std::string_view kWindowsLine = "<!-- zip: instead ", kEnd = " -->";
     if (windows && line.starts_with(kWindowsLine) && line.ends_with(kEnd)) {
       out += line.substr(kWindowsLine.size(), line.size() - kWindowsLine.size() - kEnd.size());
       out += "\n";
@@ -257,7 +257,7 @@ std::string made(const std::string& source, Page page, std::string& error) {
     out += line + "\n";
   }
   if (region) error = "the region " + *region + " has no end";
-  if (posix_block) error = "a block for POSIX hosts has no end";
+  if (left_out) error = "a passage left out of the zip has no end";
   return out;
 }
 
