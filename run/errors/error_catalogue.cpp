@@ -241,6 +241,12 @@ constexpr StatusEntry kStatuses[] = {
     {rt::kNotStartedStatus,
      {"a word or an option on the command line that is refused"},
      {"the utility did not start its work: the command line was refused (the message before "
+      "it says why), a -C folder could not be entered, root could not take the identity of "
+      "the folder's owner, the --log file could not be opened, or there was not enough memory "
+      "to start (\"Program too big to fit in memory\"). No data file was opened; with --log, "
+      "a -C folder that could not be entered, or an identity that could not be taken, still "
+      "gets its \"not run\" line",
+      "the utility did not start its work: the command line was refused (the message before "
       "it says why), a -C folder could not be entered, the --log file could not be opened, or "
       "there was not enough memory to start (\"Program too big to fit in memory\"). No data "
       "file was opened; with --log, a -C folder that could not be entered still gets its "
