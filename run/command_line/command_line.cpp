@@ -97,7 +97,7 @@ std::string value_hint(const Option& option, std::string_view value) {
   // A shell reads "~" (or "~name") as a home folder only at the start of a word, and not
   // between quotes: "-C=~/books" kept its tilde, and so would -C "~/books".
   const std::string_view home = value.substr(0, value.find('/'));
-  if (home.starts_with('~') && is_plain_word(home)) {
+  if (home.starts_with('~') && is_plain_word(home.substr(1))) {
     const std::string_view rest = value.substr(home.size());
     hint += std::string(home);
     if (rest.size() > 1) {

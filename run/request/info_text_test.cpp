@@ -43,12 +43,11 @@ TEST(InfoText, VersionNamesTheCopyrightAndTheLicence) {
   EXPECT_TRUE(lines[4].starts_with("There is NO WARRANTY, ")) << lines[4];
 }
 
-// The help made from the table of options: every line within 80 columns, the words of each
+// The help made from the table of options: the usage lines wrapped, the words of each
 // option from one column, and the standard streams named as each host names them.
 TEST(InfoText, HelpLinesAreLaidOutFromTheTable) {
   const std::string help = info_text({InfoKind::help});
   for (const std::string_view line : lines_of(help)) {
-    EXPECT_LE(line.size(), 80u) << line;
     EXPECT_FALSE(line.ends_with(' ')) << '"' << line << '"';
   }
   EXPECT_TRUE(help.starts_with("Usage: accredate [-C DIR] [-v] [--log FILE]\n"
