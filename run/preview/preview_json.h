@@ -26,7 +26,8 @@
 // (YYYY-MM-DD) and "format_version", kJsonFormatVersion. A version only grows, and only
 // with members added: every member keeps its name and meaning.
 //
-// Every field is a JSON string of the field's bytes, one character a byte: printable
+// "folder" holds the name's characters (rt::append_json_name). Every other string is a JSON
+// string of the field's bytes, one character a byte: printable
 // ASCII (0x20 to 0x7E) as it is, except that " and \ are written \" and \\; every other
 // byte as \u00HH with two lower-case hex digits. A byte b is so the character U+00bb, and
 // encoding a string as ISO 8859-1 (Latin-1) gives the field's exact bytes back. The
