@@ -89,26 +89,25 @@ bool is_plain_word(std::string_view text) {
   });
 }
 
-// The hint that `value` is to be given to `option` (which has a short form) as a word of
-// its own: "Did you mean -C "books"?".
-std::string value_hint(const Option& option, std::string_view value) {
-  std::string hint = "Did you mean -" + std::string(1, option.letter) + " ";
+// The hint that `option` (which has a short form) takes `value`, shown as `shown`:
+// "Did you mean -C "books"?".
+std::string value_hint(const Option& option, const std::string& shown) {
+  return "Did you mean -" + std::string(1, option.letter) + " " + shown + "?";
+}
+
+// `value` as it is to be typed after an option as a word of its own, where a shell did not
+// expand its "~": after "-C=", a "~" (or "~name") is a home folder only at the start of a
+// word, and not between quotes, so it stands outside them.
+std::string as_its_own_word(std::string_view value) {
 #ifndef _WIN32
-  // A shell reads "~" (or "~name") as a home folder only at the start of a word, and not
-  // between quotes: "-C=~/books" kept its tilde, and so would -C "~/books".
   const std::string_view home = value.substr(0, value.find('/'));
   if (home.starts_with('~') && is_plain_word(home.substr(1))) {
-    const std::string_view rest = value.substr(home.size());
-    hint += std::string(home);
-    if (rest.size() > 1) {
-      hint += '/';
-      hint += is_plain_word(rest.substr(1)) ? std::string(rest.substr(1))
-                                            : rt::shown_name(rest.substr(1));
-    }
-    return hint + "?";
+    const std::string_view rest = value.substr(std::min(home.size() + 1, value.size()));
+    if (rest.empty()) return std::string(home);
+    return std::string(home) + "/" + (is_plain_word(rest) ? std::string(rest) : rt::shown_name(rest));
   }
 #endif
-  return hint + rt::shown_name(value) + "?";
+  return rt::shown_name(value);
 }
 
 // Whether `name` is the long name of an option, in any ASCII case.
@@ -133,9 +132,13 @@ Refusal refuse_word(std::string_view word, std::optional<std::string_view> next,
   if (slashed && names_an_option(name)) return refusal(why, options_near(name));
   if (slashed && name.size() == 1 && next && is_word(*next)) {
     const Option* option = option_of_letter(name[0], true);
-    if (option != nullptr && takes_value(*option)) return refusal(why, value_hint(*option, *next));
+    if (option != nullptr && takes_value(*option)) {
+      return refusal(why, value_hint(*option, rt::shown_name(*next)));
+    }
   }
-  if (is_folder(word)) return refusal(why, value_hint(option_setting(&Asked::folder), word));
+  if (is_folder(word)) {
+    return refusal(why, value_hint(option_setting(&Asked::folder), rt::shown_name(word)));
+  }
   if (!slashed) return refusal(why);
   return refusal(why, options_near(name));
 }
@@ -282,7 +285,7 @@ class Pass {
     const std::string_view value = arg.substr(end + 1);
     if (value.starts_with('=')) {
       if (value.size() == 1) return refuse(refusal(why));
-      return refuse(refusal(why, value_hint(option, value.substr(1))));
+      return refuse(refusal(why, value_hint(option, as_its_own_word(value.substr(1)))));
     }
     take(option, value.empty() ? next_value() : value);
   }

@@ -16,6 +16,7 @@ using Args = std::vector<std::string_view>;
 // The folders that the command line's query finds, relative to the current folder.
 bool names_a_folder(std::string_view name) {
   return name == "books" || name == "../books" || name == "/srv/books" || name == "/" ||
+         name == "~x" ||     // a folder of that name, which a shell would not expand
          name == "/check";  // a machine may have it; "/check" still means --check
 }
 
@@ -319,6 +320,7 @@ TEST(CommandLine, WordsAreRefusedWithWhatTheyProbablyMeant) {
        refused(unexpected("\"../books\""), "Did you mean -C \"../books\"?")},
       {{"/srv/books"}, refused(unexpected("\"/srv/books\""), "Did you mean -C \"/srv/books\"?")},
       {{"/"}, refused(unexpected("\"/\""), "Did you mean -C \"/\"?")},
+      {{"~x"}, refused(unexpected("\"~x\""), "Did you mean -C \"~x\"?")},
       {{"ACCAUTO.DAT", "--dry-run"}, refused(unexpected("\"ACCAUTO.DAT\""), see_help)},
       {{"/srv/my books"}, refused(unexpected("\"/srv/my books\""), see_help)},
       {{"help"}, refused(unexpected("\"help\""), see_help)},
