@@ -39,8 +39,8 @@ std::optional<std::string> options_near(std::string_view name) {
 const Option* option_of_letter(char letter, bool any_case = false) {
   for (const Option& option : option_table()) {
     if (option.letter == '\0') continue;
-    if (option.letter == letter || (any_case && rt::ascii_lower(option.letter) ==
-                                                    rt::ascii_lower(letter))) {
+    if (option.letter == letter ||
+        (any_case && rt::ascii_lower(option.letter) == rt::ascii_lower(letter))) {
       return &option;
     }
   }
@@ -104,7 +104,8 @@ std::string as_its_own_word(std::string_view value) {
   if (home.starts_with('~') && is_plain_word(home.substr(1))) {
     const std::string_view rest = value.substr(std::min(home.size() + 1, value.size()));
     if (rest.empty()) return std::string(home);
-    return std::string(home) + "/" + (is_plain_word(rest) ? std::string(rest) : rt::shown_name(rest));
+    return std::string(home) + "/" +
+           (is_plain_word(rest) ? std::string(rest) : rt::shown_name(rest));
   }
 #endif
   return rt::shown_name(value);
@@ -113,9 +114,8 @@ std::string as_its_own_word(std::string_view value) {
 // Whether `name` is the long name of an option, in any ASCII case.
 bool names_an_option(std::string_view name) {
   return std::ranges::any_of(option_table(), [name](const Option& option) {
-    return std::ranges::equal(name, option.name, [](char a, char b) {
-      return rt::ascii_lower(a) == rt::ascii_lower(b);
-    });
+    return std::ranges::equal(
+        name, option.name, [](char a, char b) { return rt::ascii_lower(a) == rt::ascii_lower(b); });
   });
 }
 
@@ -323,9 +323,9 @@ Command explain(std::string_view number) {
                  "; the numbers it reports are " + known);
 }
 
-constexpr std::string_view kMonthNames[] = {"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+constexpr std::string_view kMonthNames[] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
 
 // The date of --as-of, written YYYY-MM-DD, when it is a day of the calendar from
 // 0001-01-01 to 9999-12-31; else the refusal, which tells a date written otherwise from
@@ -334,8 +334,9 @@ std::variant<platform::Date, Refusal> read_date(std::string_view text) {
   const bool written = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
                        text.find_first_not_of("0123456789-") == std::string_view::npos &&
                        std::ranges::count(text, '-') == 2;
-  if (!written) return refusal(about(&Asked::as_of, "takes a date written YYYY-MM-DD, not ") +
-                               rt::shown_name(text));
+  if (!written)
+    return refusal(about(&Asked::as_of, "takes a date written YYYY-MM-DD, not ") +
+                   rt::shown_name(text));
   const platform::Date date{rt::value_of_digits(text.substr(0, 4)),
                             rt::value_of_digits(text.substr(5, 2)),
                             rt::value_of_digits(text.substr(8, 2))};
@@ -349,8 +350,8 @@ std::variant<platform::Date, Refusal> read_date(std::string_view text) {
     why = std::string(kMonthNames[date.month - 1]) + " " + std::string(text.substr(0, 4)) +
           " has days 01 to " + std::to_string(rt::days_in_month(date.year, date.month));
   }
-  return refusal(about(&Asked::as_of, "takes a day of the calendar, not ") +
-                 rt::shown_name(text) + ": " + why);
+  return refusal(about(&Asked::as_of, "takes a day of the calendar, not ") + rt::shown_name(text) +
+                 ": " + why);
 }
 
 // The options of a role, as a message names them: "--dry-run or --check".
@@ -368,7 +369,8 @@ std::string named_of_role(OptionRole role, std::string_view between) {
 Command judge(const Asked& asked) {
   std::vector<const Option*> modes;
   for (const Option& option : option_table()) {
-    if (option.role == OptionRole::preview_mode && is_given(option, asked)) modes.push_back(&option);
+    if (option.role == OptionRole::preview_mode && is_given(option, asked))
+      modes.push_back(&option);
   }
   if (modes.size() > 1) {
     return refusal(named(*modes[0]) + " and " + named(*modes[1]) + " cannot be used together");

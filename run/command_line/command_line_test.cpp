@@ -16,7 +16,7 @@ using Args = std::vector<std::string_view>;
 // The folders that the command line's query finds, relative to the current folder.
 bool names_a_folder(std::string_view name) {
   return name == "books" || name == "../books" || name == "/srv/books" || name == "/" ||
-         name == "~x" ||     // a folder of that name, which a shell would not expand
+         name == "~x" ||    // a folder of that name, which a shell would not expand
          name == "/check";  // a machine may have it; "/check" still means --check
 }
 
@@ -45,7 +45,6 @@ std::string refused(std::string_view why) { return std::string(why) + "\nSee 'ac
 std::string refused(std::string_view why, std::string_view hint) {
   return std::string(why) + "\n" + std::string(hint);
 }
-
 
 TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
   struct Case {
@@ -252,7 +251,8 @@ TEST(CommandLine, RefusalsSayWhyAndWhatWasProbablyMeant) {
        "Did you mean -C?"},
       {{"\x96"
         "check"},
-       "unknown option \"\\x96check\": an option begins with \"-\"", "Did you mean --check?"},
+       "unknown option \"\\x96check\": an option begins with \"-\"",
+       "Did you mean --check?"},
       {{"\x97\x97"
         "dry-run"},
        "unknown option \"\\x97\\x97dry-run\": an option begins with \"-\"",

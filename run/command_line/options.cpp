@@ -83,7 +83,7 @@ const Option* find_option(std::string_view name) {
 }
 
 std::string named(const Option& option) {
-  const std::string long_form = "--" + std::string(option.name);
+  std::string long_form = "--" + std::string(option.name);
   if (option.letter == '\0') return long_form;
   return "-" + std::string(1, option.letter) + " (" + long_form + ")";
 }

@@ -35,8 +35,8 @@ enum class OptionRole : std::uint8_t {
 };
 
 struct Option {
-  std::string_view name;       // the long name, without its dashes
-  char letter = '\0';          // the short form's letter; none: '\0'
+  std::string_view name;        // the long name, without its dashes
+  char letter = '\0';           // the short form's letter; none: '\0'
   std::string_view value = {};  // the value's name in the help ("DIR"); a flag has none
   OptionRole role = OptionRole::run;
   // What the option sets: a flag's field, a value's field (given at most once), or the

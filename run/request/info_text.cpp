@@ -45,13 +45,13 @@ constexpr std::string_view kDocumentation =
 #endif
 
 constexpr std::string_view kProgram = "accredate";
-constexpr std::size_t kUsageWidth = 79;   // the most columns of a usage line
-constexpr std::size_t kHelpColumn = 14;   // where the words of an option's lines begin
+constexpr std::size_t kUsageWidth = 79;  // the most columns of a usage line
+constexpr std::size_t kHelpColumn = 14;  // where the words of an option's lines begin
 
 // How a usage line names `option`: its short form when it has one, with its value.
 std::string usage_form(const Option& option) {
-  std::string form = option.letter != '\0' ? "-" + std::string(1, option.letter)
-                                           : "--" + std::string(option.name);
+  std::string form =
+      option.letter != '\0' ? "-" + std::string(1, option.letter) : "--" + std::string(option.name);
   if (!option.value.empty()) form += " " + std::string(option.value);
   return form;
 }

@@ -50,10 +50,11 @@ TEST(InfoText, HelpLinesAreLaidOutFromTheTable) {
   for (const std::string_view line : lines_of(help)) {
     EXPECT_FALSE(line.ends_with(' ')) << '"' << line << '"';
   }
-  EXPECT_TRUE(help.starts_with("Usage: accredate [-C DIR] [-v] [--log FILE]\n"
-                               "       accredate [-C DIR] [-v] [--log FILE] --dry-run "
-                               "[--as-of YYYY-MM-DD]\n"
-                               "                 [--format text|json]\n"))
+  EXPECT_TRUE(
+      help.starts_with("Usage: accredate [-C DIR] [-v] [--log FILE]\n"
+                       "       accredate [-C DIR] [-v] [--log FILE] --dry-run "
+                       "[--as-of YYYY-MM-DD]\n"
+                       "                 [--format text|json]\n"))
       << help;
   EXPECT_NE(help.find("\n       accredate --help | -h | /? | --version\n\n"), std::string::npos);
   EXPECT_NE(help.find("\n  --explain N prints what error N means"), std::string::npos);

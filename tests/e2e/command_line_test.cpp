@@ -107,7 +107,8 @@ TEST_F(EndToEndCommandLine, OtherDashesAreReadAsDashesAndRawBytesAreEscaped) {
        "Did you mean -h?"},
       {{"\x97"
         "dry-run"},
-       "unknown option \"\\x97dry-run" + other_dash, "Did you mean --dry-run?"},
+       "unknown option \"\\x97dry-run" + other_dash,
+       "Did you mean --dry-run?"},
       // The controls that turn the direction of the text are escaped, as every control is.
       {{"--\xE2\x80\xAE"
         "kcehc"},
