@@ -97,9 +97,9 @@ std::string value_hint(const Option& option, const std::string& shown) {
 
 // `value` as it is to be typed after an option as a word of its own, where a shell did not
 // expand its "~": after "-C=", a "~" (or "~name") is a home folder only at the start of a
-// word, and not between quotes, so it stands outside them.
+// word, and not between quotes, so it stands outside them (on either host: the hint is one
+// for a shell).
 std::string as_its_own_word(std::string_view value) {
-#ifndef _WIN32
   const std::string_view home = value.substr(0, value.find('/'));
   if (home.starts_with('~') && is_plain_word(home.substr(1))) {
     const std::string_view rest = value.substr(std::min(home.size() + 1, value.size()));
@@ -107,7 +107,6 @@ std::string as_its_own_word(std::string_view value) {
     return std::string(home) + "/" +
            (is_plain_word(rest) ? std::string(rest) : rt::shown_name(rest));
   }
-#endif
   return rt::shown_name(value);
 }
 
@@ -159,18 +158,11 @@ Refusal refuse_other_dash(std::string_view arg) {
                  std::move(hint));
 }
 
-// Whether `option` is given in `asked`.
+// Whether the flag or the value that `option` sets is given in `asked`.
 bool is_given(const Option& option, const Asked& asked) {
-  return std::visit(
-      [&asked](const auto& sets) {
-        using Sets = std::decay_t<decltype(sets)>;
-        if constexpr (std::is_same_v<Sets, InfoKind>) {
-          return asked.answer == sets;
-        } else {
-          return static_cast<bool>(asked.*sets);
-        }
-      },
-      option.sets);
+  if (const auto* flag = std::get_if<bool Asked::*>(&option.sets)) return asked.**flag;
+  const auto* value = std::get_if<std::optional<std::string> Asked::*>(&option.sets);
+  return value != nullptr && (asked.**value).has_value();
 }
 
 // The one pass over the arguments. It keeps the first refusal and goes on, so that --help
@@ -232,22 +224,21 @@ class Pass {
         option.role != OptionRole::explain) {
       first_other_ = &option;
     }
-    std::visit(
-        [&](const auto& sets) {
-          using Sets = std::decay_t<decltype(sets)>;
-          if constexpr (std::is_same_v<Sets, InfoKind>) {
-            if (!asked_.answer) asked_.answer = sets;
-          } else if constexpr (std::is_same_v<Sets, bool Asked::*>) {
-            asked_.*sets = true;
-          } else if (asked_.*sets) {
-            refuse(refusal(named(option) + " is given more than once"));
-          } else if (!value || value->empty()) {
-            refuse(refusal(named(option) + " needs " + std::string(option.needs)));
-          } else {
-            asked_.*sets = std::string(*value);
-          }
-        },
-        option.sets);
+    if (const auto* answer = std::get_if<InfoKind>(&option.sets)) {
+      if (!asked_.answer) asked_.answer = *answer;
+    } else if (const auto* flag = std::get_if<bool Asked::*>(&option.sets)) {
+      asked_.** flag = true;
+    } else {
+      std::optional<std::string>& field =
+          asked_.*std::get<std::optional<std::string> Asked::*>(option.sets);
+      if (field) {
+        refuse(refusal(named(option) + " is given more than once"));
+      } else if (!value || value->empty()) {
+        refuse(refusal(named(option) + " needs " + std::string(option.needs)));
+      } else {
+        field = std::string(*value);
+      }
+    }
   }
 
   // A long option: "--name", "--name=VALUE", or "--name VALUE" for one that takes a value.

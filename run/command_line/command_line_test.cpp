@@ -394,9 +394,6 @@ TEST(CommandLine, UnknownOptionsNameTheOptionsNearThem) {
       {{"-dry-run"}, "-dry-run", "Did you mean --dry-run?"},
       {{"-C=books"}, "-C=books", "Did you mean -C \"books\"?"},  // "=" is for long options
       {{"-vC=books"}, "-vC=books", "Did you mean -C \"books\"?"},
-#ifdef _WIN32
-      {{"-C=~/books"}, "-C=~/books", "Did you mean -C \"~/books\"?"},
-#else
       // A shell reads "~" only at the start of a word, and not between quotes.
       {{"-C=~/books"}, "-C=~/books", "Did you mean -C ~/books?"},
       {{"-C=~"}, "-C=~", "Did you mean -C ~?"},
@@ -404,7 +401,6 @@ TEST(CommandLine, UnknownOptionsNameTheOptionsNearThem) {
       {{"-C=~alice/old books"}, "-C=~alice/old books", "Did you mean -C ~alice/\"old books\"?"},
       {{"-C=~ x/b"}, "-C=~ x/b", "Did you mean -C \"~ x/b\"?"},
       {{"-C=/home/~x"}, "-C=/home/~x", "Did you mean -C \"/home/~x\"?"},
-#endif
       {{"-help"}, "-help", "Did you mean --help?"},
       {{"--quiet"}, "--quiet", "See 'accredate --help'."},
       {{"--check-only"}, "--check-only", "See 'accredate --help'."},

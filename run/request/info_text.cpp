@@ -59,43 +59,31 @@ std::string usage_form(const Option& option) {
 // The usage lines: a run, each preview, the explanation, and the texts that answer alone;
 // a line too long goes on under the first option.
 std::string usage() {
-  std::vector<std::string> run, preview, answers;
-  std::vector<std::vector<std::string>> lines;
+  using Words = std::vector<std::string>;
+  Words run, modes, preview, explain, answers;
   for (const Option& option : option_table()) {
-    switch (option.role) {
-      case OptionRole::run:
-        run.push_back("[" + usage_form(option) + "]");
-        break;
-      case OptionRole::preview:
-        preview.push_back("[" + usage_form(option) + "]");
-        break;
-      case OptionRole::explain:
-      case OptionRole::preview_mode:
-        break;
-      case OptionRole::answer:
-        answers.push_back("--" + std::string(option.name));
-        if (option.letter != '\0') answers.push_back("-" + std::string(1, option.letter));
-        if (!option.also.empty()) answers.emplace_back(option.also);
-        break;
-    }
+    const std::string form = usage_form(option);
+    if (option.role == OptionRole::run) run.push_back("[" + form + "]");
+    if (option.role == OptionRole::preview_mode) modes.push_back(form);
+    if (option.role == OptionRole::preview) preview.push_back("[" + form + "]");
+    if (option.role == OptionRole::explain) explain.push_back(form);
+    if (option.role != OptionRole::answer) continue;
+    answers.push_back((answers.empty() ? "--" : "| --") + std::string(option.name));
+    if (option.letter != '\0') answers.push_back("| -" + std::string(1, option.letter));
+    if (!option.also.empty()) answers.push_back("| " + std::string(option.also));
   }
-  lines.push_back(run);
-  for (const Option& option : option_table()) {
-    if (option.role != OptionRole::preview_mode) continue;
+  std::vector<Words> lines = {run};
+  for (const std::string& mode : modes) {
     lines.push_back(run);
-    lines.back().push_back(usage_form(option));
+    lines.back().push_back(mode);
     lines.back().insert(lines.back().end(), preview.begin(), preview.end());
   }
-  for (const Option& option : option_table()) {
-    if (option.role == OptionRole::explain) lines.push_back({usage_form(option)});
-  }
-  std::string texts;
-  for (const std::string& form : answers) texts += (texts.empty() ? "" : " | ") + form;
-  lines.push_back({texts});
+  lines.push_back(explain);
+  lines.push_back(answers);
 
   const std::string_view first = "Usage: ";
   std::string text;
-  for (const std::vector<std::string>& words : lines) {
+  for (const Words& words : lines) {
     std::string line = (text.empty() ? std::string(first) : std::string(first.size(), ' ')) +
                        std::string(kProgram);
     for (const std::string& word : words) {
