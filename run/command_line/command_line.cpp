@@ -160,9 +160,9 @@ Refusal refuse_other_dash(std::string_view arg) {
 
 // Whether the flag or the value that `option` sets is given in `asked`.
 bool is_given(const Option& option, const Asked& asked) {
-  if (const auto* flag = std::get_if<bool Asked::*>(&option.sets)) return asked.**flag;
+  if (const auto* flag = std::get_if<bool Asked::*>(&option.sets)) return asked.*(*flag);
   const auto* value = std::get_if<std::optional<std::string> Asked::*>(&option.sets);
-  return value != nullptr && (asked.**value).has_value();
+  return value != nullptr && (asked.*(*value)).has_value();
 }
 
 // The one pass over the arguments. It keeps the first refusal and goes on, so that --help
@@ -180,9 +180,9 @@ class Pass {
         const Option* spelled = options_ended ? nullptr : spelled_whole(arg);
         if (spelled != nullptr) {
           take(*spelled, std::nullopt);
-        } else if (!refused_) {
+        } else if (!refused) {
           const auto next = at_ + 1 < args_.size() ? std::optional(args_[at_ + 1]) : std::nullopt;
-          refused_ = refuse_word(arg, next, is_folder_);
+          refused = refuse_word(arg, next, is_folder_);
         }
       } else if (arg == "--") {
         options_ended = true;
@@ -196,14 +196,12 @@ class Pass {
     }
   }
 
-  const Asked& asked() const { return asked_; }
-  const std::optional<Refusal>& refused() const { return refused_; }
-  // The first option given that is not one of a text (--help, --version, --explain).
-  const Option* first_other() const { return first_other_; }
+  Asked asked;
+  std::optional<Refusal> refused;  // the first refusal
 
  private:
-  void refuse(Refusal refused) {
-    if (!refused_) refused_ = std::move(refused);
+  void refuse(Refusal why) {
+    if (!refused) refused = std::move(why);
   }
 
   // The next argument, taken as the current option's value; none when there is none.
@@ -220,17 +218,13 @@ class Pass {
   }
 
   void take(const Option& option, std::optional<std::string_view> value) {
-    if (first_other_ == nullptr && option.role != OptionRole::answer &&
-        option.role != OptionRole::explain) {
-      first_other_ = &option;
-    }
     if (const auto* answer = std::get_if<InfoKind>(&option.sets)) {
-      if (!asked_.answer) asked_.answer = *answer;
+      if (!asked.answer) asked.answer = *answer;
     } else if (const auto* flag = std::get_if<bool Asked::*>(&option.sets)) {
-      asked_.** flag = true;
+      asked.*(*flag) = true;
     } else {
       std::optional<std::string>& field =
-          asked_.*std::get<std::optional<std::string> Asked::*>(option.sets);
+          asked.*std::get<std::optional<std::string> Asked::*>(option.sets);
       if (field) {
         refuse(refusal(named(option) + " is given more than once"));
       } else if (!value || value->empty()) {
@@ -284,9 +278,6 @@ class Pass {
   std::span<const std::string_view> args_;
   const FolderQuery& is_folder_;
   std::size_t at_ = 0;
-  Asked asked_;
-  std::optional<Refusal> refused_;
-  const Option* first_other_ = nullptr;
 };
 
 // The answer to --explain `number`: its explanation, for a number that a site can raise.
@@ -397,16 +388,16 @@ Command judge(const Asked& asked) {
 Command read_command_line(std::span<const std::string_view> args, const FolderQuery& is_folder) {
   Pass pass(args, is_folder);
   pass.read();
-  const Asked& asked = pass.asked();
+  const Asked& asked = pass.asked;
   if (asked.answer) return InfoRequest{*asked.answer};
-  if (pass.refused()) return *pass.refused();
-  if (asked.explain) {
-    if (pass.first_other() != nullptr) {
-      return refusal(about(&Asked::explain, "cannot be used with ") + named(*pass.first_other()));
+  if (pass.refused) return *pass.refused;
+  if (!asked.explain) return judge(asked);
+  for (const Option& option : option_table()) {
+    if (option.role != OptionRole::explain && is_given(option, asked)) {
+      return refusal(about(&Asked::explain, "cannot be used with ") + named(option));
     }
-    return explain(*asked.explain);
   }
-  return judge(asked);
+  return explain(*asked.explain);
 }
 
 }  // namespace accredate::run

@@ -284,7 +284,8 @@ TEST(CommandLine, RefusalsSayWhyAndWhatWasProbablyMeant) {
       {{"--explain", "53", "bogus"}, "unexpected argument \"bogus\""},
       {{"--", "--explain", "53"}, "unexpected argument \"--explain\""},
       {{"--explain", "53", "--check"}, "--explain cannot be used with --check"},
-      {{"-vC", "books", "--explain", "53"}, "--explain cannot be used with -v (--verbose)"},
+      {{"-v", "--explain", "53"}, "--explain cannot be used with -v (--verbose)"},
+      {{"--explain", "53", "-C", "books"}, "--explain cannot be used with -C (--directory)"},
       {{"--dry-run", "--bogus", "--explain", "61"}, "unknown option \"--bogus\""},
       // "--" ends the options, the help's among them.
       {{"--", "-h"}, "unexpected argument \"-h\""},
