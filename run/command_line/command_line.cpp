@@ -280,7 +280,7 @@ class Pass {
   std::size_t at_ = 0;
 };
 
-// The answer to --explain `number`: its explanation, for a number that a site can raise.
+// The answer to --explain `number`: its explanation, for a number that has one.
 Command explain(std::string_view number) {
   if (number.find_first_not_of("0123456789") != std::string_view::npos) {
     return refusal(about(&Asked::explain, "takes an error number, such as 53, not ") +
@@ -289,12 +289,10 @@ Command explain(std::string_view number) {
   const std::string_view digits =
       number.substr(std::min(number.find_first_not_of('0'), number.size()));
   constexpr std::size_t kMostDigits = 3;  // error numbers are below 256
-  const ErrorEntry* const entry =
-      digits.size() <= kMostDigits ? find_error(rt::value_of_digits(digits)) : nullptr;
-  // A number that no site can raise (a division by zero, with nothing that divides) is
-  // one the utility never reports.
-  if (entry != nullptr && !entry->sites.empty()) {
-    return InfoRequest{InfoKind::explanation, static_cast<int>(entry->number)};
+  if (digits.size() <= kMostDigits) {
+    // A number that --explain has words for: an error that a site can raise, or a status.
+    const int n = rt::value_of_digits(digits);
+    if (explanation_of(n)) return InfoRequest{InfoKind::explanation, n};
   }
   std::string known;
   for (const ErrorEntry& e : error_catalogue()) {

@@ -149,7 +149,7 @@ std::string info_text(const InfoRequest& request) {
     case InfoKind::explanation:
       break;
   }
-  return explanation(*find_error(request.error));
+  return explanation_of(request.error).value_or("");
 }
 
 }  // namespace accredate::run
