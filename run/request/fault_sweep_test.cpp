@@ -167,7 +167,15 @@ struct Hit {
   const FakePlatform::CallRecord* call = nullptr;
   bool first_block = false;  // the call read the master file's first block, or came before
   bool created = false;      // ACCAUTO.DAT was created by the trial
+  bool wrote = false;        // a record was written, or its write tried
+  bool removal_failed = false;  // the removing close of a created ACCAUTO.DAT was failed
 };
+
+// Whether the trial left the ACCAUTO.DAT it created: the end of a run that an error ended
+// before its first record removes the file, unless removing it fails.
+bool created_file_kept(const Trial& trial, const Hit& hit) {
+  return hit.created && (trial.status == 0 || hit.wrote || hit.removal_failed);
+}
 
 Hit find_hit(const Trial& trial, const Inject& inject) {
   Hit hit;
@@ -178,6 +186,8 @@ Hit find_hit(const Trial& trial, const Inject& inject) {
     const bool failed =
         index == inject.n || (index > inject.n && inject.persistence == Persistence::from_then_on);
     if (call.call == Call::create_new && !failed) hit.created = true;
+    if (call.call == Call::write_at) hit.wrote = true;
+    if (call.call == Call::close_removing_if_empty && failed) hit.removal_failed = true;
     if (index <= inject.n && call.call == Call::read_next) ++reads_of_blocks;
     if (index == inject.n) hit.call = &call;
   }
@@ -444,8 +454,9 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
             [&](const Fixture& fixture, const Trial& clean, const Trial& trial,
                 const Inject& inject, const Hit& hit) -> Ending {
               const std::string& finished = *clean.entries;
-              // A file that was there stays; one the run created stays too.
-              EXPECT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
+              // A file that was there stays; one the run created stays once it holds records.
+              EXPECT_EQ(trial.entries.has_value(),
+                        fixture.entries.has_value() || created_file_kept(trial, hit));
 
               if (entries_not_found_once(inject, hit)) {
                 // The file is created; one that was there after all (as when another run has just
@@ -561,13 +572,14 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
           continue;
         }
         // The records written before the refusal are stamped, the rest as they were.
+        // A created file that no record reached is removed.
         std::size_t written = 0;
         bool created = false;
         for (const auto& call : trial.calls) {
           written += call.call == Call::write_at;
           created = created || call.call == Call::create_new;
         }
-        ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || created);
+        ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || (created && written > 0));
         if (!trial.entries) continue;
         EXPECT_EQ(*trial.entries, after_records(fixture, *clean.entries, written));
       }

@@ -203,12 +203,17 @@ void PrintTo(const MasterFailure& c, std::ostream* os) { *os << c.name; }
 
 class MasterFileFailure : public EndToEnd, public ::testing::WithParamInterface<MasterFailure> {};
 
-// ACCAUTO.DAT is opened first, so it has been created, and is left empty, whatever
-// happens to the master file.
+// ACCAUTO.DAT is opened first, so it has been created, whatever happens to the master
+// file; the run, ending before its first record, removes the empty file it made. An empty
+// ACCAUTO.DAT that was there before stays.
 TEST_P(MasterFileFailure, EndsTheRunWithItsReport) {
   const MasterFailure& c = GetParam();
   if (c.file_name != nullptr) write(c.file_name, c.content);
 
+  expect_run_error(run(), c.number, c.report);
+  EXPECT_EQ(read("ACCAUTO.DAT"), std::nullopt);
+
+  write("ACCAUTO.DAT", "");
   expect_run_error(run(), c.number, c.report);
   EXPECT_EQ(read("ACCAUTO.DAT"), "");
 }
@@ -262,7 +267,7 @@ TEST_F(EndToEnd, UnreadConsoleStillEndsTheRunWithTheErrorNumber) {
   const Outcome outcome = run(settings);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.status, 53);
-  EXPECT_EQ(read("ACCAUTO.DAT"), "");
+  EXPECT_EQ(read("ACCAUTO.DAT"), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -151,7 +151,7 @@ enum class Medium {
 // How the run leaves ACCAUTO.DAT.
 enum class Left {
   as_it_was,      // the same bytes, or the same folder, pipe, socket or link
-  created_empty,  // it was missing, and now exists with 0 bytes
+  created_removed,  // it was missing; the run made it and, ending before a record, removed it
   not_created,    // it was missing, and still is
   stamped,        // records 1 to `stamped` stamped, then `partial` bytes of the next one
 };
@@ -227,7 +227,7 @@ const RealFault kRealFaults[] = {
      .master = Master::folder,
      .number = 75,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     {.name = "EntryFileReadOnlyForTheUser",
      .read_only_entries = true,
      .settings = unprivileged(),
@@ -239,7 +239,7 @@ const RealFault kRealFaults[] = {
      .settings = unprivileged(),
      .number = 75,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     // ACCAUTO.DAT is the first file the run opens, ACCMST.DAT the second.
     {.name = "TooManyOpenFilesForTheEntryFile",
      .entries = Entries::missing,
@@ -252,7 +252,7 @@ const RealFault kRealFaults[] = {
      .spare_descriptors = 1,
      .number = 67,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     {.name = "ReadOnlyFileSystem", .medium = Medium::read_only_tmpfs, .number = 70, .site = 10},
     {.name = "ReadOnlyFileSystemWithoutAnEntryFile",
      .entries = Entries::missing,
@@ -285,13 +285,13 @@ const RealFault kRealFaults[] = {
      .settings = injected("read:error=EIO", "ACCMST.DAT"),
      .number = 57,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     {.name = "MasterFileCloseFailsWithEIO",
      .entries = Entries::missing,
      .settings = injected("close:error=EIO", "ACCMST.DAT"),
      .number = 57,
      .site = 50,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     // During the pass.
     // A pipe cannot be read at an offset (ESPIPE, a seek error).
     {.name = "EntryFileIsAFifo", .entries = Entries::fifo, .number = 72, .site = 90},
@@ -554,9 +554,7 @@ class RealFaults : public EndToEnd, public ::testing::WithParamInterface<RealFau
   void expect_entries_left(const RealFault& c, const std::string& before) {
     const fs::path path = work() / "ACCAUTO.DAT";
     switch (c.left) {
-      case Left::created_empty:
-        EXPECT_EQ(read("ACCAUTO.DAT"), "");
-        break;
+      case Left::created_removed:
       case Left::not_created:
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
         break;

@@ -64,6 +64,7 @@ struct ClosedCase {
   int status;
   int site;
   std::size_t left_bytes;  // how much of a clean run's ACCAUTO.DAT is left
+  bool entries_removed = false;  // the run made ACCAUTO.DAT and removed it, still empty
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
@@ -98,7 +99,11 @@ TEST_P(ClosedStream, NoDataFileTakesItsNumber) {
   if (c.entries) {
     left = stamped_this_month(first) + stamped_this_month(std::string(kRecordLength, '\0'));
   }
-  EXPECT_EQ(read("ACCAUTO.DAT"), left.substr(0, c.left_bytes));
+  if (c.entries_removed) {
+    EXPECT_EQ(read("ACCAUTO.DAT"), std::nullopt);
+  } else {
+    EXPECT_EQ(read("ACCAUTO.DAT"), left.substr(0, c.left_bytes));
+  }
   if (c.master) {
     EXPECT_EQ(read("ACCMST.DAT"), master_file("2"));
   }
@@ -111,13 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                     .status = 0,
                                                     .site = 0,
                                                     .left_bytes = 2 * kRecordLength},
-                                         // An empty folder: the created file stays empty.
+                                         // An empty folder: the file the run made, had
+                                         // the report gone into it, would stay.
                                          ClosedCase{.name = "ErrorBeforeThePass",
                                                     .master = false,
                                                     .entries = false,
                                                     .status = 53,
                                                     .site = 30,
-                                                    .left_bytes = 0},
+                                                    .left_bytes = 0,
+                                                    .entries_removed = true},
                                          // The limit falls 40 bytes into record 2.
                                          ClosedCase{.name = "ErrorDuringThePass",
                                                     .file_size = 100,
