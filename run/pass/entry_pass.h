@@ -10,8 +10,9 @@
 // When the settings name a `PassAccount`, the facts of the whole pass go into it before
 // the first record: that a trial found no ACCAUTO.DAT (a run would create it), the count
 // as ACCMST.DAT writes it (its seventh value's field) with the last record of the pass that
-// it gives, the date taken (YYYY-MM-DD), and how many records of ACCAUTO.DAT lie past the
-// last record of the pass (from the file's size; not when the host cannot tell it). Without
+// it gives, the date taken (YYYY-MM-DD), and how many records ACCAUTO.DAT holds and how
+// many of them lie past the last record of the pass (from the file's size; not when the
+// host cannot tell it). Without
 // a handler (a run that keeps its account for --verbose or --log) each record is counted in
 // it too; a handler counts what it is shown. Records after the last one are neither read,
 // written nor handed on. When the pass is over every channel is closed. Any failure is a
@@ -59,6 +60,7 @@ struct PassSettings {
   // Given the pass's facts, when there is one; without a handler, also the counts of the
   // records, without the warnings against the held date.
   PassAccount* account = nullptr;
+  bool facts_only = false;  // the account gets the pass's facts alone, never a record's count
 };
 
 void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,

@@ -240,11 +240,13 @@ void expect_logged(const std::string& log, int status, const std::optional<rt::S
 
 // The report and the log of a trial that ended as `ending` after a failure of a data
 // file's call: a failure once leaves the log its line; one from then on fails the log's
-// calls too, and the console says that the line was not written.
-void expect_report_and_log(const Trial& trial, const Inject& inject, const Ending& ending) {
+// calls too, and the console says that the line was not written. A normal end tells on
+// the console what `clean`, the trial with no failure, told unasked.
+void expect_report_and_log(const Trial& clean, const Trial& trial, const Inject& inject,
+                           const Ending& ending) {
   EXPECT_EQ(trial.status, ending.status);
   const std::string report =
-      ending.site ? rt::run_error_report(ending.status, *ending.site) : std::string();
+      ending.site ? rt::run_error_report(ending.status, *ending.site) : clean.console;
   if (inject.persistence == Persistence::once) {
     EXPECT_EQ(trial.console, report);
     expect_logged(trial.log, ending.status, ending.site);
@@ -290,24 +292,24 @@ void judge_request_call(const Fixture& fixture, const Trial& clean, const Trial&
       return;
     case Call::last_byte:  // once: the line follows the cut one on the same line
       EXPECT_EQ(trial.status, once ? 0 : kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, once ? "" : log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + (once ? "" : log_not_written(inject.failure)));
       EXPECT_EQ(trial.log,
                 once ? std::string(kEarlierLine) + clean.log.substr(kEarlierLine.size() + 1)
                      : std::string(kEarlierLine));
       break;
     case Call::hold_log:  // once: the line is written all the same
       EXPECT_EQ(trial.status, once ? 0 : kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, once ? "" : log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + (once ? "" : log_not_written(inject.failure)));
       EXPECT_EQ(trial.log, once ? clean.log : std::string(kEarlierLine));
       break;
     case Call::append:  // the run is done; its line is not written
       EXPECT_EQ(trial.status, kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + log_not_written(inject.failure));
       EXPECT_EQ(trial.log, kEarlierLine);
       break;
     case Call::close:  // the line is written, but the log may not hold it
       EXPECT_EQ(trial.status, kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + log_not_written(inject.failure));
       EXPECT_EQ(trial.log, clean.log);
       break;
     default:
@@ -332,6 +334,8 @@ std::size_t sweep(Swept swept, Judge judge) {
     SCOPED_TRACE(fixture.name);
     const Trial clean = run_trial(fixture, NoFault{}, swept);
     expect_logged(clean.log, 0, std::nullopt);
+    // Both fixtures' runs add records at the end of ACCAUTO.DAT, and say so; previews don't.
+    EXPECT_EQ(clean.console.ends_with(" added at its end\n"), swept == Swept::run) << clean.console;
     for (std::size_t n = 1;; ++n) {
       bool reached = false;
       for (const Failure& failure : every_failure_kind()) {
@@ -352,7 +356,7 @@ std::size_t sweep(Swept swept, Judge judge) {
             request_calls_failed.insert(hit.call->call);
             judge_request_call(fixture, clean, trial, inject, hit);
           } else {
-            expect_report_and_log(trial, inject, judge(fixture, clean, trial, inject, hit));
+            expect_report_and_log(clean, trial, inject, judge(fixture, clean, trial, inject, hit));
           }
         }
       }

@@ -5,24 +5,19 @@
 
 namespace accredate::run {
 
-void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels) {
-  // Open for update, the pass writes every stamped record back.
-  pass_over_entries(runtime, channels, PassSettings{});
-}
-
 void RedatingProgram::run(rt::Runtime& runtime) {
-  if (!accounting_) {
-    run_redating(runtime, channels_);
-    return;
-  }
+  // A plain run takes the pass's facts alone, for its warning, and counts no record.
   pass_over_entries(runtime, channels_,
-                    {files::RecordOpening::update, std::nullopt, nullptr, &account_});
-  if (accounting_->print) {
+                    {files::RecordOpening::update, std::nullopt, nullptr, &account_,
+                     !accounting_.has_value()});
+  if (accounting_ && accounting_->print) {
     runtime.mark_site(rt::Site::print_output);
     output_.print(runtime,
                   "accredate: " + account_of(std::nullopt, accounting_->folder, account_) + "\n");
     output_.flush(runtime);
   }
+  const std::string warning = unasked_warning(account_.tally.counts());
+  if (!warning.empty()) runtime.platform().write_console("accredate: " + warning + "\n");
 }
 
 void RedatingProgram::close_everything(rt::Runtime& runtime) noexcept {

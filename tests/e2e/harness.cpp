@@ -573,9 +573,17 @@ Outcome EndToEnd::finish(pid_t pid) {
   return outcome;
 }
 
+bool is_quiet_or_told_unasked(std::string_view report) {
+  if (report.empty()) return true;
+  const bool one_line = report.starts_with("accredate: ") && report.ends_with("\n") &&
+                        std::ranges::count(report, '\n') == 1;
+  return one_line && (report.find(", not as a plain number, and was read as ") != report.npos ||
+                      report.ends_with(" added at its end\n"));
+}
+
 void expect_normal_end(const Outcome& outcome) {
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.report, "");
+  EXPECT_TRUE(is_quiet_or_told_unasked(outcome.report)) << outcome.report;
   EXPECT_EQ(outcome.output, "");
 }
 

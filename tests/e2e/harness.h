@@ -222,8 +222,13 @@ class EndToEnd : public ::testing::Test {
   std::string unprivileged_copy_;  // made by the call above
 };
 
-// A normal end: exit status 0 and nothing on either stream.
+// A normal end: exit status 0, nothing on the standard output, and nothing on standard
+// error but the line a run tells unasked.
 void expect_normal_end(const Outcome& outcome);
+// Whether `report` is empty, or the one line that a run which ends well writes unasked
+// about a count that is not a plain number or records added at the end of ACCAUTO.DAT
+// (the end-to-end tests of that line hold its words).
+bool is_quiet_or_told_unasked(std::string_view report);
 
 // A run-time error: its number as the exit status, the report alone on the standard
 // error stream, and nothing on the redirected standard output.

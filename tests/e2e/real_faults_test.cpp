@@ -1286,7 +1286,7 @@ TEST_F(EndToEnd, RunsCreatingTheSameFilesTogetherWithoutUnnamedFilesAllEndNormal
         if (!line.starts_with("strace: ")) report += line + "\n";
       }
       EXPECT_EQ(slurp(each + ".status"), "0\n") << "run " << i << ": " << report;
-      EXPECT_EQ(report, "") << "run " << i;
+      EXPECT_TRUE(is_quiet_or_told_unasked(report)) << "run " << i << ": " << report;
     }
     EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT", "run.log"}));
     const std::string log = slurp(work() / "run.log").value_or("");

@@ -93,7 +93,11 @@ TEST_P(ClosedStream, NoDataFileTakesItsNumber) {
 
   const Outcome outcome = run(settings);
   EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.report, stream == 2 || c.status == 0 ? "" : report(c.status, c.site));
+  if (stream == 2 || c.status == 0) {
+    EXPECT_TRUE(is_quiet_or_told_unasked(outcome.report)) << outcome.report;
+  } else {
+    EXPECT_EQ(outcome.report, report(c.status, c.site));
+  }
   EXPECT_EQ(outcome.output, "");
   std::string left;
   if (c.entries) {
