@@ -199,7 +199,9 @@ TEST_F(EndToEnd, DamagedCountAndAddedRecordsAreToldUnasked) {
     for (std::size_t n = 1; n <= c.records; ++n) records += entry("05", "ENTRY");
     write("ACCMST.DAT", master_file(c.count));
     write("ACCAUTO.DAT", records);
-    const Outcome check = run_with({"--check"});
+    RunSettings checking;
+    checking.arguments = {"--check"};
+    const Outcome check = run(checking);
     EXPECT_NE(check.output.find(c.summary_says), std::string::npos) << check.output;
     EXPECT_EQ(check.report, "");
     const Outcome outcome = run();
