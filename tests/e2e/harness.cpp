@@ -97,7 +97,7 @@ std::optional<int> wait_until(pid_t pid, std::chrono::steady_clock::time_point d
 
 const std::optional<std::string>& strace_refusal() {
   static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
-    if (std::system("timeout -s KILL 10 strace -f -o /dev/null true >/dev/null 2>&1") == 0) {
+    if (run_program({"strace", "-f", "-o", "/dev/null", "true"}, std::chrono::seconds(10)) == 0) {
       return std::nullopt;
     }
     return "strace cannot trace a program here: it is missing (scripts/test installs it) or "

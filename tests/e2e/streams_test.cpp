@@ -161,9 +161,7 @@ TEST_F(EndToEnd, ListingLinesComeBeforeTheReportOnASharedStream) {
   settings.arguments = {"--dry-run"};
   settings.output_on_report_stream = true;
   settings.injection = Injection{"ACCAUTO.DAT", "pread64:error=EIO:when=3"};
-  if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "strace cannot trace a program here";
-  }
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
   const Outcome outcome = run(settings);
   EXPECT_EQ(outcome.status, 57);
   EXPECT_EQ(outcome.report, R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
