@@ -149,12 +149,12 @@ TEST_F(ChannelCloseTest, TheEndOfTheRunClosesAllInOrderOfOpeningIgnoringFailures
 TEST_F(ChannelCloseTest, TheEndOfTheRunRemovesOnlyAnUnwrittenEmptyFileItCreatedItself) {
   struct Case {
     const char* name;
-    bool there_before;      // the file was there when the channel was opened
-    bool write_a_record;    // a record was written through the channel
-    const char* added;      // bytes another process put into the file
-    bool second_name;       // the file has a second name
-    bool removal_fails;     // the platform fails the removing close
-    bool normal_end;        // the channels are closed as a run that ends well closes them
+    bool there_before;    // the file was there when the channel was opened
+    bool write_a_record;  // a record was written through the channel
+    const char* added;    // bytes another process put into the file
+    bool second_name;     // the file has a second name
+    bool removal_fails;   // the platform fails the removing close
+    bool normal_end;      // the channels are closed as a run that ends well closes them
     bool kept;
   };
   const std::vector<Case> cases = {

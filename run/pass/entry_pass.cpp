@@ -187,8 +187,7 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
   }();
   // The records past the last one are the same before the pass as after it, which writes
   // none of them; told before it, they keep a plain run's loop as it is.
-  if (settings.account != nullptr)
-    count_records_past(runtime, file, *settings.account);
+  if (settings.account != nullptr) count_records_past(runtime, file, *settings.account);
   if (settings.account != nullptr && settings.handler == nullptr && !settings.facts_only) {
     stamp_entries<true>(runtime, file, stamps, last_record, settings);
   } else {

@@ -107,9 +107,9 @@ std::string past_the_count_text(const PassCounts& counts) {
 std::string unasked_warning(const PassCounts& counts) {
   std::string text;
   if (counts.count_text && !is_plain_number(*counts.count_text)) {
-    text = "the count of entries in " + std::string(files::MasterFile::kFileName) +
-           " is written " + rt::shown_bytes(*counts.count_text) +
-           ", not as a plain number, and was read as " + std::to_string(counts.last_record);
+    text = "the count of entries in " + std::string(files::MasterFile::kFileName) + " is written " +
+           rt::shown_bytes(*counts.count_text) + ", not as a plain number, and was read as " +
+           std::to_string(counts.last_record);
   }
   const auto last = static_cast<std::uint64_t>(std::max(counts.last_record, 0));
   if (counts.records_in_file && last > *counts.records_in_file) {

@@ -79,11 +79,11 @@ struct PassCounts {
   std::uint64_t days_not_in_month = 0;
   std::uint64_t earlier_than_held = 0;
   std::uint64_t skipping_months = 0;
-  bool file_missing = false;              // a run would create ACCAUTO.DAT
-  std::uint64_t past_the_count = 0;       // records of ACCAUTO.DAT after the last of the pass
+  bool file_missing = false;         // a run would create ACCAUTO.DAT
+  std::uint64_t past_the_count = 0;  // records of ACCAUTO.DAT after the last of the pass
   std::optional<std::uint64_t> records_in_file;  // ACCAUTO.DAT's records before the pass
-  std::optional<std::string> count_text;  // the count as ACCMST.DAT writes it, once read
-  std::int32_t last_record = 0;           // the last record of the pass that the count gives
+  std::optional<std::string> count_text;         // the count as ACCMST.DAT writes it, once read
+  std::int32_t last_record = 0;                  // the last record of the pass that the count gives
 };
 
 // Whether the count's text reads as a plain number: one or more digits, nothing else.

@@ -165,9 +165,9 @@ struct Inject {
 // The call that a trial's injection hit, and what came before it.
 struct Hit {
   const FakePlatform::CallRecord* call = nullptr;
-  bool first_block = false;  // the call read the master file's first block, or came before
-  bool created = false;      // ACCAUTO.DAT was created by the trial
-  bool wrote = false;        // a record was written, or its write tried
+  bool first_block = false;     // the call read the master file's first block, or came before
+  bool created = false;         // ACCAUTO.DAT was created by the trial
+  bool wrote = false;           // a record was written, or its write tried
   bool removal_failed = false;  // the removing close of a created ACCAUTO.DAT was failed
 };
 
@@ -583,7 +583,8 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
           written += call.call == Call::write_at;
           created = created || call.call == Call::create_new;
         }
-        ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || (created && written > 0));
+        ASSERT_EQ(trial.entries.has_value(),
+                  fixture.entries.has_value() || (created && written > 0));
         if (!trial.entries) continue;
         EXPECT_EQ(*trial.entries, after_records(fixture, *clean.entries, written));
       }

@@ -7,9 +7,9 @@ namespace accredate::run {
 
 void RedatingProgram::run(rt::Runtime& runtime) {
   // A plain run takes the pass's facts alone, for its warning, and counts no record.
-  pass_over_entries(runtime, channels_,
-                    {files::RecordOpening::update, std::nullopt, nullptr, &account_,
-                     !accounting_.has_value()});
+  pass_over_entries(
+      runtime, channels_,
+      {files::RecordOpening::update, std::nullopt, nullptr, &account_, !accounting_.has_value()});
   if (accounting_ && accounting_->print) {
     runtime.mark_site(rt::Site::print_output);
     output_.print(runtime,

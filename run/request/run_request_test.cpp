@@ -385,7 +385,7 @@ TEST(RunRequest, AccountSaysWhatLiesPastTheCountAndEveryRunTellsADamagedCountOrA
     const char* count;
     std::size_t records;
     std::optional<std::string> said;  // what the account adds to its counts (none: not held)
-    std::string told;  // what every run says on the console unasked
+    std::string told;                 // what every run says on the console unasked
   };
   const std::string x5 =
       "accredate: the count of entries in ACCMST.DAT is written \"x5\", not as a plain number, "

@@ -585,14 +585,22 @@ std::vector<Outcome> EndToEnd::run_together(const RunSettings& settings, int run
   std::optional<Command> command = command_for(settings, kUtility, work());
   if (!command) return {};
   const bool traced = settings.injection.has_value();
-  const auto out_of = [&](int run) { return scratch_ / ("together-" + std::to_string(run) + ".out"); };
-  const auto err_of = [&](int run) { return scratch_ / ("together-" + std::to_string(run) + ".err"); };
+  const auto out_of = [&](int run) {
+    return scratch_ / ("together-" + std::to_string(run) + ".out");
+  };
+  const auto err_of = [&](int run) {
+    return scratch_ / ("together-" + std::to_string(run) + ".err");
+  };
   std::vector<pid_t> pids;
   for (int run = 0; run < runs; ++run) {
-    const ChildSetup child{command->program,          pointers_to(command->args),
-                           pointers_to(command->env), work().string(),
-                           out_of(run).string(),      err_of(run).string(),
-                           false,                     traced};
+    const ChildSetup child{command->program,
+                           pointers_to(command->args),
+                           pointers_to(command->env),
+                           work().string(),
+                           out_of(run).string(),
+                           err_of(run).string(),
+                           false,
+                           traced};
     const pid_t pid = ::fork();
     if (pid == 0) become_utility(settings, child);
     if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);

@@ -150,10 +150,10 @@ enum class Medium {
 
 // How the run leaves ACCAUTO.DAT.
 enum class Left {
-  as_it_was,      // the same bytes, or the same folder, pipe, socket or link
+  as_it_was,        // the same bytes, or the same folder, pipe, socket or link
   created_removed,  // it was missing; the run made it and, ending before a record, removed it
-  not_created,    // it was missing, and still is
-  stamped,        // records 1 to `stamped` stamped, then `partial` bytes of the next one
+  not_created,      // it was missing, and still is
+  stamped,          // records 1 to `stamped` stamped, then `partial` bytes of the next one
 };
 
 struct RealFault {

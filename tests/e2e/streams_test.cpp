@@ -63,7 +63,7 @@ struct ClosedCase {
   std::optional<rlim_t> file_size = std::nullopt;  // a limit that cuts the second record short
   int status;
   int site;
-  std::size_t left_bytes;  // how much of a clean run's ACCAUTO.DAT is left
+  std::size_t left_bytes;        // how much of a clean run's ACCAUTO.DAT is left
   bool entries_removed = false;  // the run made ACCAUTO.DAT and removed it, still empty
 };
 
