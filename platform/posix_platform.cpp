@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix_identity.h"
+
 namespace accredate::platform {
 namespace {
 
@@ -371,10 +373,12 @@ constexpr timespec kApart{0, 1'000'000};
 
 // Whether `info`, found under a temporary name, may be what a run killed while making its
 // file there left: an ordinary, empty file with one name, owned by the user the process
-// runs as or by the one a new file in `folder` is given. Anything else is kept.
+// runs as, by the one a new file in `folder` is given, or by the superuser (whose run may
+// have made it before taking the folder owner's identity). Anything else is kept.
 bool left_by_a_killed_run(const struct stat& info, int folder) {
   const std::optional<Owner> handed = handed_owner(folder);
-  const bool owned = info.st_uid == ::geteuid() || (handed && info.st_uid == handed->user);
+  const bool owned =
+      info.st_uid == ::geteuid() || info.st_uid == 0 || (handed && info.st_uid == handed->user);
   return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size == 0 && owned;
 }
 
@@ -806,6 +810,10 @@ std::optional<std::string> PosixPlatform::current_folder_path() {
   // A path longer than the host's longest is found folder by folder.
   if (errno == ENAMETOOLONG || errno == ERANGE) return path_from_ancestry();
   return std::nullopt;
+}
+
+std::optional<Failure> PosixPlatform::take_folder_owner_identity() {
+  return platform::take_folder_owner_identity();
 }
 
 Date PosixPlatform::today() {

@@ -3,10 +3,10 @@
 //
 // Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
 // creating, asking whether a file could be created, reading, writing, flushing, closing
-// (with or without removing the file), entering a folder, opening a log (by name or on a standard
-// stream), holding it, reading its last byte and appending to it, and writing on the standard
-// output) are also numbered from 1 in the order they are made; a planned failure names the call it
-// hits by that number, or by kind.
+// (with or without removing the file), entering a folder, taking its owner's identity,
+// opening a log (by name or on a standard stream), holding it, reading its last byte and
+// appending to it, and writing on the standard output) are also numbered from 1 in the
+// order they are made; a planned failure names the call it hits by that number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
@@ -36,6 +36,7 @@ class FakePlatform final : public Platform {
     close,
     close_removing_if_empty,
     enter_folder,
+    take_folder_owner_identity,
     open_log,
     open_stream_log,
     append,
@@ -117,11 +118,22 @@ class FakePlatform final : public Platform {
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
   // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
   static constexpr std::array kFileServices{
-      Call::open_existing, Call::create_new, Call::could_create,
-      Call::read_next,     Call::read_at,    Call::write_at,
-      Call::flush,         Call::close,      Call::close_removing_if_empty,
-      Call::enter_folder,  Call::open_log,   Call::open_stream_log,
-      Call::last_byte,     Call::append,     Call::hold_log,
+      Call::open_existing,
+      Call::create_new,
+      Call::could_create,
+      Call::read_next,
+      Call::read_at,
+      Call::write_at,
+      Call::flush,
+      Call::close,
+      Call::close_removing_if_empty,
+      Call::enter_folder,
+      Call::take_folder_owner_identity,
+      Call::open_log,
+      Call::open_stream_log,
+      Call::last_byte,
+      Call::append,
+      Call::hold_log,
       Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
@@ -158,6 +170,8 @@ class FakePlatform final : public Platform {
   std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
+  // Changes nothing: the fake has no users. Recorded, and failed as planned.
+  std::optional<Failure> take_folder_owner_identity() override;
   Date today() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;

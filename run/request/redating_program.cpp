@@ -6,7 +6,8 @@
 namespace accredate::run {
 
 void RedatingProgram::run(rt::Runtime& runtime) {
-  // A plain run takes the pass's facts alone, for its warning, and counts no record.
+  // Open for update, the pass writes every stamped record back. A plain run takes the
+  // pass's facts alone, for what it tells unasked, and counts no record.
   pass_over_entries(
       runtime, channels_,
       {files::RecordOpening::update, std::nullopt, nullptr, &account_, !accounting_.has_value()});

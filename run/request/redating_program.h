@@ -1,19 +1,10 @@
-// The utility's run: one pass over the automatic entries that writes every stamped record
-// back under its own number.
-//
-// The run opens ACCAUTO.DAT for reading and writing (creating it when missing)
-// before it touches the master file, reads the number of automatic entries from
-// ACCMST.DAT, and stamps records 1 up to that number with their period, each read,
-// stamped in its two date fields and written back. Records after the last processed one
-// are neither read nor written. Any failure is a run-time error that ends the run at
-// once; records already written stay written.
-//
-// Made for a request with --verbose or --log, the run keeps its account (run_account.h)
-// as the pass goes, and with --verbose prints it when the pass is over. A plain run
-// keeps the pass's facts alone, and its pass does no more than stamp and write. Every run
-// that ends well and met a count that is not a plain number, or added records past the
-// end of ACCAUTO.DAT, says so on the console in one line (unasked_warning,
-// run/pass/entry_verdict.h); its status stays 0.
+// The utility's run: one pass (run/pass/entry_pass.h) that writes every stamped record
+// back under its own number, ACCAUTO.DAT opened for update and created when missing. Any
+// failure ends the run at once; records already written stay written. Made for --verbose
+// or --log it keeps its account (run_account.h), which --verbose prints when the pass is
+// over; a plain run keeps the pass's facts alone. A run that ends well and met a count
+// that is not a plain number, or added records at the end of ACCAUTO.DAT, says so on the
+// console in one line (unasked_warning, run/pass/entry_verdict.h); its status stays 0.
 #ifndef ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_
 #define ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_
 
