@@ -8,6 +8,7 @@
 #include "platform/host_platform.h"
 #include "rt/start.h"
 #include "run/command_line/command_line.h"
+#include "run/request/info_text.h"
 #include "run/request/info_text_program.h"
 #include "run/request/refusals.h"
 #include "run/request/run_request.h"
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
     const run::Command command = run::read_command_line(
         args, [&platform](std::string_view name) { return platform.is_folder(name); });
 
-    if (const auto* info = std::get_if<run::InfoText>(&command)) {
-      run::InfoTextProgram program(info->text);
+    if (const auto* info = std::get_if<run::InfoRequest>(&command)) {
+      run::InfoTextProgram program(run::info_text(*info));
       platform.end_process(rt::start_run(platform, program));
     }
     if (const auto* refusal = std::get_if<run::Refusal>(&command)) {
