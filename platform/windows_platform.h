@@ -90,19 +90,15 @@ class WindowsPlatform final : public Platform {
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
-  bool is_folder(std::string_view name) override;
   NameLook look_at(std::string_view name) override;
   std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
-  Date today() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override;
   bool is_console(FileHandle file) override;
   Transfer write_output(std::string_view bytes) override;
-  bool grant_memory(std::size_t bytes) override;
-  [[noreturn]] void end_process(int status) override;
 
  private:
   // The standard handles as found at start, as FileHandle values; -1 when missing.

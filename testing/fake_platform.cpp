@@ -220,11 +220,6 @@ bool FakePlatform::is_console(FileHandle file) {
   return open != nullptr && open->name == console_file;
 }
 
-bool FakePlatform::is_folder(std::string_view name) {
-  calls.push_back({Call::is_folder, std::string(name)});
-  return folders.contains(name);
-}
-
 NameLook FakePlatform::look_at(std::string_view name) {
   calls.push_back({Call::look_at, std::string(name)});
   const bool refused = untrusted.contains(name);
@@ -251,11 +246,6 @@ std::optional<std::string> FakePlatform::current_folder_path() {
   return folder_path;
 }
 
-Date FakePlatform::today() {
-  calls.push_back({Call::today, ""});
-  return date;
-}
-
 LocalTime FakePlatform::local_time() {
   calls.push_back({Call::local_time, ""});
   return {date, hour, minute, second};
@@ -275,16 +265,6 @@ Transfer FakePlatform::write_output(std::string_view bytes) {
   const std::size_t stored = std::min(room, bytes.size());
   output.append(bytes.substr(0, stored));
   return {stored, std::nullopt};
-}
-
-bool FakePlatform::grant_memory(std::size_t bytes) {
-  calls.push_back({Call::grant_memory, "", 0, bytes});
-  return memory_granted;
-}
-
-void FakePlatform::end_process(int status) {
-  ended_with = status;
-  throw Ended{status};
 }
 
 }  // namespace accredate::platform

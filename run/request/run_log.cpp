@@ -6,6 +6,7 @@
 #include "files/auto_entry_record.h"
 #include "files/failure_table.h"
 #include "files/master_values.h"
+#include "platform/host_policy.h"
 #include "rt/error_number.h"
 #include "rt/shown_bytes.h"
 #include "rt/start.h"
@@ -99,7 +100,7 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   // A folder under the name (even one named with a slash at its end) is a folder, whatever
   // the host's failure says; the device that is not ready is, for a log, most often a pipe.
   std::string_view why = reason_of(*opened.failure);
-  if (platform.is_folder(name)) {
+  if (platform::is_folder(platform, name)) {
     why = ": it is a folder";
   } else if (files::error_number_for(*opened.failure) == rt::error::drive_not_ready) {
     why = ": it is a pipe that nobody reads, or a device that is not there";
