@@ -34,10 +34,9 @@ int main(int argc, char** argv) {
 #else
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif
-    const run::Command command = run::read_command_line(
-        args, [&platform](std::string_view name) {
-          return accredate::platform::is_folder(platform, name);
-        });
+    const run::Command command = run::read_command_line(args, [&platform](std::string_view name) {
+      return accredate::platform::is_folder(platform, name);
+    });
 
     if (const auto* info = std::get_if<run::InfoText>(&command)) {
       run::InfoTextProgram program(info->text);

@@ -32,6 +32,7 @@ int system_error_number(std::uint8_t code) {
     case SystemFailure::file_exists:
     case SystemFailure::not_a_folder:
     case SystemFailure::device_name:
+    case SystemFailure::descriptor_not_open:
       break;  // named for the callers that expect it, but no row of the table
   }
   return error::system_failure;

@@ -35,6 +35,8 @@ enum class SystemFailure : std::uint8_t {
   file_exists = 80,     // a code that no row of the table names
   not_a_folder = 0xFE,  // the same; enter_folder's failure for a name that is no folder
   device_name = 0xFD,   // the same; open_log's failure for a name the host keeps for a device
+  // The same; open_log's failure for the name of a descriptor that is not open (/dev/fd/9).
+  descriptor_not_open = 0xFC,
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table

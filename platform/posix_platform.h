@@ -12,8 +12,8 @@
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
 
 #include "platform/platform.h"
 #include "platform/posix_system_calls.h"
@@ -56,6 +56,9 @@ class PosixPlatform final : public Platform {
   static SystemCalls& TEST_system_calls() { return sys; }
 
  private:
+  // open_log on the descriptor `descriptor` of the process, as open_stream_log.
+  Opened open_descriptor_log(int descriptor);
+
   bool output_closed_ = false;  // the standard output was closed when the process began
   bool error_closed_ = false;   // and the standard error stream
 };

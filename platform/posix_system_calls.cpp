@@ -1,17 +1,16 @@
 #include "platform/posix_system_calls.h"
 
+#include <sys/file.h>
 #include <cerrno>
 #include <cstdio>
-#include <sys/file.h>
 
 namespace accredate::platform {
 
 // The system's own calls; those whose C declaration takes variable arguments through a
 // function of a fixed form.
 SystemCalls sys = {
-    .openat = [](int folder, const char* name, int flags, mode_t mode) {
-      return ::openat(folder, name, flags, mode);
-    },
+    .openat = [](int folder, const char* name, int flags,
+                 mode_t mode) { return ::openat(folder, name, flags, mode); },
     .close = ::close,
     .dup2 = ::dup2,
     .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },

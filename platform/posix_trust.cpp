@@ -174,8 +174,8 @@ std::string temporary_name_of(const std::string& last) { return last + ".new"; }
 // killed before the handover). Anything else is kept.
 bool left_by_a_killed_run(const struct stat& info, int folder) {
   const std::optional<Owner> handed = handed_owner(folder);
-  const bool owned = info.st_uid == sys.geteuid() || info.st_uid == 0 ||
-                     (handed && info.st_uid == handed->user);
+  const bool owned =
+      info.st_uid == sys.geteuid() || info.st_uid == 0 || (handed && info.st_uid == handed->user);
   return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size == 0 && owned;
 }
 
@@ -225,7 +225,8 @@ Opened name_temporary_file(int fd, int folder, const std::string& temporary,
   }
   // Moved to its name in one step where the file system can, so that a run killed at any
   // moment leaves the file under one name; else linked, and the temporary name removed.
-  bool linked = sys.renameat2(folder, temporary.c_str(), folder, last.c_str(), RENAME_NOREPLACE) == 0;
+  bool linked =
+      sys.renameat2(folder, temporary.c_str(), folder, last.c_str(), RENAME_NOREPLACE) == 0;
   int error = errno;
   if (!linked && (error == EINVAL || error == ENOSYS)) {
     linked = sys.linkat(folder, temporary.c_str(), folder, last.c_str(), 0) == 0;

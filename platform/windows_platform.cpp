@@ -503,5 +503,4 @@ Transfer WindowsPlatform::write_output(std::string_view bytes) {
 
 void pause_between_tries() { Sleep(1); }
 
-
 }  // namespace accredate::platform
