@@ -162,8 +162,7 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
   }
   if (!console_refused) {
     platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
-                            rt::shown_name(name_) + " did not take this run's line: " + why +
-                            "\n");
+                            rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
   }
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }
