@@ -236,6 +236,12 @@ class Platform {
   // when the host cannot tell it (a folder removed while it is the current one, or a folder
   // above it that may not be read).
   virtual std::optional<std::string> current_folder_path() = 0;
+  // Run by the superuser in a current folder that belongs to another user, makes the process
+  // that user for good (her groups, her group and her user), so that from then on every
+  // opening and write is judged as hers and every file made is hers. Nothing changes for
+  // another user, in a folder of the superuser's, or on a host without such users (Windows).
+  // The failure when her identity could not be taken whole; no data file may then be opened.
+  virtual std::optional<Failure> take_folder_owner_identity() = 0;
 
   virtual LocalTime local_time() = 0;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/host_policy.h"
+#include "platform/posix_identity.h"
 #include "platform/posix_trust.h"
 
 namespace accredate::platform {
@@ -456,6 +457,10 @@ std::optional<std::string> PosixPlatform::current_folder_path() {
   // A path longer than the host's longest is found folder by folder.
   if (errno == ENAMETOOLONG || errno == ERANGE) return path_from_ancestry();
   return std::nullopt;
+}
+
+std::optional<Failure> PosixPlatform::take_folder_owner_identity() {
+  return platform::take_folder_owner_identity();
 }
 
 LocalTime PosixPlatform::local_time() {

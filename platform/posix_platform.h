@@ -45,6 +45,7 @@ class PosixPlatform final : public Platform {
   std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
+  std::optional<Failure> take_folder_owner_identity() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override;

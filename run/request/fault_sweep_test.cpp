@@ -245,9 +245,11 @@ void expect_report_and_log(const Trial& trial, const Inject& inject, const Endin
 }
 
 // A failure of a call of the request itself, before the data files or after them: the
-// log's open, its last byte, its append and its close, and entering the folder of -C.
+// log's open, its last byte, its append and its close, entering the folder of -C and
+// taking its owner's identity.
 bool is_request_call(const FakePlatform::CallRecord& call) {
-  return call.name == kLog || call.call == Call::enter_folder;
+  return call.name == kLog || call.call == Call::enter_folder ||
+         call.call == Call::take_folder_owner_identity;
 }
 
 // How a trial whose request call failed ends, against `clean`, the trial with no failure.
@@ -266,9 +268,15 @@ void judge_request_call(const Fixture& fixture, const Trial& clean, const Trial&
       EXPECT_EQ(trial.output, "");
       return;
     case Call::enter_folder:  // a refusal, which the log records
+    case Call::take_folder_owner_identity:
       EXPECT_EQ(trial.status, rt::kNotStartedStatus);
-      EXPECT_TRUE(trial.console.starts_with("accredate: cannot enter the folder \"books\""))
+      EXPECT_TRUE(trial.console.starts_with(hit.call->call == Call::enter_folder
+                                                ? "accredate: cannot enter the folder \"books\""
+                                                : "accredate: cannot take the identity of the "
+                                                  "owner of the folder \"books\""))
           << trial.console;
+      EXPECT_EQ(calls_after(trial, hit, "ACCAUTO.DAT"), std::vector<Call>{});
+      EXPECT_EQ(calls_after(trial, hit, "ACCMST.DAT"), std::vector<Call>{});
       EXPECT_EQ(trial.console.ends_with(log_not_written(inject.failure)), !once);
       if (once) {
         expect_logged(trial.log, rt::kNotStartedStatus, std::nullopt);
@@ -350,8 +358,8 @@ std::size_t sweep(Swept swept, Judge judge) {
     }
   }
   EXPECT_EQ(request_calls_failed,
-            (std::set<Call>{Call::open_log, Call::enter_folder, Call::last_byte, Call::append,
-                            Call::hold_log, Call::close}));
+            (std::set<Call>{Call::open_log, Call::enter_folder, Call::take_folder_owner_identity,
+                            Call::last_byte, Call::append, Call::hold_log, Call::close}));
   return trials;
 }
 
