@@ -134,8 +134,8 @@ struct NameLook {
   bool untrusted = false;
 };
 
-// The standard streams that a log may go to.
-enum class StandardStream : std::uint8_t { output, error };
+// The name that open_log takes for the standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
 
 // The trust rule, on a POSIX host (platform/posix_trust.h; doc/data-files.md for users):
 // a data file or a log is opened by name only through what the user the process runs as
@@ -188,14 +188,12 @@ class Platform {
   // Opens the file `name` for appending lines to it, creating it, empty, when nothing
   // stands under the name (as create_new creates a file). An existing file is opened as
   // open_existing opens one for writing, by the trust rule. Every write on the handle goes
-  // to the end of the file.
+  // to the end of the file. kStandardOutputName is the standard output: a handle of its
+  // own, whose closing leaves the stream open, on which each append is one write on the
+  // stream, at its place; it fails (with a failure no row names) when the stream was
+  // closed when the process began. On a POSIX host the system's names of the process's
+  // descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) are opened so too.
   virtual Opened open_log(std::string_view name) = 0;
-  // Opens the standard stream `stream` for appending lines to it, as open_log opens a file:
-  // a handle of its own, whose closing leaves the stream open, on which each append is
-  // one write on the stream, at its place. Fails (with a failure no row names) when the
-  // stream was closed when the process began. On a POSIX host, open_log opens the
-  // system's own names of these streams, /dev/stdout and /dev/stderr, in this way.
-  virtual Opened open_stream_log(StandardStream stream) = 0;
   // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
   // lines of processes that share the file never mix. On a POSIX host it never waits: a
   // file that cannot take the bytes at once (a pipe or terminal whose reader does not read)

@@ -242,10 +242,6 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
 
 Opened PosixPlatform::create_new(std::string_view name) { return create_file(name, O_RDWR); }
 
-Opened PosixPlatform::open_stream_log(StandardStream stream) {
-  return open_descriptor_log(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO);
-}
-
 Opened PosixPlatform::open_descriptor_log(int descriptor) {
   // A descriptor of its own on the descriptor's open file, so that closing the log leaves
   // it open; its own way of writing (blocking or not, appending or not) holds.
@@ -285,8 +281,9 @@ Opened PosixPlatform::open_log(std::string_view name) {
   // The system's names of the standard streams lead, through links of the process's own
   // descriptors, to files that may not be open by name (a pipe, a socket): the stream is
   // taken as it is.
-  if (name == "/dev/stdout") return open_stream_log(StandardStream::output);
-  if (name == "/dev/stderr") return open_stream_log(StandardStream::error);
+  if (name == kStandardOutputName || name == "/dev/stdout")
+    return open_descriptor_log(STDOUT_FILENO);
+  if (name == "/dev/stderr") return open_descriptor_log(STDERR_FILENO);
   if (const std::optional<int> descriptor = descriptor_named(name)) {
     return open_descriptor_log(*descriptor);
   }

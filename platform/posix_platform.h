@@ -35,7 +35,6 @@ class PosixPlatform final : public Platform {
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
@@ -57,7 +56,7 @@ class PosixPlatform final : public Platform {
   static SystemCalls& TEST_system_calls() { return sys; }
 
  private:
-  // open_log on the descriptor `descriptor` of the process, as open_stream_log.
+  // open_log on the descriptor `descriptor` of the process, as on the standard output.
   Opened open_descriptor_log(int descriptor);
 
   bool output_closed_ = false;  // the standard output was closed when the process began

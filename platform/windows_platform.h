@@ -84,7 +84,6 @@ class WindowsPlatform final : public Platform {
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;

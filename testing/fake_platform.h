@@ -79,7 +79,8 @@ class FakePlatform final : public Platform {
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
-  // The file that open_stream_log() opens for each stream: a name in `files`.
+  // The files that stand for the standard streams: names in `files`. open_log() opens the
+  // first for kStandardOutputName, recorded as open_stream_log.
   static constexpr std::string_view kOutputLog = "<standard output>";
   static constexpr std::string_view kErrorLog = "<standard error>";
   // What whole_append_size() gives for every log, as for a pipe; none: an ordinary file.
@@ -140,7 +141,6 @@ class FakePlatform final : public Platform {
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;

@@ -89,9 +89,7 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
                       std::string(data_file)}};
     }
   }
-  const platform::Opened opened = name == kStandardOutputLog
-                                      ? platform.open_stream_log(platform::StandardStream::output)
-                                      : platform.open_log(name);
+  const platform::Opened opened = platform.open_log(name);
   if (!opened.failure) {
     std::optional<Refusal> refusal = refusal_on_data_file(platform, opened.handle, name);
     if (refusal) platform.close(opened.handle);
