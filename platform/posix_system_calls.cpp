@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <cerrno>
 #include <cstdio>
+#include <grp.h>
 
 namespace accredate::platform {
 
@@ -38,6 +39,14 @@ SystemCalls sys = {
     .closedir = ::closedir,
     .nanosleep = ::nanosleep,
     .geteuid = ::geteuid,
+    .getpwuid_r = ::getpwuid_r,
+    .initgroups = ::initgroups,
+    .setgroups = ::setgroups,
+    .setresgid = ::setresgid,
+    .setresuid = ::setresuid,
+    .getresgid = ::getresgid,
+    .getresuid = ::getresuid,
+    .setreuid = ::setreuid,
 };
 
 int open_in(int folder, const char* name, int flags, mode_t mode) {
