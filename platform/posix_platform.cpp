@@ -242,7 +242,7 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
 
 Opened PosixPlatform::create_new(std::string_view name) { return create_file(name, O_RDWR); }
 
-Opened PosixPlatform::open_descriptor_log(int descriptor) {
+Opened PosixPlatform::open_descriptor_log(int descriptor) const {
   // A descriptor of its own on the descriptor's open file, so that closing the log leaves
   // it open; its own way of writing (blocking or not, appending or not) holds.
   const bool closed = (descriptor == STDOUT_FILENO && output_closed_) ||

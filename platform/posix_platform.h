@@ -57,7 +57,7 @@ class PosixPlatform final : public Platform {
 
  private:
   // open_log on the descriptor `descriptor` of the process, as on the standard output.
-  Opened open_descriptor_log(int descriptor);
+  Opened open_descriptor_log(int descriptor) const;
 
   bool output_closed_ = false;  // the standard output was closed when the process began
   bool error_closed_ = false;   // and the standard error stream

@@ -1,9 +1,9 @@
 #include "platform/posix_system_calls.h"
 
+#include <grp.h>
 #include <sys/file.h>
 #include <cerrno>
 #include <cstdio>
-#include <grp.h>
 
 namespace accredate::platform {
 
