@@ -32,11 +32,18 @@ enum class SystemFailure : std::uint8_t {
   remove_current_directory = 16,
   not_same_device = 17,
   no_more_files = 18,
-  file_exists = 80,     // a code that no row of the table names
-  not_a_folder = 0xFE,  // the same; enter_folder's failure for a name that is no folder
-  device_name = 0xFD,   // the same; open_log's failure for a name the host keeps for a device
+  // Codes that no row of the table names, whose meaning a message tells: another program
+  // holds the file without sharing it, or has locked a part of it; something stands under
+  // the name; a name that the host allows for no file.
+  sharing_violation = 32,
+  lock_violation = 33,
+  file_exists = 80,
+  invalid_name = 123,
+  not_a_folder = 0xFE,       // the same; enter_folder's failure for a name that is no folder
+  device_name = 0xFD,        // the same; open_log's failure for a name the host keeps for a device
+  other_host_device = 0xFC,  // the same; open_log's failure for another host's device (/dev/...)
   // The same; open_log's failure for the name of a descriptor that is not open (/dev/fd/9).
-  descriptor_not_open = 0xFC,
+  descriptor_not_open = 0xFB,
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table

@@ -312,6 +312,10 @@ Opened open_trusted(std::string_view name, int flags, Purpose purpose, struct st
     const int fd = open_looked_at(folder.get(), parts.last, flags, purpose, looked);
     // A link that stands under the name since the look (O_NOFOLLOW: ELOOP) is a swap.
     if (fd < 0 && errno == ELOOP) return {{}, access_denied(ELOOP)};
+    // Another program's lease on a data file, which the opening does not wait out.
+    if (fd < 0 && errno == EWOULDBLOCK && purpose == Purpose::data_file) {
+      return {{}, Failure::system(SystemFailure::sharing_violation, EWOULDBLOCK)};
+    }
     if (fd < 0) return {{}, failure_of_name(errno, links, name)};
     struct stat opened {};
     if (sys.fstat(fd, &opened) != 0 || !same_file(opened, looked)) {

@@ -231,11 +231,11 @@ Command explain(std::string_view number) {
   const std::string_view digits =
       number.substr(std::min(number.find_first_not_of('0'), number.size()));
   constexpr std::size_t kMostDigits = 3;  // error numbers are below 256
-  const ErrorEntry* const entry =
-      digits.size() <= kMostDigits ? find_error(rt::value_of_digits(digits)) : nullptr;
-  // A number that no site can raise (a division by zero, with nothing that divides) is
-  // one the utility never reports.
-  if (entry != nullptr && !entry->sites.empty()) return InfoText{explanation(*entry)};
+  if (digits.size() <= kMostDigits) {
+    if (std::optional<std::string> text = explanation_of(rt::value_of_digits(digits))) {
+      return InfoText{std::move(*text)};
+    }
+  }
   std::string known;
   for (const ErrorEntry& e : error_catalogue()) {
     if (e.sites.empty()) continue;

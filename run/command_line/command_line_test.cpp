@@ -368,13 +368,16 @@ TEST(CommandLine, UnknownOptionsNameTheOptionsNearThem) {
   }
 }
 
-// Numbers the utility never reports are refused, with the list of those it does.
+// Numbers the utility never reports are refused, with the list of those it does; the exit
+// statuses 2 and 3 are explained.
 TEST(CommandLine, ExplainRefusesNumbersNeverReported) {
+  EXPECT_TRUE(answer_of({"--explain", "2"}).starts_with("Exit status 2: most often, "));
+  EXPECT_TRUE(answer_of({"--explain=003"}).starts_with("Exit status 3: most often, "));
   const std::string known =
       "5, 6, 7, 14, 15, 27, 50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76";
   // 11 is in the list of error numbers, but nothing in a run can raise it.
   for (const std::string_view n :
-       {"0", "1", "2", "11", "52", "256", "99999999999999999999", "000"}) {
+       {"0", "1", "4", "11", "52", "256", "99999999999999999999", "000"}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(refusal_of({"--explain", n}),
               refused("the utility never reports error " + std::string(n) +

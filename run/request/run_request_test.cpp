@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/errors/error_catalogue.h"
 #include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
@@ -77,11 +78,12 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
        ""},
       {"failing verbose run, line refused: one line break after the plain words", verbose(logged()),
        Call::append, false, 53,
-       "\nError 53  at pgm-ctr: 30 \naccredate: \"/srv/books/ACCMST.DAT\": ACCMST.DAT does not "
-       "exist in the current "
-       "directory (the name is upper case); what to do: run from the folder that holds the "
-       "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this run's "
-       "line: error 75 (see accredate --explain 75)\n",
+       "\nError 53  at pgm-ctr: 30 \naccredate: \"/srv/books/ACCMST.DAT\": " +
+           std::string(find_error(53)->meaning.on(kThisHost)) +
+           "; what to do: run from the folder that holds the "
+           "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this "
+           "run's "
+           "line: error 75 (see accredate --explain 75)\n",
        ""},
       {"failing check", logged(PreviewRequest{PreviewMode::check, std::nullopt}), std::nullopt,
        false, 53, "\nError 53  at pgm-ctr: 30 ",
