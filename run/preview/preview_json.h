@@ -1,8 +1,9 @@
 // A preview's listing as one JSON document ("records", then "summary"), written record by
 // record as the pass goes and never held whole; each record's object and the summary on a
 // line of its own. The members, and how a field's bytes are written (one character a byte,
-// so that Latin-1 gives them back), are in doc/previews.md. kJsonFormatVersion only grows,
-// and only with members added: every member keeps its name and meaning.
+// so that Latin-1 gives them back; the folder as its characters), are in doc/previews.md.
+// kJsonFormatVersion only grows, and only with members added: every member keeps its name
+// and meaning.
 #ifndef ACCREDATE_RUN_PREVIEW_PREVIEW_JSON_H_
 #define ACCREDATE_RUN_PREVIEW_PREVIEW_JSON_H_
 

@@ -363,6 +363,23 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
       EXPECT_LE(line.size(), *c.pipe_size);
     }
   }
+
+  // A folder named in letters of two bytes is cut between letters, whatever the count.
+  for (std::size_t pipe_size = 300; pipe_size < 310; ++pipe_size) {
+    SCOPED_TRACE(pipe_size);
+    FakePlatform fake;
+    fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+    std::string letters;
+    for (int k = 0; k < 300; ++k) letters += "\xC3\xBC";
+    fake.folder_path = "/srv/" + letters + "/books";
+    fake.log_pipe_size = pipe_size;
+    EXPECT_EQ(run_request(fake, logged()), 0);
+    const std::string& line = fake.files["run.log"];
+    EXPECT_LE(line.size(), pipe_size);
+    EXPECT_NE(line.find(" bytes of the path left out) \"\xC3\xBC"), std::string::npos) << line;
+    EXPECT_EQ(line.find("\\x"), std::string::npos) << line;
+  }
 }
 
 // A JSON document and a log on the standard output cannot share it: the two together are
