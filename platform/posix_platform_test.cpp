@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "files/failure_table.h"
 #include "testing/entered_folder.h"
 #include "testing/log_calls.h"
 #include "testing/scratch_folder.h"
+#include "testing/source_text.h"
 
 namespace accredate::platform {
 namespace {
@@ -50,36 +55,49 @@ Failure kind_of(const std::optional<Failure>& failure) {
   return failure ? Failure{failure->source, failure->code, 0} : Failure{};
 }
 
-TEST_F(PosixPlatformTest, SortErrnoTable) {
+// The rows of doc/errors.md's table of errors, by error number (the table of sites, which
+// comes after it, is numbered too).
+std::map<int, std::string> documented_errors() {
+  std::map<int, std::string> rows;
+  for (const std::string& line : fixtures::lines_of(fixtures::source_text("doc/errors.md"))) {
+    int number = 0;
+    if (std::sscanf(line.c_str(), "| %d ", &number) == 1) rows.emplace(number, line);
+  }
+  return rows;
+}
+
+// Each errno of the table is named in the documented row of the error its failure gives,
+// but for the few that users meet only in words or never in a report.
+TEST_F(PosixPlatformTest, ErrnoTableIsTheOneTheErrorsPageDocuments) {
+  const std::map<int, std::string> documented = documented_errors();
+  const std::set<std::string_view> in_words_only = {"ENOENT", "EISDIR", "EEXIST"};
+  for (const ErrnoRow& row : kErrnoTable) {
+    SCOPED_TRACE(std::string(row.name));
+    const Failure classified = classify_errno(row.error);
+    EXPECT_EQ(classified, row.failure);
+    if (in_words_only.contains(row.name)) continue;
+    const auto doc = documented.find(files::error_number_for(classified));
+    ASSERT_NE(doc, documented.end());
+    EXPECT_NE(doc->second.find("`" + std::string(row.name) + "`"), std::string::npos)
+        << row.name << " in " << doc->second;
+  }
+}
+
+// What the table alone does not say: a missing file under a missing folder is a missing
+// path, and an errno the table does not name is a failure no row names, its number kept.
+TEST_F(PosixPlatformTest, ErrnoOutsideTheTableKeepsItsNumber) {
   struct Row {
     int error;
     std::string name;
     Failure kind;
   };
-  const Failure no_row = Failure::unnamed();
   const std::vector<Row> rows = {
       {ENOENT, "ACCAUTO.DAT", system(SystemFailure::file_not_found)},
       {ENOENT, path("ACCAUTO.DAT"), system(SystemFailure::file_not_found)},
       {ENOENT, path("NO-SUCH-FOLDER/ACCAUTO.DAT"), system(SystemFailure::path_not_found)},
-      {ENOTDIR, path("F/G"), system(SystemFailure::path_not_found)},
-      {EMFILE, "", system(SystemFailure::too_many_open_files)},
-      {ENFILE, "", system(SystemFailure::too_many_open_files)},
-      {EACCES, "", system(SystemFailure::access_denied)},
-      {EPERM, "", system(SystemFailure::access_denied)},
-      {EISDIR, "", system(SystemFailure::access_denied)},
-      {ENOMEM, "", system(SystemFailure::insufficient_memory)},
-      {EXDEV, "", system(SystemFailure::not_same_device)},
-      {EROFS, "", device(DeviceFailure::write_protected)},
-      {ENXIO, "", device(DeviceFailure::drive_not_ready)},
-      {ENODEV, "", device(DeviceFailure::drive_not_ready)},
-      {ENOMEDIUM, "", device(DeviceFailure::drive_not_ready)},
-      {ESPIPE, "", device(DeviceFailure::seek_error)},
-      {ENOSPC, "", device(DeviceFailure::write_fault)},
-      {EDQUOT, "", device(DeviceFailure::write_fault)},
-      {EIO, "", device(DeviceFailure::general_failure)},
-      {EEXIST, "", system(SystemFailure::file_exists)},
-      {EBADF, "", no_row},
-      {EINVAL, "", no_row},
+      {EBADF, "", Failure::unnamed()},
+      {EAGAIN, "", Failure::unnamed()},
+      {EINVAL, "", Failure::unnamed()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("errno " + std::to_string(row.error) + " " + row.name);
@@ -112,6 +130,41 @@ TEST_F(PosixPlatformTest, CreatingMakesAnEmptyFileAndNeverTouchesAnExistingOne) 
 
   EXPECT_TRUE(platform_.create_new(path("NEW.DAT")).failure.has_value());
   EXPECT_EQ(fs::file_size(path("NEW.DAT")), 4u);
+}
+
+// A created file is removed as it is closed only while its name still stands for it
+// alone, and it holds no byte; the handle is closed in every case.
+TEST_F(PosixPlatformTest, ClosingRemovesOnlyAnEmptyFileStillUnderItsOneName) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // written through the handle
+    bool second_name;   // a hard link beside it
+    bool renamed;       // moved away, a link to it put in its place
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"empty, one name", "", false, false, true},
+      {"a byte written", "x", false, false, false},
+      {"a second name", "", true, false, false},
+      {"a link in its place", "", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path("NEW.DAT"));
+    fs::remove_all(path("OTHER.DAT"));
+    const Opened created = platform_.create_new(path("NEW.DAT"));
+    ASSERT_EQ(created.failure, std::nullopt);
+    const std::string bytes = c.bytes;
+    platform_.write_at(created.handle, 0, std::as_bytes(std::span(bytes)));
+    if (c.second_name) fs::create_hard_link(path("NEW.DAT"), path("OTHER.DAT"));
+    if (c.renamed) {
+      fs::rename(path("NEW.DAT"), path("OTHER.DAT"));
+      fs::create_symlink(path("OTHER.DAT"), path("NEW.DAT"));
+    }
+    EXPECT_EQ(platform_.close_removing_if_empty(created.handle, path("NEW.DAT")), c.removed);
+    EXPECT_EQ(fs::exists(fs::symlink_status(path("NEW.DAT"))), !c.removed);
+    EXPECT_EQ(::fcntl(created.handle.value, F_GETFD), -1) << "the handle is closed";
+  }
 }
 
 // Asking whether a file could be created leaves no trace: no name, and the folder's

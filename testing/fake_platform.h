@@ -2,11 +2,11 @@
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
 // Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
-// creating, asking whether a file could be created, reading, writing, flushing, closing,
-// entering a folder, taking its owner's identity, opening a log (by name or on a standard
-// stream), holding it, reading its last byte and appending to it, and writing on the
-// standard output) are also numbered from 1 in the order they are made; a planned failure
-// names the call it hits by that number, or by kind.
+// creating, asking whether a file could be created, reading, writing, flushing, closing
+// (with or without removing the file), entering a folder, taking its owner's identity,
+// opening a log (by name or on a standard stream), holding it, reading its last byte and
+// appending to it, and writing on the standard output) are also numbered from 1 in the
+// order they are made; a planned failure names the call it hits by that number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
@@ -34,6 +34,7 @@ class FakePlatform final : public Platform {
     write_at,
     flush,
     close,
+    close_removing_if_empty,
     enter_folder,
     take_folder_owner_identity,
     open_log,
@@ -41,13 +42,10 @@ class FakePlatform final : public Platform {
     append,
     hold_log,
     write_output,
-    today,
     local_time,
     write_console,
-    grant_memory,
     is_same_file,
     current_folder_path,
-    is_folder,
     last_byte,
     look_at,
     whole_append_size,
@@ -82,7 +80,8 @@ class FakePlatform final : public Platform {
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
-  // The file that open_stream_log() opens for each stream: a name in `files`.
+  // The files that stand for the standard streams: names in `files`. open_log() opens the
+  // first for kStandardOutputName, recorded as open_stream_log.
   static constexpr std::string_view kOutputLog = "<standard output>";
   static constexpr std::string_view kErrorLog = "<standard error>";
   // What whole_append_size() gives for every log, as for a pipe; none: an ordinary file.
@@ -98,7 +97,6 @@ class FakePlatform final : public Platform {
   Date date{2026, 4, 10};
   // The local time of day; local_time() gives it with `date`.
   int hour = 6, minute = 30, second = 0;
-  bool memory_granted = true;
 
   std::string console;
   bool console_terminal = false;  // what console_is_terminal() gives
@@ -107,7 +105,6 @@ class FakePlatform final : public Platform {
   std::string console_file = std::string(kErrorLog);
   std::string output;
   std::vector<CallRecord> calls;
-  std::optional<int> ended_with;  // the status given to end_process
 
   // Fails the n-th file-service call counted from the start (1-based).
   void fail_file_call(std::size_t n, Failure failure, Persistence persistence = Persistence::once);
@@ -115,16 +112,25 @@ class FakePlatform final : public Platform {
   void fail_next(Call kind, Failure failure, Persistence persistence = Persistence::once);
 
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
-  // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
+  // only, and answer from the fields above (`folder_path`, `date`, ...).
   static constexpr std::array kFileServices{
-      Call::open_existing, Call::create_new,
-      Call::could_create,  Call::read_next,
-      Call::read_at,       Call::write_at,
-      Call::flush,         Call::close,
-      Call::enter_folder,  Call::take_folder_owner_identity,
-      Call::open_log,      Call::open_stream_log,
-      Call::last_byte,     Call::append,
-      Call::hold_log,      Call::write_output,
+      Call::open_existing,
+      Call::create_new,
+      Call::could_create,
+      Call::read_next,
+      Call::read_at,
+      Call::write_at,
+      Call::flush,
+      Call::close,
+      Call::close_removing_if_empty,
+      Call::enter_folder,
+      Call::take_folder_owner_identity,
+      Call::open_log,
+      Call::open_stream_log,
+      Call::last_byte,
+      Call::append,
+      Call::hold_log,
+      Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
     return std::ranges::find(kFileServices, kind) != kFileServices.end();
@@ -144,14 +150,15 @@ class FakePlatform final : public Platform {
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  // Removes the file when `name` is its name, it is empty and other_names gives it no second
+  // name; a planned failure closes it and removes nothing.
+  bool close_removing_if_empty(FileHandle file, std::string_view name) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
-  bool is_folder(std::string_view name) override;
   NameLook look_at(std::string_view name) override;
   // The word "failure" and the number, such as "failure 13".
   std::string failure_text(int native) override;
@@ -159,19 +166,11 @@ class FakePlatform final : public Platform {
   std::optional<std::string> current_folder_path() override;
   // Changes nothing: the fake has no users. Recorded, and failed as planned.
   std::optional<Failure> take_folder_owner_identity() override;
-  Date today() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override { return console_terminal; }
   bool is_console(FileHandle file) override;
   Transfer write_output(std::string_view bytes) override;
-  bool grant_memory(std::size_t bytes) override;
-  // Records the status and throws `Ended`, so that a test can go on.
-  [[noreturn]] void end_process(int status) override;
-
-  struct Ended {
-    int status;
-  };
 
  private:
   struct OpenFile {

@@ -28,10 +28,10 @@
 namespace accredate::run {
 
 // The name of the log that is the standard output.
-inline constexpr std::string_view kStandardOutputLog = "-";
+inline constexpr std::string_view kStandardOutputLog = platform::kStandardOutputName;
 
 // Whether the log `name` is the standard output: kStandardOutputLog, or the system's
-// own name of it, /dev/stdout (platform.h's open_stream_log). A JSON document there would
+// own name of it, /dev/stdout (platform.h's open_log). A JSON document there would
 // be followed by the log's line, so the two are refused together.
 bool is_standard_output_log(std::string_view name);
 
@@ -89,7 +89,8 @@ class RunLog {
              bool console_line_open);
 
  private:
-  // Says on the console that the line was not written, and why; the exit status.
+  // Says on the console that the line was not written, and why (nothing when `why` is
+  // empty: the console itself refused the line); the exit status.
   int line_lost(std::string_view why, int status, const std::optional<rt::RunError>& error,
                 bool console_line_open);
 
