@@ -519,9 +519,10 @@ struct Tally {
 // The first of the platform calls of `real` that ended otherwise than in `clean`: the call
 // that a system call's failure reached.
 struct Reached {
-  std::optional<std::size_t> hit;  // the index of a call that failed, and clean's did not
-  bool short_write = false;        // no call failed, but a write stored short
-  bool diverged = false;           // a call was made that clean did not make, before any
+  bool hit = false;          // a call failed, and clean's did not
+  bool short_write = false;  // or a write stored short, and clean's did not
+  std::size_t index = 0;     // of that call
+  bool diverged = false;     // a call was made that clean did not make, before either
 };
 Reached reached(const RealTrial& clean, const RealTrial& real) {
   Reached found;
@@ -529,20 +530,17 @@ Reached reached(const RealTrial& clean, const RealTrial& real) {
     const RecordedPlatform::Outcome& got = real.outcomes[i];
     if (i >= clean.trial.calls.size() || real.trial.calls[i].call != clean.trial.calls[i].call) {
       found.diverged = !got.failed;
-      if (got.failed) found.hit = i;
+      found.hit = got.failed;
+      found.index = i;
       return found;
     }
     const RecordedPlatform::Outcome& was = clean.outcomes[i];
-    if (got.failed != was.failed || got.failure != was.failure) {
-      found.hit = i;
-      return found;
-    }
-    if (got.short_transfer && !was.short_transfer) {
-      found.short_write = true;
-      return found;
-    }
+    found.hit = got.failed != was.failed || got.failure != was.failure;
+    found.short_write = !found.hit && got.short_transfer && !was.short_transfer;
+    found.index = i;
+    if (found.hit || found.short_write) return found;
   }
-  return found;
+  return {};
 }
 
 void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const RealTrial& real,
@@ -573,16 +571,48 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
               sweep::without_time(trial, clean.trial.log, at));
     return;
   }
-  ASSERT_TRUE(reach.hit.has_value()) << "a short write: " << trial.console;
+  const std::size_t hit = reach.index;
   tally.calls_failed.insert(clean.counted[asked.n - 1].call);
-  const std::size_t hit = *reach.hit;
-  // The failure of the log's calls from the hit one on.
-  for (std::size_t i = hit; i < trial.calls.size() && !trial.log_failure; ++i) {
+  // The failure of the log's calls after the hit one.
+  for (std::size_t i = hit + (reach.short_write ? 1 : 0); i < trial.calls.size() && !trial.log_failure; ++i) {
     if (trial.calls[i].name == sweep::kLog) trial.log_failure = real.outcomes[i].failure;
   }
   const Persistence persistence = asked.from_then_on ? Persistence::from_then_on : Persistence::once;
   std::size_t n = 0;
   for (std::size_t i = 0; i <= hit; ++i) n += FakePlatform::is_file_service(trial.calls[i].call);
+  if (reach.short_write) {
+    // A full medium or quota: the write stops short, without a failure.
+    EXPECT_TRUE(asked.error == ENOSPC || asked.error == EDQUOT) << ::strerrorname_np(asked.error);
+    const sweep::Inject inject{n, trial.log_failure.value_or(Failure{}), persistence};
+    const FakePlatform::CallRecord& call = trial.calls[hit];
+    EXPECT_EQ(trial.open_handles, 0u);
+    sweep::Ending ending{rt::error::medium_full, rt::Site::write_entry};
+    if (call.call == Call::write_at) {
+      ASSERT_TRUE(trial.entries.has_value());
+      EXPECT_EQ(*trial.entries,
+                sweep::after_records(fixture, *clean.trial.entries, call.offset / fixtures::kRecordLength));
+    } else if (call.call == Call::write_output) {
+      ending.site = rt::Site::print_output;
+      EXPECT_TRUE(clean.trial.output.starts_with(trial.output));
+      EXPECT_TRUE(trial.output.empty() || trial.output.back() == '\n');
+      EXPECT_EQ(trial.entries, fixture.entries);
+    } else {
+      // The log's line did not fit: the run was over.
+      ASSERT_EQ(call.call, Call::append) << trial.console;
+      EXPECT_EQ(trial.status, kLogNotWrittenStatus);
+      EXPECT_EQ(trial.log, sweep::kEarlierLine);
+      EXPECT_EQ(trial.console,
+                persistence == Persistence::once
+                    ? "accredate: the log \"run.log\" did not take this run's line: the medium is full\n"
+                    : sweep::log_not_written(inject.failure));
+      EXPECT_EQ(trial.entries, clean.trial.entries);
+      EXPECT_EQ(trial.output, clean.trial.output);
+      return;
+    }
+    tally.failed_sites.insert(std::to_string(rt::site_number(*ending.site)));
+    sweep::expect_report_and_log(trial, inject, ending);
+    return;
+  }
   const std::optional<Failure>& hit_failure = real.outcomes[hit].failure;
   const Failure failure = hit_failure.value_or(trial.log_failure.value_or(Failure{}));
   const sweep::Inject inject{n, failure, persistence};
