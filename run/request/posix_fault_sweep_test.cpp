@@ -619,9 +619,18 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
   if (!asked.swapped_in.empty()) {
     // The trust rule refuses the file it did not look at.
     EXPECT_TRUE(failure.is(platform::SystemFailure::access_denied)) << failure.code;
-  } else if (hit_failure && failure.native == asked.error) {
-    EXPECT_EQ(files::error_number_for(failure), catalogued_number(asked.error))
-        << ::strerrorname_np(asked.error) << " from " << sweep::describe(inject, sweep::find_hit(trial, inject));
+  } else if (hit_failure) {
+    // The failure is the errno's, as the catalogue names it; or the platform's own word that
+    // it refuses the file or that the name is taken, when what it met made it judge so.
+    const bool own_word =
+        (failure.is(platform::SystemFailure::access_denied) && failure.native == EACCES) ||
+        (failure.is(platform::SystemFailure::file_exists) && failure.native == EEXIST);
+    EXPECT_TRUE(failure.native == asked.error || own_word)
+        << "errno " << failure.native << " for " << ::strerrorname_np(asked.error);
+    if (failure.native == asked.error) {
+      EXPECT_EQ(files::error_number_for(failure), catalogued_number(asked.error))
+          << ::strerrorname_np(asked.error);
+    }
   }
   sweep::judge_trial(swept, fixture, clean.trial, trial, inject, sweep::find_hit(trial, inject),
                      tally.request_calls_failed, tally.failed_sites);
