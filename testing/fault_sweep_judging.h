@@ -68,6 +68,8 @@ struct Trial : FakeRunOutcome {
   std::size_t file_calls;
   std::string line_start;   // how the run's line in the log begins: its date, or more
   bool real_clock = false;  // the line's time is the clock's, not a set one
+  // ACCAUTO.DAT was named by the call that made it before that call failed.
+  bool named_when_failing = false;
   // The failure of the log's calls after the hit one, when it is not the hit one's own.
   std::optional<Failure> log_failure = std::nullopt;
 };
@@ -357,8 +359,17 @@ inline Ending judge_run(const Fixture& fixture, const Trial& clean, const Trial&
                         const Inject& inject, const Hit& hit,
                         std::set<std::string>& failed_sites) {
   const std::string& finished = *clean.entries;
+  const int expected = error_of_trial(inject, hit, Call::create_new);
+  if (expected == rt::error::file_not_found && hit.call->call == Call::create_new &&
+      trial.entries) {
+    // Answered "it exists", the run opened the file that was there after all (one that the
+    // platform had named before it met the failure).
+    EXPECT_EQ(trial.entries, finished);
+    return {0, std::nullopt};
+  }
   // A file that was there stays; one the run created stays too.
-  EXPECT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
+  EXPECT_EQ(trial.entries.has_value(),
+            fixture.entries.has_value() || hit.created || trial.named_when_failing);
 
   if (entries_not_found_once(inject, hit)) {
     // The file is created; one that was there after all (as when another run has just
@@ -368,7 +379,6 @@ inline Ending judge_run(const Fixture& fixture, const Trial& clean, const Trial&
     return {0, std::nullopt};
   }
 
-  const int expected = error_of_trial(inject, hit, Call::create_new);
   const rt::Site site = site_of(*hit.call, hit.first_block);
   failed_sites.insert(std::to_string(rt::site_number(site)));
   EXPECT_TRUE(catalogue_lists(expected, site));

@@ -70,6 +70,9 @@ struct Plan {
   int error = 0;
   bool from_then_on = false;
   std::string swapped_in;  // the file that the n-th call, an opening, opens in its name's place
+  // Every file without a name is refused, as by a file system that cannot make one; not a
+  // counted call.
+  bool no_unnamed_files = false;
   // What the trial met.
   std::size_t calls = 0;
   std::size_t failures = 0;
@@ -132,6 +135,10 @@ struct Releasing<Member> {
 };
 
 int hooked_openat(int folder, const char* name, int flags, mode_t mode) {
+  if (plan.no_unnamed_files && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   const bool swap = !plan.swapped_in.empty() && plan.calls + 1 == plan.n;
   if (fails_now("openat", name, flags)) return failed<int>();
   if (swap) return system_calls.openat(AT_FDCWD, plan.swapped_in.c_str(), flags, mode);
@@ -391,12 +398,15 @@ class Workplace {
  public:
   Workplace() { fs::create_directory(scratch_.path(sweep::kFolder)); }
 
-  RealTrial run(const Fixture& fixture, Swept swept, Plan trial_plan) {
+  // A trial on the fixture's files, or (`again`) on what the last trial left.
+  RealTrial run(const Fixture& fixture, Swept swept, Plan trial_plan, bool again = false) {
     const std::string books = scratch_.path(sweep::kFolder);
-    for (const std::string& name : names_in(books)) fs::remove(books + "/" + name);
-    scratch_.put_file(std::string(sweep::kFolder) + "/ACCMST.DAT", fixture.master);
-    if (fixture.entries) {
-      scratch_.put_file(std::string(sweep::kFolder) + "/ACCAUTO.DAT", *fixture.entries);
+    if (!again) {
+      for (const std::string& name : names_in(books)) fs::remove(books + "/" + name);
+      scratch_.put_file(std::string(sweep::kFolder) + "/ACCMST.DAT", fixture.master);
+      if (fixture.entries) {
+        scratch_.put_file(std::string(sweep::kFolder) + "/ACCAUTO.DAT", *fixture.entries);
+      }
     }
     scratch_.put_file(sweep::kLog, sweep::kEarlierLine);
     scratch_.put_file(kIntruder, kIntruderBytes);
@@ -515,7 +525,6 @@ struct Tally {
   std::set<std::string> calls_failed;  // the system calls failed, by name
 };
 
-// Judges `real`, made as `asked` planned, against `clean`.
 // The first of the platform calls of `real` that ended otherwise than in `clean`: the call
 // that a system call's failure reached.
 struct Reached {
@@ -543,16 +552,36 @@ Reached reached(const RealTrial& clean, const RealTrial& real) {
   return {};
 }
 
+// Judges `real`, made as `asked` planned, against `clean`. `again` runs the request once
+// more, with no failure, on what the trial left.
+template <typename Again>
 void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const RealTrial& real,
-           const Plan& asked, Tally& tally) {
+           const Plan& asked, Tally& tally, Again again) {
   Trial trial = real.trial;
   const Reached reach = reached(clean, real);
   EXPECT_FALSE(real.runaway) << "a call was repeated " << kMostFailures << " times";
   EXPECT_EQ(trial.master, fixture.master);
   EXPECT_EQ(real.intruder, kIntruderBytes);
-  // Nothing is left behind: no name in the folder but the data files', none beside it.
+  // Nothing is left behind: no name in the folder but the data files', none beside it; but
+  // where every call fails from some point on, what a killed run would leave (a file under
+  // its temporary name, or an empty ACCAUTO.DAT named before the failure): the next run
+  // must then end normally, leaving nothing behind, as a clean trial does.
   std::set<std::string> in_folder = {"ACCMST.DAT"};
   if (trial.entries) in_folder.insert("ACCAUTO.DAT");
+  const bool made = std::ranges::any_of(trial.calls, [](const auto& call) {
+    return call.call == Call::create_new;
+  });
+  const bool unfinished =
+      real.left_in_folder.contains("ACCAUTO.DAT.new") || (made && trial.entries == "");
+  if (asked.from_then_on && unfinished) {
+    if (real.left_in_folder.contains("ACCAUTO.DAT.new")) in_folder.insert("ACCAUTO.DAT.new");
+    const RealTrial next = again();
+    EXPECT_EQ(next.trial.status, 0) << next.trial.console;
+    EXPECT_EQ(next.trial.entries, clean.trial.entries);
+    EXPECT_EQ(next.left_in_folder, clean.left_in_folder);
+    // ACCAUTO.DAT named before the failure came: what the judging of a run allows.
+    trial.named_when_failing = trial.entries == "";
+  }
   EXPECT_EQ(real.left_in_folder, in_folder);
   EXPECT_EQ(real.left_beside, (std::set<std::string>{std::string(sweep::kFolder),
                                                      std::string(sweep::kLog),
@@ -642,9 +671,20 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
 Tally sweep_posix(Swept swept) {
   Tally tally;
   Workplace workplace;
-  for (const Fixture& fixture : sweep::fixtures()) {
-    SCOPED_TRACE(fixture.name);
-    const RealTrial clean = workplace.run(fixture, swept, {});
+  // Each fixture, and the one that creates ACCAUTO.DAT again where no file can be made
+  // without a name, so that it is made under a temporary name.
+  struct Setting {
+    Fixture fixture;
+    bool no_unnamed_files;
+  };
+  std::vector<Setting> settings;
+  for (const Fixture& fixture : sweep::fixtures()) settings.push_back({fixture, false});
+  settings.push_back({sweep::fixtures().back(), true});
+  for (const auto& [fixture, no_unnamed_files] : settings) {
+    SCOPED_TRACE(fixture.name + (no_unnamed_files ? ", no file without a name" : ""));
+    Plan setting;
+    setting.no_unnamed_files = no_unnamed_files;
+    const RealTrial clean = workplace.run(fixture, swept, setting);
     EXPECT_EQ(clean.trial.status, 0) << clean.trial.console;
     EXPECT_EQ(clean.trial.open_handles, 0u);
     sweep::expect_logged(clean.trial.log, clean.trial.line_start, 0, std::nullopt);
@@ -652,13 +692,14 @@ Tally sweep_posix(Swept swept) {
       SCOPED_TRACE(describe(asked, clean));
       ++tally.trials;
       const RealTrial real = workplace.run(fixture, swept, asked);
-      judge(swept, fixture, clean, real, asked, tally);
+      judge(swept, fixture, clean, real, asked, tally,
+            [&] { return workplace.run(fixture, swept, setting, true); });
     };
     for (std::size_t n = 1; n <= clean.counted.size(); ++n) {
       for (const int error : swept_errors()) {
         for (const bool from_then_on : {false, true}) {
           if (from_then_on && repeated(error)) continue;
-          Plan asked;
+          Plan asked = setting;
           asked.n = n;
           asked.error = error;
           asked.from_then_on = from_then_on;
@@ -670,7 +711,7 @@ Tally sweep_posix(Swept swept) {
                                 call.name == sweep::kLog;
       if (call.call == "openat" && names_a_file &&
           (call.flags & (O_PATH | O_CREAT | O_TMPFILE)) == 0) {
-        Plan asked;
+        Plan asked = setting;
         asked.n = n;
         asked.swapped_in = "yes";  // the path of the intruder, set by the workplace
         trial(asked);
