@@ -33,8 +33,8 @@
 
 namespace accredate::fixtures::sweep {
 
-using platform::FakePlatform;
 using platform::Failure;
+using platform::FakePlatform;
 using Call = FakePlatform::Call;
 using Persistence = FakePlatform::Persistence;
 
@@ -229,8 +229,8 @@ inline void expect_report_and_log(const Trial& trial, const Inject& inject, cons
     EXPECT_EQ(trial.console, report);
     expect_logged(trial.log, trial.line_start, ending.status, ending.site);
   } else {
-    EXPECT_EQ(trial.console, report + (ending.site ? "\n" : "") +
-                                 log_not_written(log_failure_of(trial, inject)));
+    EXPECT_EQ(trial.console,
+              report + (ending.site ? "\n" : "") + log_not_written(log_failure_of(trial, inject)));
     EXPECT_EQ(trial.log, kEarlierLine);
   }
 }
@@ -356,8 +356,7 @@ inline int error_of_trial(const Inject& inject, const Hit& hit, Call creating) {
 // The ending of a run whose data file's call failed as `inject` says, and what it left in
 // ACCAUTO.DAT; the site of each report is added to `failed_sites`.
 inline Ending judge_run(const Fixture& fixture, const Trial& clean, const Trial& trial,
-                        const Inject& inject, const Hit& hit,
-                        std::set<std::string>& failed_sites) {
+                        const Inject& inject, const Hit& hit, std::set<std::string>& failed_sites) {
   const std::string& finished = *clean.entries;
   const int expected = error_of_trial(inject, hit, Call::create_new);
   if (expected == rt::error::file_not_found && hit.call->call == Call::create_new &&
@@ -433,9 +432,8 @@ inline Ending judge_preview(Swept swept, const Fixture& fixture, const Trial& cl
 // Judges `trial`, whose failure `inject` hit a call it made, against `clean`, the trial
 // with no failure: the run's ending by judge_run, a preview's by judge_preview, a call of
 // the request by judge_request_call (whose kind is added to `request_calls_failed`).
-inline void judge_trial(Swept swept, const Fixture& fixture, const Trial& clean,
-                        const Trial& trial, const Inject& inject, const Hit& hit,
-                        std::set<Call>& request_calls_failed,
+inline void judge_trial(Swept swept, const Fixture& fixture, const Trial& clean, const Trial& trial,
+                        const Inject& inject, const Hit& hit, std::set<Call>& request_calls_failed,
                         std::set<std::string>& failed_sites) {
   if (hit.call == nullptr) {
     ADD_FAILURE() << "call " << inject.n << " not found";

@@ -19,12 +19,11 @@ class ScratchFolder {
  public:
   enum class Enter { no, yes };
 
-  explicit ScratchFolder(Enter enter = Enter::no,
-                         const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+  explicit ScratchFolder(Enter enter = Enter::no, const std::filesystem::path& base =
+                                                      std::filesystem::temp_directory_path()) {
     std::random_device random;
     do {
-      path_ = base /
-              ("accredate-test-" + std::to_string(random()) + std::to_string(random()));
+      path_ = base / ("accredate-test-" + std::to_string(random()) + std::to_string(random()));
     } while (!std::filesystem::create_directory(path_));
     if (enter == Enter::yes) {
       old_current_ = std::filesystem::current_path();

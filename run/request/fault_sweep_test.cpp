@@ -36,9 +36,9 @@ namespace {
 namespace error = rt::error;
 namespace sweep = fixtures::sweep;
 
+using fixtures::every_failure_kind;
 using fixtures::master_file;
 using fixtures::record_for_day;
-using fixtures::every_failure_kind;
 using platform::Failure;
 using platform::FakePlatform;
 using sweep::Call;
@@ -56,8 +56,8 @@ FakePlatform fake_for(const Fixture& fixture) {
 }
 
 Trial trial_on(FakePlatform& fake, const fixtures::FakeRunOutcome& outcome) {
-  return {outcome,           fake.files["ACCMST.DAT"], fake.files[std::string(sweep::kLog)],
-          fake.calls,        fake.file_calls(),        std::string(kLineStart)};
+  return {outcome,    fake.files["ACCMST.DAT"], fake.files[std::string(sweep::kLog)],
+          fake.calls, fake.file_calls(),        std::string(kLineStart)};
 }
 
 // `prepare` is called with the fake platform before the trial.

@@ -13,9 +13,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -76,9 +76,9 @@ struct Plan {
   // What the trial met.
   std::size_t calls = 0;
   std::size_t failures = 0;
-  bool runaway = false;  // a call failed kMostFailures times and was let through
-  std::string console;   // the standard error stream's bytes
-  std::string output;    // the standard output's
+  bool runaway = false;          // a call failed kMostFailures times and was let through
+  std::string console;           // the standard error stream's bytes
+  std::string output;            // the standard output's
   std::vector<Counted> counted;  // each counted call
 };
 
@@ -277,8 +277,7 @@ class RecordedPlatform final : public platform::Platform {
     return opened(Call::open_stream_log, "", inner_.open_stream_log(stream));
   }
   Transfer append(FileHandle file, std::string_view bytes) override {
-    return moved({Call::append, name_of(file), 0, bytes.size()}, inner_.append(file, bytes),
-                 true);
+    return moved({Call::append, name_of(file), 0, bytes.size()}, inner_.append(file, bytes), true);
   }
   std::optional<Failure> hold_log(FileHandle file) override {
     return ended(Call::hold_log, name_of(file), inner_.hold_log(file));
@@ -568,9 +567,8 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
   // must then end normally, leaving nothing behind, as a clean trial does.
   std::set<std::string> in_folder = {"ACCMST.DAT"};
   if (trial.entries) in_folder.insert("ACCAUTO.DAT");
-  const bool made = std::ranges::any_of(trial.calls, [](const auto& call) {
-    return call.call == Call::create_new;
-  });
+  const bool made = std::ranges::any_of(
+      trial.calls, [](const auto& call) { return call.call == Call::create_new; });
   const bool unfinished =
       real.left_in_folder.contains("ACCAUTO.DAT.new") || (made && trial.entries == "");
   if (asked.from_then_on && unfinished) {
@@ -583,9 +581,9 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
     trial.named_when_failing = trial.entries == "";
   }
   EXPECT_EQ(real.left_in_folder, in_folder);
-  EXPECT_EQ(real.left_beside, (std::set<std::string>{std::string(sweep::kFolder),
-                                                     std::string(sweep::kLog),
-                                                     std::string(kIntruder)}));
+  EXPECT_EQ(real.left_beside,
+            (std::set<std::string>{std::string(sweep::kFolder), std::string(sweep::kLog),
+                                   std::string(kIntruder)}));
   EXPECT_FALSE(reach.diverged) << "a call that no failure explains, after call "
                                << trial.calls.size();
   if (!reach.hit && !reach.short_write) {
@@ -603,10 +601,12 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
   const std::size_t hit = reach.index;
   tally.calls_failed.insert(clean.counted[asked.n - 1].call);
   // The failure of the log's calls after the hit one.
-  for (std::size_t i = hit + (reach.short_write ? 1 : 0); i < trial.calls.size() && !trial.log_failure; ++i) {
+  for (std::size_t i = hit + (reach.short_write ? 1 : 0);
+       i < trial.calls.size() && !trial.log_failure; ++i) {
     if (trial.calls[i].name == sweep::kLog) trial.log_failure = real.outcomes[i].failure;
   }
-  const Persistence persistence = asked.from_then_on ? Persistence::from_then_on : Persistence::once;
+  const Persistence persistence =
+      asked.from_then_on ? Persistence::from_then_on : Persistence::once;
   std::size_t n = 0;
   for (std::size_t i = 0; i <= hit; ++i) n += FakePlatform::is_file_service(trial.calls[i].call);
   if (reach.short_write) {
@@ -618,8 +618,8 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
     sweep::Ending ending{rt::error::medium_full, rt::Site::write_entry};
     if (call.call == Call::write_at) {
       ASSERT_TRUE(trial.entries.has_value());
-      EXPECT_EQ(*trial.entries,
-                sweep::after_records(fixture, *clean.trial.entries, call.offset / fixtures::kRecordLength));
+      EXPECT_EQ(*trial.entries, sweep::after_records(fixture, *clean.trial.entries,
+                                                     call.offset / fixtures::kRecordLength));
     } else if (call.call == Call::write_output) {
       ending.site = rt::Site::print_output;
       EXPECT_TRUE(clean.trial.output.starts_with(trial.output));
@@ -630,10 +630,11 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
       ASSERT_EQ(call.call, Call::append) << trial.console;
       EXPECT_EQ(trial.status, kLogNotWrittenStatus);
       EXPECT_EQ(trial.log, sweep::kEarlierLine);
-      EXPECT_EQ(trial.console,
-                persistence == Persistence::once
-                    ? "accredate: the log \"run.log\" did not take this run's line: the medium is full\n"
-                    : sweep::log_not_written(inject.failure));
+      EXPECT_EQ(
+          trial.console,
+          persistence == Persistence::once
+              ? "accredate: the log \"run.log\" did not take this run's line: the medium is full\n"
+              : sweep::log_not_written(inject.failure));
       EXPECT_EQ(trial.entries, clean.trial.entries);
       EXPECT_EQ(trial.output, clean.trial.output);
       return;
@@ -707,8 +708,8 @@ Tally sweep_posix(Swept swept) {
         }
       }
       const Counted& call = clean.counted[n - 1];
-      const bool names_a_file = call.name == "ACCMST.DAT" || call.name == "ACCAUTO.DAT" ||
-                                call.name == sweep::kLog;
+      const bool names_a_file =
+          call.name == "ACCMST.DAT" || call.name == "ACCAUTO.DAT" || call.name == sweep::kLog;
       if (call.call == "openat" && names_a_file &&
           (call.flags & (O_PATH | O_CREAT | O_TMPFILE)) == 0) {
         Plan asked = setting;
@@ -734,14 +735,16 @@ TEST(PosixFaultSweep, EveryFailingSystemCallEndsTheRunCleanly) {
   const Tally tally = sweep_posix(Swept::run);
   print_tally("run", tally);
   EXPECT_EQ(tally.request_calls_failed, sweep::every_request_call());
-  EXPECT_EQ(tally.failed_sites, (std::set<std::string>{"10", "170", "180", "30", "40", "50", "90"}));
+  EXPECT_EQ(tally.failed_sites,
+            (std::set<std::string>{"10", "170", "180", "30", "40", "50", "90"}));
 }
 
 TEST(PosixFaultSweep, EveryFailingSystemCallEndsADryRunCleanlyAndChangesNothing) {
   const Tally tally = sweep_posix(Swept::dry_run);
   print_tally("dry run", tally);
   EXPECT_EQ(tally.request_calls_failed, sweep::every_request_call());
-  EXPECT_EQ(tally.failed_sites, (std::set<std::string>{"10", "180", "190", "30", "40", "50", "90"}));
+  EXPECT_EQ(tally.failed_sites,
+            (std::set<std::string>{"10", "180", "190", "30", "40", "50", "90"}));
 }
 
 }  // namespace
