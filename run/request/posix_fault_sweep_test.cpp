@@ -681,10 +681,11 @@ Tally sweep_posix(Swept swept) {
   std::vector<Setting> settings;
   for (const Fixture& fixture : sweep::fixtures()) settings.push_back({fixture, false});
   settings.push_back({sweep::fixtures().back(), true});
-  for (const auto& [fixture, no_unnamed_files] : settings) {
-    SCOPED_TRACE(fixture.name + (no_unnamed_files ? ", no file without a name" : ""));
+  for (const Setting& each : settings) {
+    const Fixture& fixture = each.fixture;
+    SCOPED_TRACE(fixture.name + (each.no_unnamed_files ? ", no file without a name" : ""));
     Plan setting;
-    setting.no_unnamed_files = no_unnamed_files;
+    setting.no_unnamed_files = each.no_unnamed_files;
     const RealTrial clean = workplace.run(fixture, swept, setting);
     EXPECT_EQ(clean.trial.status, 0) << clean.trial.console;
     EXPECT_EQ(clean.trial.open_handles, 0u);
