@@ -148,7 +148,7 @@ int hooked_openat(int folder, const char* name, int flags, mode_t mode) {
 // The standard streams are the trial's: the console is kept and never fails; the output
 // is kept, and fails as planned.
 ssize_t hooked_write(int fd, const void* from, size_t size) {
-  const auto bytes = static_cast<const char*>(from);
+  const auto* const bytes = static_cast<const char*>(from);
   if (fd == STDERR_FILENO) {
     plan.console.append(bytes, size);
     return static_cast<ssize_t>(size);
@@ -401,7 +401,7 @@ class Workplace {
   RealTrial run(const Fixture& fixture, Swept swept, Plan trial_plan, bool again = false) {
     const std::string books = scratch_.path(sweep::kFolder);
     if (!again) {
-      for (const std::string& name : names_in(books)) fs::remove(books + "/" + name);
+      for (const std::string& name : names_in(books)) fs::remove(fs::path(books) / name);
       scratch_.put_file(std::string(sweep::kFolder) + "/ACCMST.DAT", fixture.master);
       if (fixture.entries) {
         scratch_.put_file(std::string(sweep::kFolder) + "/ACCAUTO.DAT", *fixture.entries);
@@ -501,6 +501,7 @@ int catalogued_number(int error) {
 // would have to wait, which are repeated or waited for.
 std::vector<int> swept_errors() {
   std::vector<int> errors;
+  errors.reserve(platform::kErrnoTable.size() + 2);
   for (const platform::ErrnoRow& row : platform::kErrnoTable) errors.push_back(row.error);
   errors.push_back(EINTR);
   errors.push_back(EAGAIN);
