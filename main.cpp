@@ -9,6 +9,7 @@
 #include "platform/host_policy.h"
 #include "rt/start.h"
 #include "run/command_line/command_line.h"
+#include "run/request/info_text.h"
 #include "run/request/info_text_program.h"
 #include "run/request/refusals.h"
 #include "run/request/run_request.h"
@@ -34,13 +35,12 @@ int main(int argc, char** argv) {
 #else
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif
-    const run::Command command = run::read_command_line(
-        args, [&platform](std::string_view name) {
-          return accredate::platform::is_folder(platform, name);
-        });
+    const run::Command command = run::read_command_line(args, [&platform](std::string_view name) {
+      return accredate::platform::is_folder(platform, name);
+    });
 
-    if (const auto* info = std::get_if<run::InfoText>(&command)) {
-      run::InfoTextProgram program(info->text);
+    if (const auto* info = std::get_if<run::InfoRequest>(&command)) {
+      run::InfoTextProgram program(run::info_text(*info));
       return rt::start_run(platform, program);
     }
     if (const auto* refusal = std::get_if<run::Refusal>(&command)) {

@@ -20,9 +20,6 @@
 //   entry_date       MM-DD-YYYY   the month at 0, the day at 3, the year at 6
 //   entry_date_text  DD MON YY    the day at 0, the month's name at 3, the year's last
 //                                 two digits at 7
-//
-// The day at the start of entry_date_text is the entry's day of the month: the utility
-// carries it into both fields of the record it rewrites.
 #ifndef ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
 #define ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
 

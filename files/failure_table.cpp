@@ -29,9 +29,13 @@ int system_error_number(std::uint8_t code) {
       return error::system_out_of_memory;
     case SystemFailure::not_same_device:
       return error::across_devices;
+    case SystemFailure::sharing_violation:
+    case SystemFailure::lock_violation:
     case SystemFailure::file_exists:
+    case SystemFailure::invalid_name:
     case SystemFailure::not_a_folder:
     case SystemFailure::device_name:
+    case SystemFailure::other_host_device:
       break;  // named for the callers that expect it, but no row of the table
   }
   return error::system_failure;

@@ -2,8 +2,9 @@
 #
 # `cmake --install` always installs a stripped program. On Linux it installs, under the
 # prefix, bin/accredate, share/man/man1/accredate.1.gz and share/doc/accredate/ with the
-# README, the changelog, the licence and, in doc/ below it, the reference pages that the
-# README links to; CPack makes of it the Debian package
+# README, the changelog, the licence, in doc/ below it the reference pages that the
+# README links to (both without the docs test's marks) and in examples/ the example data;
+# CPack makes of it the Debian package
 # accredate_VERSION_ARCH.deb, with the Debian forms of the changelog and the licence
 # (changelog.gz, copyright) in place of CHANGELOG.md and LICENSE. For Windows it installs
 # one folder for a user to unpack anywhere: accredate.exe, README.txt (the guide for Windows
@@ -21,13 +22,30 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME accredate)
 set(ACCREDATE_USER_PAGES data-files.md errors.md previews.md windows.md)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
-# to_crlf(<source> <name in the build folder>): the text with CR LF line ends, remade
-# whenever the source changes.
-function(accredate_to_crlf source name)
+# rewritten(<script> <source> <name in the build folder>): the source as
+# packaging/<script> writes it, remade whenever either changes: crlf.cmake gives CR LF
+# line ends, plain-page.cmake a Markdown page as installed.
+function(accredate_rewritten script source name)
   add_custom_command(OUTPUT ${name}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}
-            -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
-    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
+            -P ${PROJECT_SOURCE_DIR}/packaging/${script}
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/${script} VERBATIM)
+endfunction()
+
+# user_pages(<script> <variable>): the reference pages rewritten by the script into
+# doc/NAME.md of the build folder; their paths in the variable.
+function(accredate_user_pages script out)
+  set(pages "")
+  foreach(page IN LISTS ACCREDATE_USER_PAGES)
+    # For Windows, a page written for its users, where there is one, in place of the page.
+    set(source ${PROJECT_SOURCE_DIR}/doc/${page})
+    if(WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/windows/doc/${page})
+      set(source ${PROJECT_SOURCE_DIR}/packaging/windows/doc/${page})
+    endif()
+    accredate_rewritten(${script} ${source} doc/${page})
+    list(APPEND pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
+  endforeach()
+  set(${out} ${pages} PARENT_SCOPE)
 endfunction()
 
 # gzip(<source> <name in the build folder>): compressed as Debian wants it, at the highest
@@ -50,14 +68,11 @@ if(WIN32)
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc APPEND
                PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/accredate.manifest)
 
-  accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
-  accredate_to_crlf(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
-  accredate_to_crlf(${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat run-example.bat)
-  set(user_pages "")
-  foreach(page IN LISTS ACCREDATE_USER_PAGES)
-    accredate_to_crlf(${PROJECT_SOURCE_DIR}/doc/${page} doc/${page})
-    list(APPEND user_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${page})
-  endforeach()
+  accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
+  accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+  accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/packaging/windows/run-example.bat
+                      run-example.bat)
+  accredate_user_pages(crlf.cmake user_pages)
   add_custom_target(accredate_package_files ALL
     DEPENDS README.txt LICENSE.txt run-example.bat ${user_pages})
 
@@ -78,14 +93,18 @@ else()
                              ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright)
   accredate_gzip(${PROJECT_SOURCE_DIR}/doc/accredate.1 accredate.1.gz)
   accredate_gzip(${CMAKE_CURRENT_BINARY_DIR}/debian/changelog changelog.gz)
-  add_custom_target(accredate_package_files ALL DEPENDS accredate.1.gz changelog.gz)
+  accredate_rewritten(plain-page.cmake ${PROJECT_SOURCE_DIR}/README.md README.md)
+  accredate_user_pages(plain-page.cmake user_pages)
+  add_custom_target(accredate_package_files ALL
+    DEPENDS accredate.1.gz changelog.gz README.md ${user_pages})
 
   install(TARGETS accredate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/accredate.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  list(TRANSFORM ACCREDATE_USER_PAGES PREPEND doc/ OUTPUT_VARIABLE user_pages)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${user_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+  install(FILES examples/ACCMST.DAT examples/ACCAUTO.DAT
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # The upstream forms of the changelog and the licence, for an installation from the
   # sources; the Debian package has the Debian forms alone.
   install(FILES CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notices)

@@ -32,9 +32,16 @@ enum class SystemFailure : std::uint8_t {
   remove_current_directory = 16,
   not_same_device = 17,
   no_more_files = 18,
-  file_exists = 80,     // a code that no row of the table names
-  not_a_folder = 0xFE,  // the same; enter_folder's failure for a name that is no folder
-  device_name = 0xFD,   // the same; open_log's failure for a name the host keeps for a device
+  // Codes that no row of the table names, whose meaning a message tells: another program
+  // holds the file without sharing it, or has locked a part of it; something stands under
+  // the name; a name that the host allows for no file.
+  sharing_violation = 32,
+  lock_violation = 33,
+  file_exists = 80,
+  invalid_name = 123,
+  not_a_folder = 0xFE,       // the same; enter_folder's failure for a name that is no folder
+  device_name = 0xFD,        // the same; open_log's failure for a name the host keeps for a device
+  other_host_device = 0xFC,  // the same; open_log's failure for another host's device (/dev/...)
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table
@@ -234,6 +241,12 @@ class Platform {
   // when the host cannot tell it (a folder removed while it is the current one, or a folder
   // above it that may not be read).
   virtual std::optional<std::string> current_folder_path() = 0;
+  // Run by the superuser in a current folder that belongs to another user, makes the process
+  // that user for good (her groups, her group and her user), so that from then on every
+  // opening and write is judged as hers and every file made is hers. Nothing changes for
+  // another user, in a folder of the superuser's, or on a host without such users (Windows).
+  // The failure when her identity could not be taken whole; no data file may then be opened.
+  virtual std::optional<Failure> take_folder_owner_identity() = 0;
 
   virtual LocalTime local_time() = 0;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/host_policy.h"
+#include "platform/posix_identity.h"
 #include "platform/posix_trust.h"
 
 namespace accredate::platform {
@@ -74,6 +75,23 @@ bool waits_when_full(int fd) {
 bool is_stream(int fd) {
   struct stat info {};
   return sys.fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+}
+
+// The descriptor that `name` names through the system's links of the process's own
+// descriptors (/dev/fd/N, /proc/self/fd/N), which may be pipes that no name opens.
+std::optional<int> descriptor_named(std::string_view name) {
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!name.starts_with(folder)) continue;
+    const std::string_view digits = name.substr(folder.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    int descriptor = 0;
+    for (const char digit : digits) descriptor = descriptor * 10 + (digit - '0');
+    return descriptor;
+  }
+  return std::nullopt;
 }
 
 // Whether the open file `fd` and the file `name` (at the end of any links) are one.
@@ -224,23 +242,23 @@ Opened PosixPlatform::open_existing(std::string_view name, Access access) {
 
 Opened PosixPlatform::create_new(std::string_view name) { return create_file(name, O_RDWR); }
 
-Opened PosixPlatform::open_stream_log(StandardStream stream) {
-  // A descriptor of its own on the stream's open file, so that closing the log leaves the
-  // stream open; the stream's own way of writing (blocking or not, appending or not) holds.
-  const bool output = stream == StandardStream::output;
-  if (output ? output_closed_ : error_closed_) return {{}, classify_errno(EBADF)};
-  const int fd =
-      sys.fcntl(output ? STDOUT_FILENO : STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (fd < 0) return {{}, classify_errno(errno)};
-  return {FileHandle{fd}, std::nullopt};
+Opened PosixPlatform::open_descriptor_log(int descriptor) const {
+  // A descriptor of its own on the descriptor's open file, so that closing the log leaves
+  // it open; its own way of writing (blocking or not, appending or not) holds.
+  const bool closed = (descriptor == STDOUT_FILENO && output_closed_) ||
+                      (descriptor == STDERR_FILENO && error_closed_);
+  if (closed) return {{}, classify_errno(EBADF)};
+  const int fd = sys.fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (fd >= 0) return {FileHandle{fd}, std::nullopt};
+  if (errno == EBADF) return {{}, Failure::system(SystemFailure::descriptor_not_open, EBADF)};
+  return {{}, classify_errno(errno)};
 }
 
 std::optional<Failure> PosixPlatform::could_create(std::string_view name) {
   const NameParts parts = split_name(name);
-  const Descriptor folder(parts.folder == "."
-                              ? AT_FDCWD
-                              : open_in(AT_FDCWD, parts.folder.c_str(),
-                                        O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const Descriptor folder(parts.folder == "." ? AT_FDCWD
+                                              : open_in(AT_FDCWD, parts.folder.c_str(),
+                                                        O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0 && folder.get() != AT_FDCWD) return classify_errno(errno, name);
   struct stat taken {};
   if (sys.fstatat(folder.get(), parts.last.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -263,8 +281,12 @@ Opened PosixPlatform::open_log(std::string_view name) {
   // The system's names of the standard streams lead, through links of the process's own
   // descriptors, to files that may not be open by name (a pipe, a socket): the stream is
   // taken as it is.
-  if (name == "/dev/stdout") return open_stream_log(StandardStream::output);
-  if (name == "/dev/stderr") return open_stream_log(StandardStream::error);
+  if (name == kStandardOutputName || name == "/dev/stdout")
+    return open_descriptor_log(STDOUT_FILENO);
+  if (name == "/dev/stderr") return open_descriptor_log(STDERR_FILENO);
+  if (const std::optional<int> descriptor = descriptor_named(name)) {
+    return open_descriptor_log(*descriptor);
+  }
   // A pipe without a reader must not hold the run up: it is opened without waiting, and
   // refused (ENXIO). An ordinary file is opened for reading too, for last_byte.
   Opened created = create_file(name, O_RDWR | O_APPEND | O_NONBLOCK);
@@ -432,6 +454,10 @@ std::optional<std::string> PosixPlatform::current_folder_path() {
   // A path longer than the host's longest is found folder by folder.
   if (errno == ENAMETOOLONG || errno == ERANGE) return path_from_ancestry();
   return std::nullopt;
+}
+
+std::optional<Failure> PosixPlatform::take_folder_owner_identity() {
+  return platform::take_folder_owner_identity();
 }
 
 LocalTime PosixPlatform::local_time() {

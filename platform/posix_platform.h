@@ -12,8 +12,8 @@
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
 
 #include "platform/platform.h"
 #include "platform/posix_system_calls.h"
@@ -35,7 +35,6 @@ class PosixPlatform final : public Platform {
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
@@ -45,6 +44,7 @@ class PosixPlatform final : public Platform {
   std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
+  std::optional<Failure> take_folder_owner_identity() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override;
@@ -56,6 +56,9 @@ class PosixPlatform final : public Platform {
   static SystemCalls& TEST_system_calls() { return sys; }
 
  private:
+  // open_log on the descriptor `descriptor` of the process, as on the standard output.
+  Opened open_descriptor_log(int descriptor) const;
+
   bool output_closed_ = false;  // the standard output was closed when the process began
   bool error_closed_ = false;   // and the standard error stream
 };

@@ -6,6 +6,7 @@
 #                  (so GoogleTest's sources too; a user's build without them needs none)
 #   need_clock     setting today's date for a run (the faketime library)
 #   need_tests     the unit and end-to-end tests of the four CI presets
+#   need_bench     counting the instructions that a record costs (callgrind)
 #   need_lint      the format and lint checks (the manual page's with mandoc too)
 #   need_package   making and checking the Debian package and the Windows zip
 #   need_windows   the Windows build and its tests under Wine
@@ -53,6 +54,10 @@ need_tests() {
   want util-linux eval 'command -v prlimit && command -v setpriv'
   # The JSON previews' end-to-end test reads their documents with Python's JSON parser.
   want python3 python3 -c 'import json, unittest'
+}
+need_bench() {
+  need_build
+  want valgrind have valgrind
 }
 need_lint() {
   want clang-format have clang-format

@@ -241,6 +241,10 @@ std::optional<Failure> FakePlatform::enter_folder(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<Failure> FakePlatform::take_folder_owner_identity() {
+  return begin_file_call({Call::take_folder_owner_identity, ""});
+}
+
 std::optional<std::string> FakePlatform::current_folder_path() {
   calls.push_back({Call::current_folder_path, ""});
   return folder_path;

@@ -3,10 +3,10 @@
 //
 // Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
 // creating, asking whether a file could be created, reading, writing, flushing, closing,
-// entering a folder, opening a log (by name or on a standard stream), holding it, reading
-// its last byte and appending to it, and writing on the standard output) are also numbered
-// from 1 in the order they are made; a planned failure names the call it hits by that
-// number, or by kind.
+// entering a folder, taking its owner's identity, opening a log (by name or on a standard
+// stream), holding it, reading its last byte and appending to it, and writing on the
+// standard output) are also numbered from 1 in the order they are made; a planned failure
+// names the call it hits by that number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
@@ -35,6 +35,7 @@ class FakePlatform final : public Platform {
     flush,
     close,
     enter_folder,
+    take_folder_owner_identity,
     open_log,
     open_stream_log,
     append,
@@ -78,7 +79,8 @@ class FakePlatform final : public Platform {
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
-  // The file that open_stream_log() opens for each stream: a name in `files`.
+  // The files that stand for the standard streams: names in `files`. open_log() opens the
+  // first for kStandardOutputName, recorded as open_stream_log.
   static constexpr std::string_view kOutputLog = "<standard output>";
   static constexpr std::string_view kErrorLog = "<standard error>";
   // What whole_append_size() gives for every log, as for a pipe; none: an ordinary file.
@@ -111,10 +113,14 @@ class FakePlatform final : public Platform {
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
   // only, and answer from the fields above (`folder_path`, `date`, ...).
   static constexpr std::array kFileServices{
-      Call::open_existing, Call::create_new, Call::could_create,    Call::read_next,
-      Call::read_at,       Call::write_at,   Call::flush,           Call::close,
-      Call::enter_folder,  Call::open_log,   Call::open_stream_log, Call::last_byte,
-      Call::append,        Call::hold_log,   Call::write_output,
+      Call::open_existing, Call::create_new,
+      Call::could_create,  Call::read_next,
+      Call::read_at,       Call::write_at,
+      Call::flush,         Call::close,
+      Call::enter_folder,  Call::take_folder_owner_identity,
+      Call::open_log,      Call::open_stream_log,
+      Call::last_byte,     Call::append,
+      Call::hold_log,      Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
     return std::ranges::find(kFileServices, kind) != kFileServices.end();
@@ -135,7 +141,6 @@ class FakePlatform final : public Platform {
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
@@ -146,6 +151,8 @@ class FakePlatform final : public Platform {
   std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
+  // Changes nothing: the fake has no users. Recorded, and failed as planned.
+  std::optional<Failure> take_folder_owner_identity() override;
   LocalTime local_time() override;
   void write_console(std::string_view bytes) override;
   bool console_is_terminal() override { return console_terminal; }

@@ -78,6 +78,9 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::enter_folder:
       fake.enter_folder("SUB");
       return;
+    case Call::take_folder_owner_identity:
+      fake.take_folder_owner_identity();
+      return;
     case Call::open_log:
       fake.open_log("RUN.LOG");
       return;

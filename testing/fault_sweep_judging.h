@@ -236,9 +236,11 @@ inline void expect_report_and_log(const Trial& trial, const Inject& inject, cons
 }
 
 // A failure of a call of the request itself, before the data files or after them: the
-// log's open, its last byte, its append and its close, and entering the folder of -C.
+// log's open, its last byte, its append and its close, entering the folder of -C and
+// taking its owner's identity.
 inline bool is_request_call(const FakePlatform::CallRecord& call) {
-  return call.name == kLog || call.call == Call::enter_folder;
+  return call.name == kLog || call.call == Call::enter_folder ||
+         call.call == Call::take_folder_owner_identity;
 }
 
 // `log` with the time of the run's line, which begins at byte `at`, blotted out when the
@@ -275,9 +277,15 @@ inline void judge_request_call(const Fixture& fixture, const Trial& clean, const
       EXPECT_EQ(trial.output, "");
       return;
     case Call::enter_folder:  // a refusal, which the log records
+    case Call::take_folder_owner_identity:
       EXPECT_EQ(trial.status, rt::kNotStartedStatus);
-      EXPECT_TRUE(trial.console.starts_with("accredate: cannot enter the folder \"books\""))
+      EXPECT_TRUE(trial.console.starts_with(hit.call->call == Call::enter_folder
+                                                ? "accredate: cannot enter the folder \"books\""
+                                                : "accredate: cannot take the identity of the "
+                                                  "owner of the folder \"books\""))
           << trial.console;
+      EXPECT_EQ(calls_after(trial, hit, "ACCAUTO.DAT"), std::vector<Call>{});
+      EXPECT_EQ(calls_after(trial, hit, "ACCMST.DAT"), std::vector<Call>{});
       EXPECT_EQ(trial.console.ends_with(log_not_written(log_failure)), !once);
       if (once) {
         expect_logged(trial.log, trial.line_start, rt::kNotStartedStatus, std::nullopt);
@@ -452,10 +460,10 @@ inline void judge_trial(Swept swept, const Fixture& fixture, const Trial& clean,
   expect_report_and_log(trial, inject, ending);
 }
 
-// The calls of the request that a sweep must have failed.
+// The calls of the request that a sweep of the fake platform must have failed.
 inline std::set<Call> every_request_call() {
-  return {Call::open_log, Call::enter_folder, Call::last_byte,
-          Call::append,   Call::hold_log,     Call::close};
+  return {Call::open_log, Call::enter_folder, Call::take_folder_owner_identity,
+          Call::last_byte, Call::append, Call::hold_log, Call::close};
 }
 
 }  // namespace accredate::fixtures::sweep

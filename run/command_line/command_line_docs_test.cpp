@@ -1,12 +1,13 @@
-// The options that the parser knows, held to the help, the manual page and the README:
-// an option added to one and not to the others fails here, by name.
+// The table of options, held to the help, the manual page and the README: an option added
+// to one and not to the others fails here, by name.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "run/command_line/command_line.h"
+#include "run/command_line/options.h"
+#include "run/request/info_text.h"
 #include "testing/source_text.h"
 
 namespace accredate::run {
@@ -73,31 +74,23 @@ std::vector<std::string> page_section(std::string_view name) {
   return section;
 }
 
-// The spellings that the parser compares arguments with: the string literals of
-// command_line.cpp that are an option and nothing more.
-Spellings parser_spellings() {
+// The spellings of the table's options: each long name, each short form and each other
+// spelling.
+Spellings table_spellings() {
   Spellings found;
-  const std::string source = source_text("run/command_line/command_line.cpp");
-  for (std::size_t open = source.find('"'); open != std::string::npos;) {
-    const std::size_t close = source.find('"', open + 1);
-    if (close == std::string::npos) break;
-    const std::string_view literal = std::string_view(source).substr(open + 1, close - open - 1);
-    const Spellings in_literal = spellings_in(literal);
-    if (in_literal.size() == 1 && *in_literal.begin() == literal) found.emplace(literal);
-    open = source.find('"', close + 1);
+  for (const Option& option : option_table()) {
+    found.emplace("--" + std::string(option.name));
+    if (option.letter != '\0') found.emplace("-" + std::string(1, option.letter));
+    if (!option.also.empty()) found.emplace(option.also);
   }
   return found;
 }
 
-std::string help_text() {
-  const std::vector<std::string_view> args = {"--help"};
-  const Command command = read_command_line(args, [](std::string_view) { return false; });
-  return std::holds_alternative<InfoText>(command) ? std::get<InfoText>(command).text : "";
-}
+std::string help_text() { return info_text({InfoKind::help}); }
 
-TEST(CommandLineDocs, HelpAndManualPageListEveryOptionTheParserKnows) {
-  const Spellings parser = parser_spellings();
-  ASSERT_TRUE(parser.contains("--help") && parser.contains("-C")) << "the parser was not read";
+TEST(CommandLineDocs, HelpAndManualPageListEveryOptionOfTheTable) {
+  const Spellings parser = table_spellings();
+  ASSERT_TRUE(parser.contains("--help") && parser.contains("-C") && parser.contains("/?"));
 
   EXPECT_EQ(spellings_in(help_text()), parser) << "the help";
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/errors/error_catalogue.h"
+#include "run/request/info_text.h"
 
 namespace accredate::run {
 namespace {
@@ -15,14 +16,17 @@ using Args = std::vector<std::string_view>;
 // The folders that the command line's query finds, relative to the current folder.
 bool names_a_folder(std::string_view name) {
   return name == "books" || name == "../books" || name == "/srv/books" || name == "/" ||
+         name == "~x" ||    // a folder of that name, which a shell would not expand
          name == "/check";  // a machine may have it; "/check" still means --check
 }
 
 Command read(Args args) { return read_command_line(args, names_a_folder); }
 
+// The text that `args` answer with; empty when they ask for none.
 std::string answer_of(Args args) {
   const Command command = read(std::move(args));
-  return std::holds_alternative<InfoText>(command) ? std::get<InfoText>(command).text : "";
+  return std::holds_alternative<InfoRequest>(command) ? info_text(std::get<InfoRequest>(command))
+                                                      : "";
 }
 
 // A refusal's reason and its hint, a line each, as the console shows them after the
@@ -35,33 +39,12 @@ std::string refusal_of(Args args) {
                                                   : "";
 }
 
-// The version text in the form GNU tools give it: name and version, the copyright line,
-// the licence and the absence of warranty, each on a line of its own.
-TEST(CommandLine, VersionNamesTheCopyrightAndTheLicence) {
-  const std::string text = answer_of({"--version"});
-  std::vector<std::string_view> lines;
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::size_t end = rest.find('\n');
-    ASSERT_NE(end, std::string_view::npos) << "every line ends: " << text;
-    lines.push_back(rest.substr(0, end));
-    rest.remove_prefix(end + 1);
-  }
-  ASSERT_EQ(lines.size(), 5u) << text;
-  const std::string_view version = lines[0].substr(std::min(lines[0].size(), sizeof "accredate"));
-  EXPECT_TRUE(lines[0].starts_with("accredate ") && !version.empty() &&
-              version.find_first_not_of("0123456789.") == std::string_view::npos &&
-              std::count(version.begin(), version.end(), '.') == 2)
-      << lines[0];
-  EXPECT_TRUE(lines[1].starts_with("Copyright (c) ") &&
-              lines[1].ends_with(" the accredate developers"))
-      << lines[1];
-  EXPECT_TRUE(lines[2].starts_with("License MIT: <https://") && lines[2].ends_with(">."))
-      << lines[2];
-  EXPECT_TRUE(lines[3].starts_with("This is free software: ")) << lines[3];
-  EXPECT_TRUE(lines[4].starts_with("There is NO WARRANTY, ")) << lines[4];
-}
-
 std::string refused(std::string_view why) { return std::string(why) + "\nSee 'accredate --help'."; }
+
+// What a refusal's second line says in place of the help, when it can tell.
+std::string refused(std::string_view why, std::string_view hint) {
+  return std::string(why) + "\n" + std::string(hint);
+}
 
 TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
   struct Case {
@@ -81,7 +64,6 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
       {{"-C", "no such folder", "/?"}, "Usage:"},
       {{"-vh"}, "Usage:"},
       {{"-hv", "-x"}, "Usage:"},
-      {{"--", "-h"}, "Usage:"},
       {{"\xE2\x80\x94"
         "dry-run",
         "-h"},
@@ -106,9 +88,7 @@ TEST(CommandLine, ExplainAnswersForEveryNumberTheUtilityReports) {
   EXPECT_TRUE(answer_of({"--explain", "53"}).starts_with("Error 53: most often, "));
   EXPECT_EQ(answer_of({"--explain=53"}), answer_of({"--explain", "53"}));
   EXPECT_EQ(answer_of({"--explain", "053"}), answer_of({"--explain", "53"}));
-  // It wins over a run, a preview and their options, which are not even read.
-  EXPECT_EQ(answer_of({"--dry-run", "--bogus", "-C", "x", "--explain", "61"}),
-            answer_of({"--explain", "61"}));
+  EXPECT_EQ(answer_of({"--explain", "61", "--"}), answer_of({"--explain", "61"}));
   for (const ErrorEntry& entry : error_catalogue()) {
     if (entry.sites.empty()) continue;
     const std::string n = std::to_string(static_cast<int>(entry.number));
@@ -164,6 +144,15 @@ TEST(CommandLine, RunsAndPreviewsWithTheirDatesAndFolders) {
       {{"-Cv"}, {std::nullopt, in("v")}},
       {{"-Ch"}, {std::nullopt, in("h")}},
       {{"-vv", "-C", "-"}, {std::nullopt, in("-"), true}},
+      // An option's value is the next argument, whatever it looks like, as getopt takes it;
+      // a folder named "-h" is entered, not taken for the help.
+      {{"-C", "-h"}, {std::nullopt, in("-h")}},
+      {{"-C", "--check"}, {std::nullopt, in("--check")}},
+      {{"-vC", "--", "--check"}, {check, in("--"), true}},
+      {{"--log", "-h"}, {std::nullopt, std::nullopt, false, "-h"}},
+      {{"--log", "--help"}, {std::nullopt, std::nullopt, false, "--help"}},
+      {{"--log", "-", "-v"}, {std::nullopt, std::nullopt, true, "-"}},
+      {{"--log=-C", "-C", "books"}, {std::nullopt, in("books"), false, "-C"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -173,10 +162,11 @@ TEST(CommandLine, RunsAndPreviewsWithTheirDatesAndFolders) {
   }
 }
 
-TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
+TEST(CommandLine, RefusalsSayWhyAndWhatWasProbablyMeant) {
   struct Case {
     Args args;
     std::string_view why;
+    std::string_view hint = "See 'accredate --help'.";
   };
   const Case cases[] = {
       {{"--check", "--quiet"}, "unknown option \"--quiet\""},
@@ -185,7 +175,8 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       {{"--check", "-x"}, "unknown option \"-x\""},
       {{"-vx"}, "unknown option \"-vx\""},
       {{"-C="}, "unknown option \"-C=\""},
-      {{"--check", "--as-of", "--dry-run"}, "--as-of needs a date, written YYYY-MM-DD"},
+      {{"--check", "--as-of", "--dry-run"},
+       "--as-of takes a date written YYYY-MM-DD, not \"--dry-run\""},
       {{"--dry-run", "--check"}, "--dry-run and --check cannot be used together"},
       {{"--as-of", "2026-12-01"},
        "--as-of needs --dry-run or --check: a run always takes today's date"},
@@ -193,17 +184,31 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       {{"--check", "--as-of="}, "--as-of needs a date, written YYYY-MM-DD"},
       {{"--check", "--as-of", "2026-12-01", "--as-of=2026-12-02"},
        "--as-of is given more than once"},
+      // A date written as it should be, but not in the calendar, is told apart.
       {{"--check", "--as-of", "2026-02-29"},
-       "--as-of takes a date written YYYY-MM-DD, not \"2026-02-29\""},
+       "--as-of takes a day of the calendar, not \"2026-02-29\": February 2026 has days 01 "
+       "to 28"},
       {{"--check", "--as-of=1900-02-29"},
-       "--as-of takes a date written YYYY-MM-DD, not \"1900-02-29\""},
+       "--as-of takes a day of the calendar, not \"1900-02-29\": February 1900 has days 01 "
+       "to 28"},
+      {{"--check", "--as-of=2026-04-31"},
+       "--as-of takes a day of the calendar, not \"2026-04-31\": April 2026 has days 01 to 30"},
+      {{"--check", "--as-of=2026-12-00"},
+       "--as-of takes a day of the calendar, not \"2026-12-00\": December 2026 has days 01 to "
+       "31"},
+      {{"--check", "--as-of=2026-13-01"},
+       "--as-of takes a day of the calendar, not \"2026-13-01\": the months are 01 to 12"},
+      {{"--check", "--as-of=0000-01-01"},
+       "--as-of takes a day of the calendar, not \"0000-01-01\": the years are 0001 to 9999"},
+      {{"--check", "--as-of=2026-1-011"},
+       "--as-of takes a date written YYYY-MM-DD, not \"2026-1-011\""},
       {{"--format=json"}, "--format needs --dry-run or --check: a run prints nothing"},
       {{"--format", "text"}, "--format needs --dry-run or --check: a run prints nothing"},
       {{"--dry-run", "--format=xml"}, "--format takes text or json, not \"xml\""},
       {{"--dry-run", "--format=JSON"}, "--format takes text or json, not \"JSON\""},
       {{"--dry-run", "--format="}, "--format needs text or json"},
       {{"--check", "--format"}, "--format needs text or json"},
-      {{"--check", "--format", "--dry-run"}, "--format needs text or json"},
+      {{"--check", "--format", "--dry-run"}, "--format takes text or json, not \"--dry-run\""},
       {{"--check", "--format=json", "--format", "text"}, "--format is given more than once"},
       // The folder: once, and named.
       {{"-C", "a", "--directory=b"}, "-C (--directory) is given more than once"},
@@ -213,50 +218,82 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
       {{"-C"}, "-C (--directory) needs a folder"},
       {{"--directory"}, "-C (--directory) needs a folder"},
       {{"--directory="}, "-C (--directory) needs a folder"},
-      {{"-C", "--check"}, "-C (--directory) needs a folder"},
       {{"--directory", ""}, "-C (--directory) needs a folder"},
-      // A dash other than "-": each dash that UTF-8 has, and the en and em dash of a Windows
-      // code page (0x96, 0x97), pasted as bytes that are not UTF-8.
+      // A dash other than "-": each dash that UTF-8 has, shown as itself, and the en and em
+      // dash of a Windows code page (0x96, 0x97), pasted as bytes that are not UTF-8; the
+      // hint is the option that the rest of the argument names, or is near.
       {{"\xE2\x80\x94"
         "dry-run"},
-       "unknown option \"\\xe2\\x80\\x94dry-run\": an option begins with \"-\""},
+       "unknown option \"\xE2\x80\x94"
+       "dry-run\": an option begins with \"-\"",
+       "Did you mean --dry-run?"},
       {{"--check",
         "\xE2\x80\x93"
-        "as-of"},
-       "unknown option \"\\xe2\\x80\\x93as-of\": an option begins with \"-\""},
-      {{"\xE2\x80\x90"}, "unknown option \"\\xe2\\x80\\x90\": an option begins with \"-\""},
-      {{"\xE2\x80\x95x"}, "unknown option \"\\xe2\\x80\\x95x\": an option begins with \"-\""},
-      {{"\xE2\x88\x92n"}, "unknown option \"\\xe2\\x88\\x92n\": an option begins with \"-\""},
+        "as-of=2026-01-01"},
+       "unknown option \"\xE2\x80\x93"
+       "as-of=2026-01-01\": an option begins with \"-\"",
+       "Did you mean --as-of?"},
+      {{"\xE2\x80\x90\xE2\x80\x90"
+        "chek"},
+       "unknown option \"\xE2\x80\x90\xE2\x80\x90"
+       "chek\": an option begins with \"-\"",
+       "Did you mean --check?"},
+      {{"\xE2\x80\x90"}, "unknown option \"\xE2\x80\x90\": an option begins with \"-\""},
+      {{"\xE2\x80\x95x"}, "unknown option \"\xE2\x80\x95x\": an option begins with \"-\""},
+      {{"\xE2\x88\x92v"},
+       "unknown option \"\xE2\x88\x92v\": an option begins with \"-\"",
+       "Did you mean -v?"},
+      {{"\xE2\x88\x92"
+        "C",
+        "books"},
+       "unknown option \"\xE2\x88\x92"
+       "C\": an option begins with \"-\"",
+       "Did you mean -C?"},
       {{"\x96"
         "check"},
-       "unknown option \"\\x96check\": an option begins with \"-\""},
+       "unknown option \"\\x96check\": an option begins with \"-\"",
+       "Did you mean --check?"},
       {{"\x97\x97"
         "dry-run"},
-       "unknown option \"\\x97\\x97dry-run\": an option begins with \"-\""},
+       "unknown option \"\\x97\\x97dry-run\": an option begins with \"-\"",
+       "Did you mean --dry-run?"},
       // What a refused argument holds reaches the console escaped, never as it stands.
       {{"-\x1B]0;x\a\r\nError 0  at pgm-ctr: 0 "},
        R"(unknown option "-\x1b]0;x\x07\x0d\x0aError 0  at pgm-ctr: 0 ")"},
       // A backslash stands as typed; a quote is escaped, so that no name ends its quotes.
       {{"--\"quoted\\"}, R"(unknown option "--\"quoted\")"},
       {{"--C:\\Books\\Acme"}, R"(unknown option "--C:\Books\Acme")"},
-      // Letters of another script, and the three bytes of a lone surrogate (which a Windows
-      // argument may hold), are shown byte by byte.
-      {{"--\xD0\xBB\xED\xA0\x80"}, R"(unknown option "--\xd0\xbb\xed\xa0\x80")"},
+      // Letters of another script are shown as letters, but the three bytes of a lone
+      // surrogate (which a Windows argument may hold) byte by byte, as are the controls
+      // that turn the direction of the text.
+      {{"--\xD0\xBB\xED\xA0\x80"}, "unknown option \"--\xD0\xBB\\xed\\xa0\\x80\""},
+      {{"--\xE2\x80\xAEkcehc"}, R"(unknown option "--\xe2\x80\xaekcehc")"},
       {{"--dry-run", "--as-of", "\x1B[2J"},
        R"(--as-of takes a date written YYYY-MM-DD, not "\x1b[2J")"},
       // --explain: a number the utility reports.
       {{"--explain"}, "--explain needs an error number, such as 53"},
       {{"--explain="}, "--explain needs an error number, such as 53"},
-      {{"--explain", "--check"}, "--explain needs an error number, such as 53"},
+      {{"--explain", "--check"}, "--explain takes an error number, such as 53, not \"--check\""},
       {{"--explain", "x"}, "--explain takes an error number, such as 53, not \"x\""},
       {{"--explain", "-53"}, "--explain takes an error number, such as 53, not \"-53\""},
       {{"--explain", "53 "}, "--explain takes an error number, such as 53, not \"53 \""},
       {{"--explain", "\x1B[2J"}, R"(--explain takes an error number, such as 53, not "\x1b[2J")"},
       {{"--explain", "53", "--explain", "54"}, "--explain is given more than once"},
+      // --explain prints a text in place of a run: beside any other argument it is refused,
+      // and after "--" it is a word.
+      {{"--explain", "53", "bogus"}, "unexpected argument \"bogus\""},
+      {{"--", "--explain", "53"}, "unexpected argument \"--explain\""},
+      {{"--explain", "53", "--check"}, "--explain cannot be used with --check"},
+      {{"-v", "--explain", "53"}, "--explain cannot be used with -v (--verbose)"},
+      {{"--explain", "53", "-C", "books"}, "--explain cannot be used with -C (--directory)"},
+      {{"--dry-run", "--bogus", "--explain", "61"}, "unknown option \"--bogus\""},
+      // "--" ends the options, the help's among them.
+      {{"--", "-h"}, "unexpected argument \"-h\""},
+      {{"--", "/?"}, "unexpected argument \"/?\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    EXPECT_EQ(refusal_of(c.args), refused(c.why));
+    EXPECT_EQ(refusal_of(c.args), refused(c.why, c.hint));
   }
   // Dates that are not dates, each refused.
   for (const std::string_view date :
@@ -265,11 +302,6 @@ TEST(CommandLine, RefusalsSayWhyAndPointToTheHelp) {
     SCOPED_TRACE(date);
     EXPECT_TRUE(std::holds_alternative<Refusal>(read({"--dry-run", "--as-of", date})));
   }
-}
-
-// What a refusal's second line says in place of the help, when it can tell.
-std::string refused(std::string_view why, std::string_view hint) {
-  return std::string(why) + "\n" + std::string(hint);
 }
 
 // A word is refused before anything is touched, with what it probably meant; the folder
@@ -289,12 +321,18 @@ TEST(CommandLine, WordsAreRefusedWithWhatTheyProbablyMeant) {
        refused(unexpected("\"../books\""), "Did you mean -C \"../books\"?")},
       {{"/srv/books"}, refused(unexpected("\"/srv/books\""), "Did you mean -C \"/srv/books\"?")},
       {{"/"}, refused(unexpected("\"/\""), "Did you mean -C \"/\"?")},
+      {{"~x"}, refused(unexpected("\"~x\""), "Did you mean -C \"~x\"?")},
       {{"ACCAUTO.DAT", "--dry-run"}, refused(unexpected("\"ACCAUTO.DAT\""), see_help)},
       {{"/srv/my books"}, refused(unexpected("\"/srv/my books\""), see_help)},
       {{"help"}, refused(unexpected("\"help\""), see_help)},
       {{"-"}, refused(unexpected("\"-\""), see_help)},
       {{""}, refused(unexpected("\"\""), see_help)},
-      {{"x\xE2\x80\x94y"}, refused(unexpected("\"x\\xe2\\x80\\x94y\""), see_help)},
+      {{"x\xE2\x80\x94y"}, refused(unexpected("\"x\xE2\x80\x94y\""), see_help)},
+      {{"B\xC3\xBC"
+        "cher\xE9"},
+       refused(unexpected("\"B\xC3\xBC"
+                          "cher\\xe9\""),
+               see_help)},
       {{"\x1B[2J"}, refused(unexpected("\"\\x1b[2J\""), see_help)},
       // "/name": the long option of that name, or near it.
       {{"/dry-run"}, refused(unexpected("\"/dry-run\""), "Did you mean --dry-run?")},
@@ -304,6 +342,14 @@ TEST(CommandLine, WordsAreRefusedWithWhatTheyProbablyMeant) {
       {{"/dryrun"}, refused(unexpected("\"/dryrun\""), "Did you mean --dry-run?")},
       {{"/log=x.log"}, refused(unexpected("\"/log=x.log\""), "Did you mean --log?")},
       {{"/Q"}, refused(unexpected("\"/Q\""), see_help)},
+      // "/C DIR", a Windows habit, means -C DIR in either case; without a folder after it,
+      // the options near "C".
+      {{"/C", "books"}, refused(unexpected("\"/C\""), "Did you mean -C \"books\"?")},
+      {{"/c", "my books", "--check"},
+       refused(unexpected("\"/c\""), "Did you mean -C \"my books\"?")},
+      {{"/C"}, refused(unexpected("\"/C\""), "Did you mean --check?")},
+      {{"/C", "--check"}, refused(unexpected("\"/C\""), "Did you mean --check?")},
+      {{"/v", "books"}, refused(unexpected("\"/v\""), "Did you mean --version or --verbose?")},
       // After "--", every argument is a word.
       {{"--", "books"}, refused(unexpected("\"books\""), "Did you mean -C \"books\"?")},
       {{"--", "--check"}, refused(unexpected("\"--check\""), see_help)},
@@ -349,6 +395,14 @@ TEST(CommandLine, UnknownOptionsNameTheOptionsNearThem) {
       {{"-dry-run"}, "-dry-run", "Did you mean --dry-run?"},
       {{"-C=books"}, "-C=books", "Did you mean -C \"books\"?"},  // "=" is for long options
       {{"-vC=books"}, "-vC=books", "Did you mean -C \"books\"?"},
+      // A shell reads "~" only at the start of a word, and not between quotes.
+      {{"-C=~/books"}, "-C=~/books", "Did you mean -C ~/books?"},
+      {{"-C=~"}, "-C=~", "Did you mean -C ~?"},
+      {{"-C=~/"}, "-C=~/", "Did you mean -C ~?"},
+      {{"-C=~alice/old books"}, "-C=~alice/old books", "Did you mean -C ~alice/\"old books\"?"},
+      {{"-C=~ x/b"}, "-C=~ x/b", "Did you mean -C \"~ x/b\"?"},
+      {{"-C=/home/~x"}, "-C=/home/~x", "Did you mean -C \"/home/~x\"?"},
+      {{"-help"}, "-help", "Did you mean --help?"},
       {{"--quiet"}, "--quiet", "See 'accredate --help'."},
       {{"--check-only"}, "--check-only", "See 'accredate --help'."},
   };
@@ -368,13 +422,16 @@ TEST(CommandLine, UnknownOptionsNameTheOptionsNearThem) {
   }
 }
 
-// Numbers the utility never reports are refused, with the list of those it does.
+// Numbers the utility never reports are refused, with the list of those it does; the exit
+// statuses 2 and 3 are explained.
 TEST(CommandLine, ExplainRefusesNumbersNeverReported) {
+  EXPECT_TRUE(answer_of({"--explain", "2"}).starts_with("Exit status 2: most often, "));
+  EXPECT_TRUE(answer_of({"--explain=003"}).starts_with("Exit status 3: most often, "));
   const std::string known =
       "5, 6, 7, 14, 15, 27, 50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76";
   // 11 is in the list of error numbers, but nothing in a run can raise it.
   for (const std::string_view n :
-       {"0", "1", "2", "11", "52", "256", "99999999999999999999", "000"}) {
+       {"0", "1", "4", "11", "52", "256", "99999999999999999999", "000"}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(refusal_of({"--explain", n}),
               refused("the utility never reports error " + std::string(n) +

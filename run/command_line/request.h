@@ -1,6 +1,6 @@
-// What a command line asks the utility to run: a run or a preview, and how. Plain data,
-// made by the command line (command_line.h) and carried out by run_request
-// (run/request/run_request.h).
+// What a command line asks for: a run or a preview and how, or a text in its place. Plain
+// data, made by the command line (command_line.h) and carried out by run/request
+// (run_request.h; info_text.h for the texts).
 #ifndef ACCREDATE_RUN_COMMAND_LINE_REQUEST_H_
 #define ACCREDATE_RUN_COMMAND_LINE_REQUEST_H_
 
@@ -12,6 +12,16 @@
 #include "platform/platform.h"
 
 namespace accredate::run {
+
+enum class InfoKind : std::uint8_t { help, version, explanation };
+
+// A text on the standard output in place of a run: the help, the version, or what run-time
+// error `error` means.
+struct InfoRequest {
+  InfoKind kind = InfoKind::help;
+  int error = 0;
+  friend bool operator==(const InfoRequest&, const InfoRequest&) = default;
+};
 
 enum class PreviewMode : std::uint8_t { dry_run, check };
 enum class PreviewFormat : std::uint8_t { text, json };

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "rt/start.h"
+#include "run/request/run_log.h"
 #include "testing/source_text.h"
 
 namespace accredate::run {
@@ -29,36 +33,38 @@ std::vector<std::string> words_of(std::string_view text) {
 }
 
 TEST(ErrorCatalogue, ExplanationShowsEveryWordWithinEightyColumns) {
-  for (const ErrorEntry& entry : error_catalogue()) {
-    const std::string text = explanation(entry);
-    SCOPED_TRACE(text);
-    std::size_t line_start = 0;
-    for (std::size_t end; (end = text.find('\n', line_start)) != std::string::npos;
-         line_start = end + 1) {
-      EXPECT_LE(end - line_start, 80u);
+  for (const Host host : {Host::posix, Host::windows}) {
+    for (const ErrorEntry& entry : error_catalogue()) {
+      const std::string text = explanation(entry, host);
+      SCOPED_TRACE(text);
+      std::size_t line_start = 0;
+      for (std::size_t end; (end = text.find('\n', line_start)) != std::string::npos;
+           line_start = end + 1) {
+        EXPECT_LE(end - line_start, 80u);
+      }
+      EXPECT_EQ(line_start, text.size()) << "the text ends with a line break";
+      // The commonest cause on the first line, then the meaning, each site with its step, and
+      // the remedy, in that order and whole.
+      EXPECT_EQ(text.substr(0, text.find('\n')),
+                "Error " + std::to_string(static_cast<int>(entry.number)) + ": most often, " +
+                    std::string(entry.commonest.on(host)));
+      std::string expected = "Error " + std::to_string(static_cast<int>(entry.number)) +
+                             ": most often, " + std::string(entry.commonest.on(host)) + " " +
+                             std::string(entry.meaning.on(host)) +
+                             " Where in a run it can arise (the site, after \"at pgm-ctr:\" in "
+                             "the report):";
+      if (entry.sites.empty()) expected += " nowhere";
+      for (const Site site : entry.sites) {
+        expected += " " + std::to_string(rt::site_number(site)) + " " + where_of(site);
+      }
+      expected += " What to do: " + std::string(entry.remedy.on(host));
+      EXPECT_EQ(words_of(text), words_of(expected));
     }
-    EXPECT_EQ(line_start, text.size()) << "the text ends with a line break";
-    // The commonest cause on the first line, then the meaning, each site with its step, and
-    // the remedy, in that order and whole.
-    EXPECT_EQ(text.substr(0, text.find('\n')), "Error " +
-                                                   std::to_string(static_cast<int>(entry.number)) +
-                                                   ": most often, " + std::string(entry.commonest));
-    std::string expected = "Error " + std::to_string(static_cast<int>(entry.number)) +
-                           ": most often, " + std::string(entry.commonest) + " " +
-                           std::string(entry.meaning) +
-                           " Where in a run it can arise (the site, after \"at pgm-ctr:\" in "
-                           "the report):";
-    if (entry.sites.empty()) expected += " nowhere";
-    for (const Site site : entry.sites) {
-      expected += " " + std::to_string(rt::site_number(site)) + " " + where_of(site);
-    }
-    expected += " What to do: " + std::string(entry.remedy);
-    EXPECT_EQ(words_of(text), words_of(expected));
   }
 }
 
 TEST(ErrorCatalogue, ExplanationOfAnError) {
-  EXPECT_EQ(explanation(*find_error(62)),
+  EXPECT_EQ(explanation(*find_error(62), Host::posix),
             "Error 62: most often, ACCMST.DAT is empty or cut short\n"
             "  ACCMST.DAT ends (or holds a byte 0x1A) before its 25th value is complete; the\n"
             "  last value, when it is unquoted text, needs a line end after it\n"
@@ -69,7 +75,7 @@ TEST(ErrorCatalogue, ExplanationOfAnError) {
             "What to do:\n"
             "  restore ACCMST.DAT from your backup, or let the accounts package rebuild it\n");
   // A line of exactly 80 columns stays whole: the wrap is at 80, not before.
-  EXPECT_EQ(explanation(*find_error(6)),
+  EXPECT_EQ(explanation(*find_error(6), Host::posix),
             "Error 6: most often, a damaged value in ACCMST.DAT\n"
             "  a value does not fit: a value of ACCMST.DAT out of range for its type (40000\n"
             "  where a whole number up to 32767 belongs, 1E39 for a single), at site 40 or\n"
@@ -91,163 +97,94 @@ TEST(ErrorCatalogue, ExplanationOfAnError) {
   EXPECT_EQ(where_of(Site::none), "");
 }
 
-// ---------------------------------------------------------------------------------------
-// The documentation says what the catalogue says
-// ---------------------------------------------------------------------------------------
+// The exit statuses that are no error number are explained too; any other number is not.
+TEST(ErrorCatalogue, ExplainsTheReportedNumbersAndTheStatusesTwoAndThree) {
+  EXPECT_EQ(status_catalogue()[0].status, rt::kNotStartedStatus);
+  EXPECT_EQ(status_catalogue()[1].status, kLogNotWrittenStatus);
+  for (const Host host : {Host::posix, Host::windows}) {
+    for (const int status : {2, 3}) {
+      const std::optional<std::string> text = explanation_of(status, host);
+      ASSERT_TRUE(text.has_value()) << status;
+      EXPECT_TRUE(text->starts_with("Exit status " + std::to_string(status) + ": most often, "))
+          << *text;
+      EXPECT_NE(text->find("\nWhat to do:\n  "), std::string::npos) << *text;
+    }
+    EXPECT_EQ(explanation_of(53, host), explanation(*find_error(53), host));
+    for (const int never : {0, 1, 4, 11, 52, 256}) {
+      EXPECT_EQ(explanation_of(never, host), std::nullopt) << never;
+    }
+  }
+  EXPECT_EQ(explanation_of(3, Host::posix),
+            "Exit status 3: most often, a log on a full disk\n"
+            "  with --log only: the run or the preview ended normally, but its line could not\n"
+            "  be written to the log (a full disk, or a pipe or socket whose reader does not\n"
+            "  read: the log is never waited for); the message on the standard error stream\n"
+            "  says so. The run's work stands\n"
+            "\n"
+            "What to do:\n"
+            "  make room for the log or name one that can be written; the records need no\n"
+            "  second run\n");
+}
+
+// What in `text` only a POSIX host has: a tool, an errno name (ENOENT: a word of an E and
+// capitals), a path, a kind of file, its superuser or the host's name; empty when nothing is.
+std::string posix_word_in(std::string_view text) {
+  for (const std::string_view word :
+       {"strace", "ulimit", "chmod", "mount", "ext4", "/dev/", "/srv", "/tmp", "/usr", "/home",
+        "symbolic", "FIFO", "socket", "Linux", "hard link", "errno"}) {
+    if (text.find(word) != std::string_view::npos) return std::string(word);
+  }
+  const auto in_word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at;
+    while (end < text.size() && in_word(text[end])) ++end;
+    const std::string_view word = text.substr(at, end - at);
+    if (word == "root") return std::string(word);
+    if (word.size() >= 3 && word[0] == 'E' &&
+        std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      return std::string(word);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+// What a Windows user reads names no tool, error name or path of a POSIX host, for every
+// number, status and cause.
+TEST(ErrorCatalogue, WindowsTextsSpeakOfWindows) {
+  EXPECT_EQ(posix_word_in("a loop of links (ELOOP)"), "ELOOP");
+  EXPECT_EQ(posix_word_in("ERROR_ACCESS_DENIED, 1E39, Error, a rooted tree"), "");
+  EXPECT_EQ(posix_word_in("you and root"), "root");
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const ErrorEntry& entry : error_catalogue()) {
+    const std::string name = "error " + std::to_string(static_cast<int>(entry.number));
+    texts.emplace_back(name, explanation(entry, Host::windows));
+    for (const HostText* text : {&entry.commonest, &entry.meaning, &entry.remedy}) {
+      texts.emplace_back(name, std::string(text->on(Host::windows)));
+    }
+  }
+  for (const StatusEntry& status : status_catalogue()) {
+    texts.emplace_back("status " + std::to_string(status.status),
+                       *explanation_of(status.status, Host::windows));
+  }
+  for (const CauseEntry& cause : cause_catalogue()) {
+    for (const HostText* text : {&cause.when, &cause.what, &cause.remedy}) {
+      texts.emplace_back(std::string(cause.what.posix), std::string(text->on(Host::windows)));
+    }
+  }
+  for (const auto& [name, text] : texts) {
+    EXPECT_EQ(posix_word_in(text), "") << name << " on Windows: " << text;
+  }
+  // The hosts' words differ where the hosts do: the POSIX texts name their errno names.
+  EXPECT_NE(find_error(75)->meaning.on(Host::posix).find("EACCES"), std::string_view::npos);
+  EXPECT_NE(find_error(75)->meaning.on(Host::windows).find("ERROR_ACCESS_DENIED"),
+            std::string_view::npos);
+}
 
 using fixtures::lines_of;
 using fixtures::source_text;
-
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-// A documentation row: the number in its first column and the texts of the others.
-struct Row {
-  int number;
-  std::vector<std::string> texts;
-};
-
-// `cell` without its markup: a link [text](target) keeps its text, code spans and
-// emphasis lose their marks.
-std::string plain_cell(std::string_view cell) {
-  std::string plain;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    const std::size_t close = cell[i] == '[' ? cell.find("](", i) : std::string_view::npos;
-    const std::size_t end = close == std::string_view::npos ? close : cell.find(')', close);
-    if (end != std::string_view::npos &&
-        cell.substr(i + 1, close - i - 1).find(']') == std::string_view::npos) {
-      plain += plain_cell(cell.substr(i + 1, close - i - 1));
-      i = end;
-    } else if (cell[i] != '`' && cell[i] != '*') {
-      plain += cell[i];
-    }
-  }
-  return plain;
-}
-
-// The cells of each row of the markdown table whose header line begins with `header`, the
-// markup taken out of each cell: links keep their text, code spans and emphasis lose their
-// marks.
-std::vector<std::vector<std::string>> markdown_cells(const std::string& text,
-                                                     std::string_view header) {
-  const std::vector<std::string> lines = lines_of(text);
-  auto line = std::find_if(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.starts_with(header); });
-  EXPECT_NE(line, lines.end()) << "no table headed " << header;
-  std::vector<std::vector<std::string>> rows;
-  if (line == lines.end()) return rows;
-  for (line += 2; line != lines.end() && line->starts_with('|'); ++line) {
-    std::vector<std::string>& cells = rows.emplace_back();
-    std::string_view rest(*line);
-    rest.remove_prefix(1);
-    for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos;
-         rest.remove_prefix(bar + 1)) {
-      cells.push_back(plain_cell(trimmed(rest.substr(0, bar))));
-    }
-  }
-  return rows;
-}
-
-// The rows of such a table with a number in its first column.
-std::vector<Row> markdown_table(const std::string& text, std::string_view header) {
-  std::vector<Row> rows;
-  for (const std::vector<std::string>& cells : markdown_cells(text, header)) {
-    EXPECT_GE(cells.size(), 2u) << "a row of the table headed " << header;
-    if (cells.size() < 2) continue;
-    rows.push_back({std::stoi(cells[0]), {cells.begin() + 1, cells.end()}});
-  }
-  return rows;
-}
-
-// The entries of the manual page's list under `.SS heading`: each `.TP` with the number
-// in bold on the next line, then lines of text, as one text with the escapes and font
-// changes taken out; a `.br` parts its texts.
-std::vector<Row> manual_page_list(const std::string& text, std::string_view heading) {
-  const std::vector<std::string> lines = lines_of(text);
-  auto line = std::find(lines.begin(), lines.end(), ".SS " + std::string(heading));
-  EXPECT_NE(line, lines.end()) << "no list headed " << heading;
-  std::vector<Row> rows;
-  if (line == lines.end()) return rows;
-  const std::pair<std::string, std::string> escapes[] = {
-      {"\\fB", ""},   {"\\fI", ""},    {"\\fR", ""},        {"\\fP", ""},  {"\\-", "-"},
-      {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\(em", "\u2014"}, {"\\e", "\\"}, {"\\&", ""}};
-  for (++line; line != lines.end() && !line->starts_with(".SS") && !line->starts_with(".SH");
-       ++line) {
-    if (line->starts_with(".TP")) {
-      ++line;
-      EXPECT_TRUE(line != lines.end() && line->starts_with(".B ")) << "a number in bold";
-      if (line == lines.end()) break;
-      rows.push_back({std::stoi(line->substr(3)), {""}});
-    } else if (*line == ".br" && !rows.empty()) {
-      rows.back().texts.emplace_back();
-    } else if (!rows.empty()) {
-      std::string plain = *line;
-      for (const auto& [escape, character] : escapes) {
-        for (std::size_t at; (at = plain.find(escape)) != std::string::npos;) {
-          plain.replace(at, escape.size(), character);
-        }
-      }
-      std::string& last = rows.back().texts.back();
-      last += (last.empty() ? "" : " ") + plain;
-    }
-  }
-  return rows;
-}
-
-// Each row says what the catalogue says, in the catalogue's order, and none is missing.
-void expect_error_rows(const std::vector<Row>& rows, std::string_view remedy_prefix) {
-  const std::span<const ErrorEntry> catalogue = error_catalogue();
-  ASSERT_EQ(rows.size(), catalogue.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ErrorEntry& entry = catalogue[i];
-    SCOPED_TRACE("error " + std::to_string(static_cast<int>(entry.number)));
-    EXPECT_EQ(rows[i].number, entry.number);
-    ASSERT_EQ(rows[i].texts.size(), 2u);
-    EXPECT_EQ(rows[i].texts[0], entry.meaning);
-    EXPECT_EQ(rows[i].texts[1], std::string(remedy_prefix) + std::string(entry.remedy));
-  }
-}
-
-void expect_site_rows(const std::vector<Row>& rows) {
-  const std::span<const SiteEntry> catalogue = site_catalogue();
-  ASSERT_EQ(rows.size(), catalogue.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE("site " + std::to_string(rt::site_number(catalogue[i].site)));
-    EXPECT_EQ(rows[i].number, rt::site_number(catalogue[i].site));
-    ASSERT_EQ(rows[i].texts.size(), 1u);
-    EXPECT_EQ(rows[i].texts[0], where_of(catalogue[i].site));
-  }
-}
-
-TEST(ErrorCatalogue, ErrorPageSaysWhatTheCatalogueSays) {
-  const std::string page = source_text("doc/errors.md");
-  expect_error_rows(markdown_table(page, "| Error | Meaning here | What to do |"), "");
-  expect_site_rows(markdown_table(page, "| Site | Step |"));
-}
-
-// The table of causes names each cause the failure line tells apart, in the catalogue's
-// order, with its words and its remedy.
-TEST(ErrorCatalogue, CausesTableSaysWhatTheCatalogueSays) {
-  const std::vector<std::vector<std::string>> rows =
-      markdown_cells(source_text("doc/errors.md"), "| Cause | When | What to do |");
-  const std::span<const CauseEntry> causes = cause_catalogue();
-  ASSERT_EQ(rows.size(), causes.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(causes[i].what);
-    ASSERT_EQ(rows[i].size(), 3u);
-    EXPECT_EQ(rows[i][0], causes[i].what);
-    EXPECT_EQ(rows[i][2], causes[i].remedy);
-  }
-}
-
-TEST(ErrorCatalogue, ManualPageSaysWhatTheCatalogueSays) {
-  const std::string page = source_text("doc/accredate.1");
-  expect_error_rows(manual_page_list(page, "Error numbers"), "What to do: ");
-  expect_site_rows(manual_page_list(page, "Sites"));
-}
 
 // The numbers of a list such as "5 to 7, 14, 27 and 74 to 76", each range written out.
 std::vector<int> numbers_of_list(std::string_view list) {

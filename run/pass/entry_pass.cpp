@@ -90,6 +90,27 @@ EntryFile open_entry_file(rt::Runtime& runtime, files::ChannelRegistry& channels
 static_assert((std::uint64_t{1} << 32) / AutoEntryRecord::kRecordLength <
               std::numeric_limits<std::int32_t>::max());
 
+// Whether the field `field` holds the bytes `stamp`, as wide as the field.
+template <std::size_t kWidth>
+bool holds(const EntryFile& file, const files::BoundField& field,
+           const std::array<char, kWidth>& stamp) {
+  return std::memcmp(files::field_bytes(file.channel, field).data(), stamp.data(), kWidth) == 0;
+}
+
+// The verdict on the record in the buffer, as read, that is to be stamped with `stamped`
+// from `period`: the one judgement of a record, for a run's account and a preview alike.
+// The warnings against the held date are a preview's alone (hand_on).
+EntryVerdict judge(const EntryFile& file, std::size_t bytes_in_file, const StampPeriod& period,
+                   std::string_view entry_day, const EntryDateBytes& stamped) {
+  const bool same = holds(file, file.entry_date, stamped.entry_date) &&
+                    holds(file, file.entry_date_text, stamped.entry_date_text);
+  return {bytes_in_file < AutoEntryRecord::kRecordLength ? EntryChange::added
+          : same                                         ? EntryChange::unchanged
+                                                         : EntryChange::changed,
+          !period.names_a_day(entry_day),
+          {}};
+}
+
 // Shows the stamped record `entry` to the handler, with the fields as the record buffer
 // holds them now. Kept out of line: the handlers' work stays out of a plain run's loop.
 [[gnu::noinline]] void hand_on(rt::Runtime& runtime, const EntryFile& file, EntryHandler& handler,
@@ -97,14 +118,8 @@ static_assert((std::uint64_t{1} << 32) / AutoEntryRecord::kRecordLength <
   entry.after = dates_in(file);
   entry.description = files::field_bytes(file.channel, file.description);
   entry.amount = files::field_bytes(file.channel, file.amount);
+  entry.verdict.held = held_date_warnings(entry.before.date(), entry.after.date());
   handler.receive(runtime, entry);
-}
-
-// Whether the field `field` holds the bytes `stamp`, as wide as the field.
-template <std::size_t kWidth>
-bool holds(const EntryFile& file, const files::BoundField& field,
-           const std::array<char, kWidth>& stamp) {
-  return std::memcmp(files::field_bytes(file.channel, field).data(), stamp.data(), kWidth) == 0;
 }
 
 // Counts in `account` the records of the file that lie past `last_record`, when the host
@@ -118,7 +133,8 @@ bool holds(const EntryFile& file, const files::BoundField& field,
 }
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
-// run) and/or handed on (a preview), and counted in the account when kKeepsAccount. Each
+// run) and/or judged and handed on (a preview); judged and counted in the account when
+// kKeepsAccount. Each
 // of the two loops has the channel's calls inlined in it, and works on its own copies of
 // the file's view and of the stamps, which no store of the loop (the channel's state, the
 // account's counts) can change, so that they stay in registers from record to record.
@@ -137,19 +153,14 @@ template <bool kKeepsAccount>
     // The entry's day, as read.
     const std::string_view entry_day =
         AutoEntryRecord::kEntryDay.of(files::field_bytes(file.channel, file.entry_date_text));
-    if (handler != nullptr) entry.before = dates_in(file);
-
     const StampPeriod& period = stamps.period_of_entry(entry_day);
     const EntryDateBytes stamped = period.stamp(entry_day);
     if constexpr (kKeepsAccount) {
-      // As change_of and names_a_day_of_its_month (entry_verdict.h) judge the record.
-      const bool whole = bytes_in_file == AutoEntryRecord::kRecordLength;
-      const bool same = holds(file, file.entry_date, stamped.entry_date) &&
-                        holds(file, file.entry_date_text, stamped.entry_date_text);
-      account->tally.count(!whole ? EntryChange::added
-                           : same ? EntryChange::unchanged
-                                  : EntryChange::changed,
-                           !period.names_a_day(entry_day));
+      account->tally.count(judge(file, bytes_in_file, period, entry_day, stamped));
+    }
+    if (handler != nullptr) {
+      entry.before = dates_in(file);
+      entry.verdict = judge(file, bytes_in_file, period, entry_day, stamped);
     }
     files::assign_whole_field(file.channel, file.entry_date, stamped.entry_date);
     files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);

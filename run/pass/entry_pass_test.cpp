@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "files/auto_entry_record.h"
+#include "files/master_values.h"
 #include "rt/number.h"
+#include "testing/fake_platform.h"
+#include "testing/fixtures.h"
 
 namespace accredate::run {
 namespace {
@@ -62,6 +67,73 @@ TEST(LastRecordOfPass, IsTheLastNumberThatTheTestAdmits) {
       EXPECT_TRUE(limit < record + 1);
     }
   }
+}
+
+// Keeps and counts the verdicts that a preview is shown.
+class KeptVerdicts final : public EntryHandler {
+ public:
+  void receive(rt::Runtime&, const StampedEntry& entry) override {
+    verdicts.push_back(entry.verdict);
+    tally.count(entry.verdict);
+  }
+  std::vector<EntryVerdict> verdicts;
+  PassTally tally;
+};
+
+// One pass over `entries` on 2026-04-10, shown to `handler` when there is one.
+PassCounts pass_on(const std::string& entries, files::RecordOpening opening,
+                   EntryHandler* handler) {
+  platform::FakePlatform fake;
+  fake.date = {2026, 4, 10};
+  fake.files[std::string(files::MasterFile::kFileName)] = fixtures::master_file("6");
+  fake.files[std::string(files::AutoEntryRecord::kFileName)] = entries;
+  rt::Runtime runtime(fake);
+  files::ChannelRegistry channels;
+  PassAccount account;
+  pass_over_entries(runtime, channels, {opening, {}, handler, &account});
+  return account.tally.counts();
+}
+
+// What a run does to each record and whether its new date names a day, as a preview is
+// shown it and as a run's account counts it: both are the pass's one judgement.
+TEST(EntryPass, APreviewAndARunsAccountJudgeEachRecordAlike) {
+  struct Row {
+    std::string record;
+    EntryChange change;
+    bool no_such_day;
+  };
+  const Row rows[] = {
+      {fixtures::record("04-05-2026", "05 APR 26", 'a'), EntryChange::unchanged, false},
+      // One of the two fields differs: still a change.
+      {fixtures::record("04-05-2026", "05 MAR 26", 'b'), EntryChange::changed, false},
+      {fixtures::record("03-05-2026", "05 APR 26", 'c'), EntryChange::changed, false},
+      // Not yet due this month: March's 31st, a day of its month.
+      {fixtures::record("03-31-2026", "31 MAR 26", 'd'), EntryChange::unchanged, false},
+      // Due on a day that April lacks.
+      {fixtures::record("04-00-2026", "00 APR 26", 'e'), EntryChange::unchanged, true},
+      // Held in part, with its fields already right: completed, so added.
+      {fixtures::record("04-06-2026", "06 APR 26", 'f').substr(0, 30), EntryChange::added, false},
+  };
+  std::string entries;
+  for (const Row& row : rows) entries += row.record;
+
+  KeptVerdicts shown;
+  pass_on(entries, files::RecordOpening::trial, &shown);
+  const PassCounts& preview = shown.tally.counts();
+  ASSERT_EQ(shown.verdicts.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1));
+    EXPECT_EQ(shown.verdicts[i].change, rows[i].change);
+    EXPECT_EQ(shown.verdicts[i].no_such_day, rows[i].no_such_day);
+  }
+  const PassCounts run = pass_on(entries, files::RecordOpening::update, nullptr);
+  EXPECT_EQ(run.records, preview.records);
+  EXPECT_EQ(run.changed, 2u);
+  EXPECT_EQ(run.changed, preview.changed);
+  EXPECT_EQ(run.added, 1u);
+  EXPECT_EQ(run.added, preview.added);
+  EXPECT_EQ(run.days_not_in_month, 1u);
+  EXPECT_EQ(run.days_not_in_month, preview.days_not_in_month);
 }
 
 }  // namespace

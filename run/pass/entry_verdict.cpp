@@ -1,6 +1,7 @@
 #include "run/pass/entry_verdict.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "files/auto_entry_record.h"
@@ -33,13 +34,6 @@ std::optional<ReadDate> read_date(std::string_view entry_date) {
 
 }  // namespace
 
-bool names_a_day_of_its_month(std::string_view entry_date) {
-  const int month = rt::value_of_digits(AutoEntryRecord::kDateMonth.of(entry_date));
-  const int day = rt::value_of_digits(AutoEntryRecord::kDateDay.of(entry_date));
-  const int year = rt::value_of_digits(AutoEntryRecord::kDateYear.of(entry_date));
-  return rt::is_day_of_month(year, month, day);
-}
-
 HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stamped) {
   const std::optional<ReadDate> from = read_date(held);
   const std::optional<ReadDate> to = read_date(stamped);
@@ -50,35 +44,9 @@ HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stam
 }
 
 std::string_view name_of(EntryChange change) {
-  switch (change) {
-    case EntryChange::unchanged:
-      return "unchanged";
-    case EntryChange::changed:
-      return "would change";
-    case EntryChange::added:
-      return "would be added";
-  }
-  return {};
-}
-
-EntryChange change_of(const StampedEntry& entry) {
-  if (entry.bytes_in_file < static_cast<std::size_t>(AutoEntryRecord::kRecordLength)) {
-    return EntryChange::added;
-  }
-  const bool same = entry.before.entry_date == entry.after.entry_date &&
-                    entry.before.entry_date_text == entry.after.entry_date_text;
-  return same ? EntryChange::unchanged : EntryChange::changed;
-}
-
-EntryVerdict verdict_of(const StampedEntry& entry) {
-  return {change_of(entry), !names_a_day_of_its_month(entry.after.date()),
-          held_date_warnings(entry.before.date(), entry.after.date())};
-}
-
-void PassTally::count(const EntryVerdict& verdict) {
-  count(verdict.change, verdict.no_such_day);
-  if (verdict.held.earlier) ++counts_.earlier_than_held;
-  if (verdict.held.months_skipped > 0) ++counts_.skipping_months;
+  constexpr std::array<std::string_view, 3> kNames = {"unchanged", "would change",
+                                                      "would be added"};
+  return kNames[static_cast<std::size_t>(change)];
 }
 
 bool is_plain_number(std::string_view text) {

@@ -1,34 +1,7 @@
-// What a run does to each record of its pass (its verdict), and the counts of a pass:
-// what a preview lists and sums up, and what a run's account counts.
-//
-// "unchanged" when the file holds the record whole and a run would write the same bytes,
-// "would change" when it would write other bytes, "would be added" when the file does not
-// hold the whole record (a run would add it, or complete it). The warnings, in this order:
-//   ", no such day"        the new MM-DD-YYYY date names a day that its month does not
-//                          have (04-31, 02-29 in a common year, or a day that is not two
-//                          digits from 01);
-//   ", earlier than held"  the new date is earlier than the entry_date the record holds;
-//   ", N months skipped"   ("1 month skipped") the new date is in a later month than the
-//                          month after the one held: N months between them are never dated.
-// The last two need both dates readable (see held_date_warnings); otherwise neither is
-// given.
-//
-// The summary line counts the records of the pass, those a run would change, those it
-// would add and those whose new date names no day of its month, says when a run would
-// create ACCAUTO.DAT, and then counts the records whose new date is earlier than held and
-// those that skip months:
-//
-//   records in the pass: 4, would change: 2, would be added: 1, days not in their month: 1,
-//   earlier than held: 0, skipping months: 2
-//   records in the pass: 0, would change: 0, would be added: 0, days not in their month: 0,
-//   ACCAUTO.DAT would be created, earlier than held: 0, skipping months: 0
-//
-// Both words of the counts (a run's and a preview's) then say how many records of
-// ACCAUTO.DAT lie past the last record of the pass, when there are any, and show the count
-// as ACCMST.DAT writes it when it is not a plain number (digits alone), with the last
-// record of the pass it gives:
-//
-//   ..., records past the count: 6, the count in ACCMST.DAT, "x5", reads as 0
+// What a run does to each record of its pass (its verdict), and the counts of a pass that
+// a preview lists and sums up and a run's account gives. The words of both, and what each
+// warning means, are in doc/previews.md. A record's change and its day are judged once, by
+// the pass (entry_pass.cpp), for a preview and a run's account alike.
 #ifndef ACCREDATE_RUN_PASS_ENTRY_VERDICT_H_
 #define ACCREDATE_RUN_PASS_ENTRY_VERDICT_H_
 
@@ -37,13 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/pass/stamped_entry.h"
-
 namespace accredate::run {
-
-// Whether `entry_date` (MM-DD-YYYY) names a day of its month: the day two digits from 01
-// up to the month's last day, taking the year's four digits for February.
-bool names_a_day_of_its_month(std::string_view entry_date);
 
 // What the new date says against the date the record holds. Both are read as MM-DD-YYYY:
 // a month 01 to 12, a day 01 to 31 and four digits of a year, with "-" between them. When
@@ -55,21 +22,20 @@ struct HeldDateWarnings {
 };
 HeldDateWarnings held_date_warnings(std::string_view held, std::string_view stamped);
 
+// What a run does to a record: writes the same bytes, other bytes, or adds (or completes)
+// a record that the file does not hold whole.
 enum class EntryChange : std::uint8_t { unchanged, changed, added };
 
 // What a preview calls `change`: "unchanged", "would change" or "would be added".
 std::string_view name_of(EntryChange change);
 
-// What a run would do to the record.
-EntryChange change_of(const StampedEntry& entry);
-
-// Everything a preview says about one record besides its bytes.
+// Everything a preview says about one record besides its bytes. A run's account leaves
+// `held` empty: it counts no warnings against the held date.
 struct EntryVerdict {
-  EntryChange change;
-  bool no_such_day;  // the new date names no day of its month
+  EntryChange change = EntryChange::unchanged;
+  bool no_such_day = false;  // the new date names no day of its month
   HeldDateWarnings held;
 };
-EntryVerdict verdict_of(const StampedEntry& entry);
 
 // The counts of a pass, a run's or a preview's.
 struct PassCounts {
@@ -99,13 +65,13 @@ std::string counts_text(const PassCounts& counts, CountWords words);
 // The counts of a pass, kept record by record, for a preview and for a run alike.
 class PassTally {
  public:
-  void count(const EntryVerdict& verdict);
-  // Counts a record without the warnings against the held date, as a run's account does.
-  void count(EntryChange change, bool no_such_day) {
+  void count(const EntryVerdict& verdict) {
     ++counts_.records;
-    counts_.changed += change == EntryChange::changed ? 1 : 0;
-    counts_.added += change == EntryChange::added ? 1 : 0;
-    counts_.days_not_in_month += no_such_day ? 1 : 0;
+    counts_.changed += verdict.change == EntryChange::changed ? 1 : 0;
+    counts_.added += verdict.change == EntryChange::added ? 1 : 0;
+    counts_.days_not_in_month += verdict.no_such_day ? 1 : 0;
+    counts_.earlier_than_held += verdict.held.earlier ? 1 : 0;
+    counts_.skipping_months += verdict.held.months_skipped > 0 ? 1 : 0;
   }
   // Counts that ACCAUTO.DAT is missing, so that a run would create it.
   void count_missing_file() { counts_.file_missing = true; }

@@ -42,20 +42,15 @@ rt::Text previous_year(rt::Runtime& runtime, const TodayParts& parts) {
 // The current month when the entry is due, else the month before: December of the year
 // before when today's month is January.
 EntryPeriod period_of(rt::Runtime& runtime, const TodayParts& parts, bool entry_not_yet_due) {
-  const std::size_t month = month_index(parts.today_month.bytes());
+  const std::size_t today = month_index(parts.today_month.bytes());
+  const std::size_t month = entry_not_yet_due ? (today + 11) % 12 : today;
   EntryPeriod period;
-  if (!entry_not_yet_due) {
-    rt::store_text(runtime, period.period_month_number, parts.today_month.bytes());
-    period.period_month_name = kMonthNames[month];
-    rt::store_text(runtime, period.period_year, parts.today_year.bytes());
-  } else if (month > 0) {
-    rt::store_text(runtime, period.period_month_number, kMonthNumbers[month - 1]);
-    period.period_month_name = kMonthNames[month - 1];
-    rt::store_text(runtime, period.period_year, parts.today_year.bytes());
-  } else {
-    rt::store_text(runtime, period.period_month_number, kMonthNumbers[11]);
-    period.period_month_name = kMonthNames[11];
+  rt::store_text(runtime, period.period_month_number, kMonthNumbers[month]);
+  period.period_month_name = kMonthNames[month];
+  if (entry_not_yet_due && today == 0) {
     rt::store_text(period.period_year, previous_year(runtime, parts));
+  } else {
+    rt::store_text(runtime, period.period_year, parts.today_year.bytes());
   }
   return period;
 }

@@ -8,15 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "files/auto_entry_record.h"
+#include "rt/calendar.h"
+#include "rt/shown_bytes.h"
 #include "rt/text_ops.h"
-#include "run/pass/entry_verdict.h"
 #include "testing/fake_platform.h"
 
 namespace accredate::run {
 namespace {
 
+using files::AutoEntryRecord;
 using platform::Date;
 using platform::FakePlatform;
+using namespace std::string_literals;
 
 struct Stamp {
   std::string entry_date;
@@ -125,6 +129,46 @@ TEST(EntryPeriod, EveryMonthAsTodaysMonth) {
     EXPECT_EQ(stamps[0].entry_date_text, row.due.entry_date_text);
     EXPECT_EQ(stamps[1].entry_date, row.not_yet_due.entry_date);
     EXPECT_EQ(stamps[1].entry_date_text, row.not_yet_due.entry_date_text);
+  }
+}
+
+// Whether `entry_date` (MM-DD-YYYY) names a day of its month, read the plain way: the day
+// two digits from 01 up to the month's last day, taking the year's four digits for
+// February. What the pass's StampPeriod::names_a_day must agree with, for every day.
+bool names_a_day_of_its_month(std::string_view entry_date) {
+  const int month = rt::value_of_digits(AutoEntryRecord::kDateMonth.of(entry_date));
+  const int day = rt::value_of_digits(AutoEntryRecord::kDateDay.of(entry_date));
+  const int year = rt::value_of_digits(AutoEntryRecord::kDateYear.of(entry_date));
+  return rt::is_day_of_month(year, month, day);
+}
+
+TEST(EntryPeriod, TheReadingOfANewDateThatTheSweepHoldsTheDaysTo) {
+  const std::pair<std::string, bool> cases[] = {
+      {"01-01-2026", true},
+      {"01-31-2026", true},
+      {"04-30-2026", true},
+      {"04-31-2026", false},
+      {"11-31-2026", false},
+      {"12-31-2025", true},
+      {"02-28-2026", true},
+      {"02-29-2026", false},
+      {"02-29-2024", true},
+      {"02-29-2000", true},
+      {"02-29-2100", false},
+      {"02-30-2024", false},
+      {"04-00-2026", false},
+      {"04-\0\0-2026"s, false},
+      {"04- 5-2026", false},
+      {"04-5 -2026", false},
+      {"04-AB-2026", false},
+      {"04-99-2026", false},
+      // A year that is not four digits (a clock far from today) counts as a common year.
+      {"02-29-   0", false},
+      {"02-28-   0", true},
+  };
+  for (const auto& [date, names_a_day] : cases) {
+    SCOPED_TRACE(rt::shown_bytes(date));
+    EXPECT_EQ(names_a_day_of_its_month(date), names_a_day);
   }
 }
 

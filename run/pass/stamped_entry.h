@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "rt/runtime.h"
+#include "run/pass/entry_verdict.h"
 #include "run/pass/pass_stamps.h"
 
 namespace accredate::run {
@@ -22,6 +23,7 @@ struct StampedEntry {
   // valid while the handler is shown the record.
   std::string_view description;
   std::string_view amount;
+  EntryVerdict verdict;  // what a run does to the record, with the held date's warnings
 };
 
 // What the pass does with each stamped record.

@@ -15,7 +15,7 @@ class PreviewHandler final : public EntryHandler {
       : request_(request), account_(account), json_(json), output_(output) {}
 
   void receive(rt::Runtime& runtime, const StampedEntry& entry) override {
-    const EntryVerdict verdict = verdict_of(entry);
+    const EntryVerdict& verdict = entry.verdict;
     account_.tally.count(verdict);
     if (request_.format == PreviewFormat::json) {
       runtime.mark_site(rt::Site::print_output);

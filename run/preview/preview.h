@@ -1,23 +1,11 @@
-// Previews: what a run would do, found without changing anything.
+// Previews: what a run would do, found without changing anything (doc/previews.md).
 //
-// A preview makes the pass of a run (entry_pass.h) with the same reading of both files,
-// the same count of entries and the same stamping of every record, and opens ACCAUTO.DAT
-// as a run does, but for a trial (files::RecordOpening::trial): it creates nothing (a
-// missing ACCAUTO.DAT that could be created reads as an empty file) and writes no file. Instead it
-// prints on the standard output, as text (preview_listing.h):
-//   - dry run: a line for every record of the pass, then the summary line;
-//   - check: the summary line alone;
-// or, in either mode, as one JSON document of every record and the summary
-// (preview_json.h). A check's exit status says whether a run would change anything: 0
-// when every record of the pass holds what a run would write, 1 when a run would create
-// ACCAUTO.DAT or change or add a record; warnings do not count.
-// A preview can take a date in place of today's. It fails as a run fails, with the same
-// report and status at the same site, except where only writing a record could fail (a
-// medium that fills up); printing that fails is a
-// run-time error at site 190. After a failure what was made so far is written out before
-// the report, and the summary is not: a text listing then ends after its last whole line
-// (or where a full medium cut it), a JSON document before its end, which no JSON parser
-// accepts.
+// A preview makes a run's pass (entry_pass.h) but opens ACCAUTO.DAT for a trial: it
+// creates and writes nothing, and prints instead a line for every record (a dry run) and
+// the summary line (preview_listing.h), or one JSON document of both (preview_json.h). A
+// check's status is 1 when a run would create the file or change or add a record. A
+// preview fails as a run fails, at the same site; printing that fails is a run-time error
+// at site 190, and what was printed before a failure stays, without the summary.
 #ifndef ACCREDATE_RUN_PREVIEW_PREVIEW_H_
 #define ACCREDATE_RUN_PREVIEW_PREVIEW_H_
 

@@ -76,7 +76,7 @@ std::string JsonListing::end(const PassCounts& counts, const JsonAbout& about) c
   out += ", \"ran\": ";
   rt::append_quoted(out, name_of(about.mode), kByteEscape);
   out += ", \"folder\": ";
-  rt::append_quoted(out, about.folder, kByteEscape);
+  rt::append_json_name(out, about.folder);  // a name's characters, not its bytes
   out += ", \"date_taken\": ";
   rt::append_quoted(out, about.date_taken, kByteEscape);
   out += ", \"format_version\": ";

@@ -27,42 +27,21 @@ EntryDateBytes dates(std::string_view date, std::string_view date_text) {
 constexpr std::string_view kAmount = "  850.00";
 constexpr std::string_view kRent = "WORKSHOP RENT           ";
 
+// A record as the pass shows it, judged `change` (and `no_such_day`) as the pass judges it
+// (entry_pass_test.cpp), with the warnings against the held date.
 StampedEntry stamped_entry(std::int32_t number, std::size_t bytes_in_file, EntryDateBytes before,
-                           EntryDateBytes after, std::string_view description = kRent) {
-  return {number, bytes_in_file, before, after, description, kAmount};
+                           EntryDateBytes after, EntryChange change, bool no_such_day = false,
+                           std::string_view description = kRent) {
+  return {number,
+          bytes_in_file,
+          before,
+          after,
+          description,
+          kAmount,
+          {change, no_such_day, held_date_warnings(before.date(), after.date())}};
 }
 
-std::string line_of(const StampedEntry& entry) { return record_line(entry, verdict_of(entry)); }
-
-TEST(PreviewListingTest, TheNewDateMustNameADayOfItsMonth) {
-  const std::pair<std::string, bool> cases[] = {
-      {"01-01-2026", true},
-      {"01-31-2026", true},
-      {"04-30-2026", true},
-      {"04-31-2026", false},
-      {"11-31-2026", false},
-      {"12-31-2025", true},
-      {"02-28-2026", true},
-      {"02-29-2026", false},
-      {"02-29-2024", true},
-      {"02-29-2000", true},
-      {"02-29-2100", false},
-      {"02-30-2024", false},
-      {"04-00-2026", false},
-      {"04-\0\0-2026"s, false},
-      {"04- 5-2026", false},
-      {"04-5 -2026", false},
-      {"04-AB-2026", false},
-      {"04-99-2026", false},
-      // A year that is not four digits (a clock far from today) counts as a common year.
-      {"02-29-   0", false},
-      {"02-28-   0", true},
-  };
-  for (const auto& [date, names_a_day] : cases) {
-    SCOPED_TRACE(rt::shown_bytes(date));
-    EXPECT_EQ(names_a_day_of_its_month(date), names_a_day);
-  }
-}
+std::string line_of(const StampedEntry& entry) { return record_line(entry, entry.verdict); }
 
 TEST(PreviewListingTest, ARecordLineShowsBothFieldsBeforeAndAfterWhatARunWouldDoAndTheEntry) {
   struct Case {
@@ -71,33 +50,37 @@ TEST(PreviewListingTest, ARecordLineShowsBothFieldsBeforeAndAfterWhatARunWouldDo
   };
   const std::string zero_description(24, '\0'), blanks(24, ' ');
   const Case cases[] = {
-      {stamped_entry(1, kWhole, dates("02-05-2026", "05 FEB 26"), dates("03-05-2026", "05 MAR 26")),
+      {stamped_entry(1, kWhole, dates("02-05-2026", "05 FEB 26"), dates("03-05-2026", "05 MAR 26"),
+                     EntryChange::changed),
        R"(record 1: entry_date "02-05-2026" -> "03-05-2026", entry_date_text "05 FEB 26" -> "05 MAR 26", would change, description "WORKSHOP RENT")"},
-      {stamped_entry(2, kWhole, dates("03-15-2026", "15 MAR 26"), dates("03-15-2026", "15 MAR 26")),
+      {stamped_entry(2, kWhole, dates("03-15-2026", "15 MAR 26"), dates("03-15-2026", "15 MAR 26"),
+                     EntryChange::unchanged),
        R"(record 2: entry_date "03-15-2026" -> "03-15-2026", entry_date_text "15 MAR 26" -> "15 MAR 26", unchanged, description "WORKSHOP RENT")"},
-      // Only one of the two fields differs: still a change.
-      {stamped_entry(3, kWhole, dates("03-15-2026", "15 FEB 26"), dates("03-15-2026", "15 MAR 26")),
+      {stamped_entry(3, kWhole, dates("03-15-2026", "15 FEB 26"), dates("03-15-2026", "15 MAR 26"),
+                     EntryChange::changed),
        R"(record 3: entry_date "03-15-2026" -> "03-15-2026", entry_date_text "15 FEB 26" -> "15 MAR 26", would change, description "WORKSHOP RENT")"},
-      {stamped_entry(4, kWhole, dates("04-31-2026", "31 APR 26"), dates("04-31-2026", "31 APR 26")),
+      {stamped_entry(4, kWhole, dates("04-31-2026", "31 APR 26"), dates("04-31-2026", "31 APR 26"),
+                     EntryChange::unchanged, true),
        R"(record 4: entry_date "04-31-2026" -> "04-31-2026", entry_date_text "31 APR 26" -> "31 APR 26", unchanged, no such day, description "WORKSHOP RENT")"},
       // Beyond the end of the file: nothing held to compare with, and a zero description.
       {stamped_entry(71582788, 0, dates(std::string(10, '\0'), std::string(9, '\0')),
-                     dates("04-\0\0-2026"s, "\0\0 APR 26"s), zero_description),
+                     dates("04-\0\0-2026"s, "\0\0 APR 26"s), EntryChange::added, true,
+                     zero_description),
        R"(record 71582788: entry_date "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00" -> "04-\x00\x00-2026", entry_date_text "\x00\x00\x00\x00\x00\x00\x00\x00\x00" -> "\x00\x00 APR 26", would be added, no such day, description "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00")"},
-      // A record the file holds only in part would be completed: added, even when the
-      // fields it holds are already right.
+      // A record the file holds only in part would be completed, its fields unchanged.
       {stamped_entry(5, kWhole - 1, dates("04-05-2026", "05 APR 26"),
-                     dates("04-05-2026", "05 APR 26")),
+                     dates("04-05-2026", "05 APR 26"), EntryChange::added),
        R"(record 5: entry_date "04-05-2026" -> "04-05-2026", entry_date_text "05 APR 26" -> "05 APR 26", would be added, description "WORKSHOP RENT")"},
       // Every warning at once, after what a run would do; the description keeps its inner
       // and leading blanks and is escaped like the dates.
       {stamped_entry(6, kWhole, dates("05-31-2026", "31 MAY 26"), dates("04-31-2026", "31 APR 26"),
-                     "  \"A\\B\"\tX              "),
+                     EntryChange::changed, true, "  \"A\\B\"\tX              "),
        R"(record 6: entry_date "05-31-2026" -> "04-31-2026", entry_date_text "31 MAY 26" -> "31 APR 26", would change, no such day, earlier than held, description "  \"A\\B\"\x09X")"},
       {stamped_entry(7, kWhole, dates("01-20-2026", "20 JAN 26"), dates("03-20-2026", "20 MAR 26"),
-                     blanks),
+                     EntryChange::changed, false, blanks),
        R"(record 7: entry_date "01-20-2026" -> "03-20-2026", entry_date_text "20 JAN 26" -> "20 MAR 26", would change, 1 month skipped, description "")"},
-      {stamped_entry(8, kWhole, dates("02-28-2025", "28 FEB 25"), dates("12-28-2026", "28 DEC 26")),
+      {stamped_entry(8, kWhole, dates("02-28-2025", "28 FEB 25"), dates("12-28-2026", "28 DEC 26"),
+                     EntryChange::changed),
        R"(record 8: entry_date "02-28-2025" -> "12-28-2026", entry_date_text "28 FEB 25" -> "28 DEC 26", would change, 21 months skipped, description "WORKSHOP RENT")"},
   };
   for (const Case& c : cases) EXPECT_EQ(line_of(c.entry), c.line + "\n");
@@ -111,14 +94,15 @@ TEST(PreviewListingTest, TheTextAndTheJsonNameEachChangeAlike) {
   };
   const EntryDateBytes march = dates("03-15-2026", "15 MAR 26");
   const Case cases[] = {
-      {stamped_entry(1, kWhole, march, march), "unchanged"},
-      {stamped_entry(2, kWhole, dates("02-15-2026", "15 FEB 26"), march), "would change"},
-      {stamped_entry(3, 0, march, march), "would be added"},
+      {stamped_entry(1, kWhole, march, march, EntryChange::unchanged), "unchanged"},
+      {stamped_entry(2, kWhole, dates("02-15-2026", "15 FEB 26"), march, EntryChange::changed),
+       "would change"},
+      {stamped_entry(3, 0, march, march, EntryChange::added), "would be added"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     JsonListing json;
-    EXPECT_NE(std::string(json.record(c.entry, verdict_of(c.entry)))
+    EXPECT_NE(std::string(json.record(c.entry, c.entry.verdict))
                   .find("\"change\": \"" + c.change + "\","),
               std::string::npos);
     EXPECT_NE(line_of(c.entry).find(", " + c.change + ", description"), std::string::npos);
@@ -173,21 +157,23 @@ TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
             "records in the pass: 0, would change: 0, would be added: 0, days not in their "
             "month: 0, earlier than held: 0, skipping months: 0\n");
   EXPECT_FALSE(tally.run_would_change_something());
-  const auto count = [](PassTally& t, const StampedEntry& entry) { t.count(verdict_of(entry)); };
+  const auto count = [](PassTally& t, const StampedEntry& entry) { t.count(entry.verdict); };
 
   const EntryDateBytes april_5 = dates("04-05-2026", "05 APR 26");
   const EntryDateBytes april_31 = dates("04-31-2026", "31 APR 26");
   const EntryDateBytes may_5 = dates("05-05-2026", "05 MAY 26");
   const EntryDateBytes january_5 = dates("01-05-2026", "05 JAN 26");
-  count(tally, stamped_entry(1, kWhole, april_5, april_5));
-  count(tally, stamped_entry(2, kWhole, april_31, april_31));
+  count(tally, stamped_entry(1, kWhole, april_5, april_5, EntryChange::unchanged));
+  count(tally, stamped_entry(2, kWhole, april_31, april_31, EntryChange::unchanged, true));
   EXPECT_FALSE(tally.run_would_change_something()) << "a day that does not exist is no change";
-  count(tally, stamped_entry(3, kWhole, may_5, april_5));
-  count(tally, stamped_entry(4, kWhole, dates("03-31-2026", "31 MAR 26"), april_31));
-  count(tally, stamped_entry(5, 0, april_5, april_5));
-  count(tally, stamped_entry(6, 0, april_31, april_31));
-  count(tally, stamped_entry(7, kWhole, january_5, april_5));
-  count(tally, stamped_entry(8, kWhole, dates("01-31-2026", "31 JAN 26"), april_31));
+  count(tally, stamped_entry(3, kWhole, may_5, april_5, EntryChange::changed));
+  count(tally, stamped_entry(4, kWhole, dates("03-31-2026", "31 MAR 26"), april_31,
+                             EntryChange::changed, true));
+  count(tally, stamped_entry(5, 0, april_5, april_5, EntryChange::added));
+  count(tally, stamped_entry(6, 0, april_31, april_31, EntryChange::added, true));
+  count(tally, stamped_entry(7, kWhole, january_5, april_5, EntryChange::changed));
+  count(tally, stamped_entry(8, kWhole, dates("01-31-2026", "31 JAN 26"), april_31,
+                             EntryChange::changed, true));
   EXPECT_TRUE(tally.run_would_change_something());
   EXPECT_EQ(tally.summary_line(),
             "records in the pass: 8, would change: 4, would be added: 2, days not in their "
@@ -198,7 +184,7 @@ TEST(PreviewListingTest, TheSummaryCountsEachKindOfRecord) {
       "skipping months: 2\n"));
 
   PassTally only_added;
-  count(only_added, stamped_entry(1, 30, april_5, april_5));
+  count(only_added, stamped_entry(1, 30, april_5, april_5, EntryChange::added));
   EXPECT_TRUE(only_added.run_would_change_something());
 }
 

@@ -15,4 +15,16 @@ std::optional<Refusal> enter_named_folder(platform::Platform& platform, const Ru
                  std::string(reason_of(*failure))};
 }
 
+std::optional<Refusal> work_as_folder_owner(platform::Platform& platform,
+                                            const RunRequest& request) {
+  const std::optional<platform::Failure> failure = platform.take_folder_owner_identity();
+  if (!failure) return std::nullopt;
+  // The host's own words: no failure of a name is the cause here.
+  const std::string why = platform.failure_text(failure->native);
+  return Refusal{"cannot take the identity of the owner of " +
+                 (request.folder ? "the folder " + rt::shown_name(*request.folder)
+                                 : std::string("the current folder")) +
+                 (why.empty() ? "" : ": " + why)};
+}
+
 }  // namespace accredate::run

@@ -5,19 +5,12 @@
 
 namespace accredate::run {
 
-void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels) {
-  // Open for update, the pass writes every stamped record back.
-  pass_over_entries(runtime, channels, PassSettings{});
-}
-
 void RedatingProgram::run(rt::Runtime& runtime) {
-  if (!accounting_) {
-    run_redating(runtime, channels_);
-    return;
-  }
-  pass_over_entries(runtime, channels_,
-                    {files::RecordOpening::update, std::nullopt, nullptr, &account_});
-  if (accounting_->print) {
+  // Open for update, the pass writes every stamped record back.
+  pass_over_entries(
+      runtime, channels_,
+      {files::RecordOpening::update, std::nullopt, nullptr, accounting_ ? &account_ : nullptr});
+  if (accounting_ && accounting_->print) {
     runtime.mark_site(rt::Site::print_output);
     output_.print(runtime,
                   "accredate: " + account_of(std::nullopt, accounting_->folder, account_) + "\n");

@@ -1,16 +1,8 @@
-// The utility's run: one pass over the automatic entries that writes every stamped record
-// back under its own number.
-//
-// `run_redating` opens ACCAUTO.DAT for reading and writing (creating it when missing)
-// before it touches the master file, reads the number of automatic entries from
-// ACCMST.DAT, and stamps records 1 up to that number with their period, each read,
-// stamped in its two date fields and written back. Records after the last processed one
-// are neither read nor written. Any failure is a run-time error that ends the run at
-// once; records already written stay written.
-//
-// Made for a request with --verbose or --log, the run keeps its account (run_account.h)
-// as the pass goes, and with --verbose prints it when the pass is over. A plain run
-// keeps none, and its pass does no more than stamp and write.
+// The utility's run: one pass (run/pass/entry_pass.h) that writes every stamped record
+// back under its own number, ACCAUTO.DAT opened for update and created when missing. Any
+// failure ends the run at once; records already written stay written. Made for --verbose
+// or --log it keeps its account (run_account.h), which --verbose prints when the pass is
+// over; a plain run keeps none.
 #ifndef ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_
 #define ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_
 
@@ -31,8 +23,6 @@ struct RunAccounting {
   bool print = false;  // --verbose: print it when the pass is over
   std::string folder;  // the account's name for the current folder
 };
-
-void run_redating(rt::Runtime& runtime, files::ChannelRegistry& channels);
 
 // The utility as start-up runs it: the logic, and the channels it keeps open, which the
 // end of the run closes when an error left them open.

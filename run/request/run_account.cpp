@@ -7,14 +7,20 @@
 namespace accredate::run {
 namespace {
 
+bool continues_a_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // The folder quoted, with `left_out` bytes (at most all of them) taken from the middle of
-// its path, and saying so.
+// its path, and saying so: more when that would cut a UTF-8 character, which is left out
+// whole, so that what stands still reads as letters.
 std::string shown_folder(std::string_view folder, std::size_t left_out) {
   if (left_out == 0) return rt::shown_name(folder);
   left_out = std::min(left_out, folder.size());
-  const std::size_t head = (folder.size() - left_out) / 2;
-  return rt::shown_name(folder.substr(0, head)) + " (" + std::to_string(left_out) +
-         " bytes of the path left out) " + rt::shown_name(folder.substr(head + left_out));
+  std::size_t head = (folder.size() - left_out) / 2;
+  std::size_t tail = head + left_out;
+  while (head > 0 && continues_a_character(folder[head])) --head;
+  while (tail < folder.size() && continues_a_character(folder[tail])) ++tail;
+  return rt::shown_name(folder.substr(0, head)) + " (" + std::to_string(tail - head) +
+         " bytes of the path left out) " + rt::shown_name(folder.substr(tail));
 }
 
 // What ran, and where.

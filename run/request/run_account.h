@@ -1,18 +1,10 @@
-// The account of a run or a preview: what --verbose prints and what --log appends
-// (run_log.h). It names what ran (a run, a dry run or a check), the folder it ran in (its
-// path from the root; when the host cannot tell the path, the folder as -C names it, "."
-// without -C), quoted as rt/shown_bytes.h quotes a name, the date the pass took ("none"
-// when it ended before taking one) and the counts of the records done so far, in the words
-// of run/pass/entry_verdict.h:
+// The account of a run or a preview, which --verbose prints and --log appends: what ran,
+// the folder it ran in (its path from the root, or as -C names it when the host cannot
+// tell), quoted as rt/shown_bytes.h quotes a name, the date the pass took ("none" before
+// it took one) and the counts so far in the words of run/pass/entry_verdict.h:
 //
 //   run in "/srv/books", date taken 2026-04-10: records in the pass: 4, changed: 2,
 //   added: 1, days not in their month: 1
-//   run in "/home/clerk": not run: cannot enter the folder "gone": there is no such folder
-//
-// --verbose prints "accredate: " and the account of a run that ends well on the standard
-// output (redating_program.h); after a run-time error, of a run or a preview, it adds the
-// error's plain words (run/errors/failure_line.h) to the report, as a console that is a
-// terminal does without it (run_request.h).
 #ifndef ACCREDATE_RUN_REQUEST_RUN_ACCOUNT_H_
 #define ACCREDATE_RUN_REQUEST_RUN_ACCOUNT_H_
 

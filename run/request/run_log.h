@@ -1,28 +1,15 @@
-// The log that --log names: one line appended for every run or preview.
+// The log that --log names: one line appended for every run or preview (README, "Running
+// it"): the local date and time the run began, its account (run_account.h) and the exit
+// status, with the report's error and site when there was one.
 //
-// The log is opened to append to before the folder of -C is entered (so a relative name
-// is taken from the current folder). It is refused, with nothing created and not a byte
-// written anywhere, when it cannot be opened; when its name (after its last slash or
-// backslash, up to any colon, without trailing dots and spaces) is ACCAUTO.DAT or
-// ACCMST.DAT in any letter case, whatever folder it is in; and
-// when it is a data file of the current folder, under any name or link, or, once the folder
-// of -C is entered, of that folder. Its line is
-// the local date and time at which the run began, the run's account (run_account.h) and
-// the exit status, with the report's error and site when there was one:
-//
-//   2026-04-10 06:30:00 run in "/srv/books", date taken none: records in the pass: 0,
-//   changed: 0, added: 0, days not in their month: 0; exit status 53, error 53 at site 30
-//
-// (on one line), appended with one write after every data file is closed, on a line of its
-// own even after a line that an earlier run left cut short, or after the report when the
-// log is the console (/dev/stderr, or "-" after 2>&1). From the look at the log's
-// last byte to the end of the append the log is held for this run alone, so that runs
-// that share it leave no empty line; one that cannot be held (another program keeps it
-// for over a second) still gets the line. A line is never longer than one append takes
-// whole (a pipe's PIPE_BUF), so that the lines of runs that share a pipe never mix: the
-// middle of the folder's path is left out, and the line says how many bytes. A line that cannot be
-// written whole, or a log that does not close, is a message on the console and exit status
-// kLogNotWrittenStatus, unless a run-time error or a refusal gave the status.
+// The log is opened before the folder of -C is entered, and refused, with nothing created
+// or written, when it cannot be opened, when its name is that of a data file (in any
+// letter case and any folder), or when it is a data file of the current folder or of
+// -C's. The line is appended with one write once every data file is closed, on a line of
+// its own, while the log is held for this run alone; it never passes what one append
+// takes whole (PIPE_BUF), so the folder's path may lose its middle. A line not written
+// whole, or a log that does not close, gives kLogNotWrittenStatus unless an error or a
+// refusal gave the status.
 #ifndef ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 #define ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 

@@ -34,6 +34,20 @@ int carry_out(platform::Platform& platform, const RunRequest& request, std::stri
       end.status, end.error, end.error && !plain);
 }
 
+// Says `refusal` on the console and appends its line to the log, when there is one; the
+// exit status. `entered`: whether the folder of -C is the current one.
+int refuse_before_the_run(platform::Platform& platform, const RunRequest& request,
+                          std::optional<RunLog>& log, const Refusal& refusal, bool entered) {
+  platform.write_console(refusal_message(refusal));
+  if (!log) return rt::kNotStartedStatus;
+  const std::string folder = folder_of_account(platform, request, entered);
+  return log->finish(
+      [&](std::size_t left_out) {
+        return account_of_refusal(request.preview, folder, refusal, left_out);
+      },
+      rt::kNotStartedStatus, std::nullopt, false);
+}
+
 }  // namespace
 
 int run_request(platform::Platform& platform, const RunRequest& request) {
@@ -55,14 +69,7 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
     log.emplace(platform, *request.log, opened.handle);
   }
   if (const std::optional<Refusal> refusal = enter_named_folder(platform, request)) {
-    platform.write_console(refusal_message(*refusal));
-    if (!log) return rt::kNotStartedStatus;
-    const std::string folder = folder_of_account(platform, request, false);
-    return log->finish(
-        [&](std::size_t left_out) {
-          return account_of_refusal(request.preview, folder, *refusal, left_out);
-        },
-        rt::kNotStartedStatus, std::nullopt, false);
+    return refuse_before_the_run(platform, request, log, *refusal, false);
   }
   if (log && request.folder) {
     // Not even a line of its own is written into a data file of the folder entered.
@@ -70,6 +77,11 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
       platform.write_console(refusal_message(*refusal));
       return rt::kNotStartedStatus;
     }
+  }
+  // Root's run in a user's folder is her run from here on; the log, opened before, stays
+  // open to take its line.
+  if (const std::optional<Refusal> refusal = work_as_folder_owner(platform, request)) {
+    return refuse_before_the_run(platform, request, log, *refusal, true);
   }
   // A person at a terminal reads a failure's plain words unasked.
   const bool plain = request.verbose || platform.console_is_terminal();

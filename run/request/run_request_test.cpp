@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/errors/error_catalogue.h"
 #include "testing/fake_platform.h"
 #include "testing/fixtures.h"
 
@@ -77,11 +78,12 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
        ""},
       {"failing verbose run, line refused: one line break after the plain words", verbose(logged()),
        Call::append, false, 53,
-       "\nError 53  at pgm-ctr: 30 \naccredate: \"/srv/books/ACCMST.DAT\": ACCMST.DAT does not "
-       "exist in the current "
-       "directory (the name is upper case); what to do: run from the folder that holds the "
-       "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this run's "
-       "line: error 75 (see accredate --explain 75)\n",
+       "\nError 53  at pgm-ctr: 30 \naccredate: \"/srv/books/ACCMST.DAT\": " +
+           std::string(find_error(53)->meaning.on(kThisHost)) +
+           "; what to do: run from the folder that holds the "
+           "files, or name that folder with -C\naccredate: the log \"run.log\" did not take this "
+           "run's "
+           "line: error 75 (see accredate --explain 75)\n",
        ""},
       {"failing check", logged(PreviewRequest{PreviewMode::check, std::nullopt}), std::nullopt,
        false, 53, "\nError 53  at pgm-ctr: 30 ",
@@ -183,6 +185,68 @@ TEST(RunRequest, LogThatIsADataFileRefusesTheRun) {
         if (FakePlatform::is_file_service(record.call)) file_calls.push_back(record.call);
       }
       EXPECT_EQ(file_calls, c.file_calls);
+    }
+  }
+}
+
+// Root's run in a user's folder becomes hers once the folder is entered and before any data
+// file is looked at, for a run and both previews; when the identity cannot be taken the
+// request is refused, the log says so, and no data file is touched.
+TEST(RunRequest, FolderOwnersIdentityIsTakenBeforeAnyDataFileOrTheRequestIsRefused) {
+  const auto of_data_file = [](const FakePlatform::CallRecord& r) {
+    return (r.name == "ACCAUTO.DAT" || r.name == "ACCMST.DAT") && r.call != Call::is_same_file;
+  };
+  const Failure refused = Failure::system(platform::SystemFailure::access_denied, 1);
+  for (const std::optional<PreviewMode> mode :
+       {std::optional<PreviewMode>(), std::optional(PreviewMode::dry_run),
+        std::optional(PreviewMode::check)}) {
+    for (const bool named_folder : {false, true}) {
+      for (const bool fails : {false, true}) {
+        SCOPED_TRACE(std::string(mode ? name_of(*mode) : "run") + (named_folder ? " -C" : "") +
+                     (fails ? ", refused" : ""));
+        FakePlatform fake;
+        fake.folders.insert("books");
+        fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+        fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+        const std::string entries = fake.files["ACCAUTO.DAT"];
+        if (fails) fake.fail_next(Call::take_folder_owner_identity, refused);
+        RunRequest request =
+            logged(mode ? std::optional(PreviewRequest{*mode, std::nullopt}) : std::nullopt);
+        if (named_folder) request.folder = "books";
+        const int status = run_request(fake, request);
+        const auto taken = std::ranges::find(fake.calls, Call::take_folder_owner_identity,
+                                             &FakePlatform::CallRecord::call);
+        ASSERT_NE(taken, fake.calls.end());
+        EXPECT_EQ(std::ranges::count(fake.calls, Call::take_folder_owner_identity,
+                                     &FakePlatform::CallRecord::call),
+                  1);
+        EXPECT_EQ(std::find_if(fake.calls.begin(), taken, of_data_file), taken)
+            << "no data file before the identity";
+        if (named_folder) {
+          EXPECT_NE(std::ranges::find(fake.calls.begin(), taken, Call::enter_folder,
+                                      &FakePlatform::CallRecord::call),
+                    taken)
+              << "the folder is entered first";
+        }
+        EXPECT_EQ(fake.open_handles(), 0u);
+        if (!fails) {
+          EXPECT_EQ(status, mode == PreviewMode::check ? 1 : 0);
+          EXPECT_NE(std::find_if(taken, fake.calls.end(), of_data_file), fake.calls.end());
+          continue;
+        }
+        const std::string why =
+            "cannot take the identity of the owner of " +
+            std::string(named_folder ? "the folder \"books\"" : "the current folder") +
+            ": failure 1";
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(fake.console, "accredate: " + why + "\nSee 'accredate --help'.\n");
+        EXPECT_EQ(std::find_if(taken, fake.calls.end(), of_data_file), fake.calls.end())
+            << "no data file after the refusal";
+        EXPECT_EQ(fake.files["ACCAUTO.DAT"], entries);
+        EXPECT_EQ(fake.files["run.log"],
+                  "2026-04-10 06:30:00 " + std::string(mode ? name_of(*mode) : "run") +
+                      " in \"/srv/books\": not run: " + why + "; exit status 2\n");
+      }
     }
   }
 }
@@ -298,6 +362,23 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
     if (c.pipe_size) {
       EXPECT_LE(line.size(), *c.pipe_size);
     }
+  }
+
+  // A folder named in letters of two bytes is cut between letters, whatever the count.
+  for (std::size_t pipe_size = 300; pipe_size < 310; ++pipe_size) {
+    SCOPED_TRACE(pipe_size);
+    FakePlatform fake;
+    fake.files["ACCMST.DAT"] = fixtures::master_file("1");
+    fake.files["ACCAUTO.DAT"] = fixtures::record_for_day("05", 'a');
+    std::string letters;
+    for (int k = 0; k < 300; ++k) letters += "\xC3\xBC";
+    fake.folder_path = "/srv/" + letters + "/books";
+    fake.log_pipe_size = pipe_size;
+    EXPECT_EQ(run_request(fake, logged()), 0);
+    const std::string& line = fake.files["run.log"];
+    EXPECT_LE(line.size(), pipe_size);
+    EXPECT_NE(line.find(" bytes of the path left out) \"\xC3\xBC"), std::string::npos) << line;
+    EXPECT_EQ(line.find("\\x"), std::string::npos) << line;
   }
 }
 

@@ -73,9 +73,10 @@ TEST_F(EndToEndCommandLine, EveryHelpSwitchAnswersAndTouchesNoFile) {
 }
 
 // An argument that begins with a dash other than "-" is a mistyped option: refused, with
-// the argument shown escaped, and no file touched. So is any refused argument, whatever
-// bytes it holds: none reaches the console as it stands.
-TEST_F(EndToEndCommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
+// the dash shown as itself (or escaped, when it is not UTF-8) and the option it probably
+// is, and no file touched. Whatever bytes a refused argument holds, no control reaches the
+// console as it stands.
+TEST_F(EndToEndCommandLine, OtherDashesAreReadAsDashesAndRawBytesAreEscaped) {
   write("ACCMST.DAT", master_file("2"));
   write("ACCAUTO.DAT", kEntries);
   const FolderImage before = aged_image_of(work());
@@ -83,20 +84,35 @@ TEST_F(EndToEndCommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
   struct Case {
     std::vector<std::string> args;
     std::string why;
+    std::optional<std::string> hint = std::nullopt;  // none: the help's line
   };
   const Case cases[] = {
       {{"\xE2\x80\x94"
         "dry-run"},
-       "unknown option \"\\xe2\\x80\\x94dry-run" + other_dash},
+       "unknown option \"\xE2\x80\x94"
+       "dry-run" +
+           other_dash,
+       "Did you mean --dry-run?"},
       {{"\xE2\x80\x93"
         "check"},
-       "unknown option \"\\xe2\\x80\\x93check" + other_dash},
+       "unknown option \"\xE2\x80\x93"
+       "check" +
+           other_dash,
+       "Did you mean --check?"},
       {{"\xE2\x88\x92"
         "h"},
-       "unknown option \"\\xe2\\x88\\x92h" + other_dash},
+       "unknown option \"\xE2\x88\x92"
+       "h" +
+           other_dash,
+       "Did you mean -h?"},
       {{"\x97"
         "dry-run"},
-       "unknown option \"\\x97dry-run" + other_dash},
+       "unknown option \"\\x97dry-run" + other_dash,
+       "Did you mean --dry-run?"},
+      // The controls that turn the direction of the text are escaped, as every control is.
+      {{"--\xE2\x80\xAE"
+        "kcehc"},
+       R"(unknown option "--\xe2\x80\xaekcehc")"},
       {{"-\x1B]0;x\a\r\nError 0  at pgm-ctr: 0 "},
        R"(unknown option "-\x1b]0;x\x07\x0d\x0aError 0  at pgm-ctr: 0 ")"},
       {{"--check", "--as-of", "\x1B[2J"},
@@ -104,7 +120,7 @@ TEST_F(EndToEndCommandLine, OtherDashesAndRawBytesAreRefusedEscaped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    expect_refused(run_with(c.args), c.why, before);
+    expect_refused(run_with(c.args), c.why, before, std::nullopt, c.hint);
   }
 }
 
@@ -191,6 +207,21 @@ TEST_F(EndToEndCommandLine, NamedFolderIsWhereTheRunWorks) {
   EXPECT_EQ(image_of(work()), before);
 }
 
+// An option's value is the next argument, whatever it looks like, as getopt takes it: a
+// folder named "-h" is entered, not taken for the help, and a log may be named "--help".
+TEST_F(EndToEndCommandLine, AnOptionsValueIsTheNextArgumentWhateverItLooksLike) {
+  const fs::path folder = work() / "-h";
+  fs::create_directory(folder);
+  put(folder / "ACCMST.DAT", master_file("2"));
+  put(folder / "ACCAUTO.DAT", kEntries);
+  expect_normal_end(run_with({"-C", "-h", "--log", "--help"}));
+  EXPECT_EQ(slurp(folder / "ACCAUTO.DAT"), kStamped);
+  const std::string line = slurp(work() / "--help").value_or("");
+  EXPECT_NE(line.find(" run in \"" + fs::canonical(folder).string() + "\", date taken 2026-04-10"),
+            std::string::npos)
+      << line;
+}
+
 // A folder that cannot be entered, or named twice, is refused by name before anything is
 // opened: no file is created or changed in the current folder or in the named one.
 TEST_F(EndToEndCommandLine, FolderThatCannotBeEnteredIsRefusedAndNothingIsCreated) {
@@ -254,7 +285,7 @@ TEST_F(EndToEndCommandLine, ExplainAnswersWithoutTouchingAnyFile) {
       << explained.output;
   EXPECT_NE(explained.output.find("\n  30   opening ACCMST.DAT\n"), std::string::npos);
   EXPECT_NE(explained.output.find("\nWhat to do:\n"), std::string::npos);
-  EXPECT_EQ(run_with({"--explain=53", "--dry-run"}).output, explained.output);
+  EXPECT_EQ(run_with({"--explain=53"}).output, explained.output);
   EXPECT_EQ(image_of(work()), before) << "no ACCAUTO.DAT where it was typed";
 
   struct Case {
@@ -270,6 +301,11 @@ TEST_F(EndToEndCommandLine, ExplainAnswersWithoutTouchingAnyFile) {
        "50, 51, 53, 54, 55, 57, 61, 62, 63, 64, 67, 70, 71, 72, 74, 75, 76"},
       {{"--explain"}, "--explain needs an error number, such as 53"},
       {{"--explain", "fifty"}, "--explain takes an error number, such as 53, not \"fifty\""},
+      // Beside another argument, --explain is refused as any mix that cannot be carried
+      // out; after "--" it is a word.
+      {{"--explain=53", "--dry-run"}, "--explain cannot be used with --dry-run"},
+      {{"--explain", "53", "bogus"}, "unexpected argument \"bogus\""},
+      {{"--", "--explain", "53"}, "unexpected argument \"--explain\""},
   };
   for (const Case& c : refusals) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

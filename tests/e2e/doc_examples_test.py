@@ -24,7 +24,9 @@ written for root. What is an example, by the block it is in:
 - a batch file or a task's arguments: every option it gives is one that --help lists
   (the Windows phase runs the program itself).
 
-Blocks of output alone are not examples. A block after a marker, `<!-- example: skip
+Every example runs twice: on the day above (2026-04-10 for all but a transcript) and
+on the machine's own clock, since a reader runs it on the day she reads it; an example
+that needs a date must carry it. Blocks of output alone are not examples. A block after a marker, `<!-- example: skip
 REASON -->` in Markdown or `.\\" example: skip REASON` in the manual page, is skipped with
 that reason.
 """
@@ -173,16 +175,18 @@ class Scratch:
         shutil.rmtree(self.root, ignore_errors=True)
 
     def run(self, test, argv, day, cron=False):
-        """Runs argv in the books folder on `day`; returns (status, both streams)."""
+        """Runs argv in the books folder on `day` (None: the machine's clock); returns
+        (status, both streams)."""
         # A sanitizer build needs these with the clock library preloaded, as in the
         # end-to-end harness (harness.cpp says why); other builds ignore them.
         asan = os.environ.get("ASAN_OPTIONS")
         env = {"HOME": self.home, "LANG": "C", "TZ": "UTC",
                "PATH": f"{self.bin}:/usr/bin:/bin",
-               "LD_PRELOAD": CLOCK, "FAKETIME": f"@{day} 12:00:00",
-               "FAKETIME_DONT_FAKE_MONOTONIC": "1",
                "ASAN_OPTIONS": (f"{asan}:" if asan else "") +
                "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1"}
+        if day is not None:
+            env.update(LD_PRELOAD=CLOCK, FAKETIME=f"@{day} 12:00:00",
+                       FAKETIME_DONT_FAKE_MONOTONIC="1")
         if "UBSAN_OPTIONS" in os.environ:
             env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
         if cron:
@@ -218,10 +222,11 @@ class DocExamples(unittest.TestCase):
             text = text.replace(placeholder, self.scratch.books)
         return text
 
-    def check(self, example):
+    def check(self, example, today):
+        """Runs the example on its day, or with `today` on the machine's clock."""
         if example.kind == "transcript":
             dates = re.findall(r"--as-of[ =](\d{4}-\d\d-\d\d)", example.text)
-            day = dates[0] if dates else DEFAULT_DAY
+            day = None if today else dates[0] if dates else DEFAULT_DAY
             steps = re.split(r"^\$ ", example.text, flags=re.M)[1:]
             for step in steps:
                 command, _, shown = step.partition("\n")
@@ -232,21 +237,22 @@ class DocExamples(unittest.TestCase):
                     shown = shown.replace(placeholder, os.path.realpath(self.scratch.books))
                 self.assertEqual(output.rstrip("\n"), shown.rstrip("\n"),
                                  f"what `{command}` prints (status {status})")
-        elif example.kind == "shell":
+            return
+        day = None if today else DEFAULT_DAY
+        if example.kind == "shell":
             status, output = self.scratch.run(
-                self, ["/bin/sh", "-ec", self.shell_text(example.text)], DEFAULT_DAY)
+                self, ["/bin/sh", "-ec", self.shell_text(example.text)], day)
             self.assertEqual(status, 0, output)
         elif example.kind == "crontab":
             for line in example.text.split("\n"):
                 if line.startswith("#"):
                     continue
                 command = CRON_LINE.match(line).group("command")
-                status, output = self.scratch.run(self, ["/bin/sh", "-c", command],
-                                                  DEFAULT_DAY, cron=True)
+                status, output = self.scratch.run(self, ["/bin/sh", "-c", command], day,
+                                                  cron=True)
                 self.assertEqual(status, 0, f"`{command}`: {output}")
         elif example.kind == "python":
-            status, output = self.scratch.run(self, ["python3", "-c", example.text],
-                                              DEFAULT_DAY)
+            status, output = self.scratch.run(self, ["python3", "-c", example.text], day)
             self.assertEqual(status, 0, output)
         elif example.kind == "batch":
             known = help_options()
@@ -263,13 +269,15 @@ class DocExamples(unittest.TestCase):
         for kind in ("transcript", "shell", "crontab", "batch"):
             self.assertTrue(any(e.kind == kind for e in examples), f"no {kind} found")
         for example in examples:
-            with self.subTest(example.where, kind=example.kind):
-                if example.skip:
-                    print(f"skipped {example.where}: {example.skip}")
-                    continue
-                self.tearDown()
-                self.setUp()
-                self.check(example)
+            if example.skip:
+                print(f"skipped {example.where}: {example.skip}")
+                continue
+            for today in (False, True):
+                clock = "the machine's clock" if today else "its day"
+                with self.subTest(example.where, kind=example.kind, on=clock):
+                    self.tearDown()
+                    self.setUp()
+                    self.check(example, today)
 
 
 if __name__ == "__main__":

@@ -385,6 +385,16 @@ std::optional<Command> command_for(const RunSettings& settings, const std::strin
     command.args.insert(command.args.end(), {"-e", "inject=" + settings.injection->rule});
     if (!settings.real_clock) command.args.insert(command.args.end(), {"-E", preload});
     command.args.insert(command.args.end(), {"--", utility});
+  } else if (!settings.started_by.empty()) {
+    command.program = find_program(settings.started_by.front());
+    if (command.program.empty()) {
+      ADD_FAILURE() << settings.started_by.front() << " is not installed";
+      return std::nullopt;
+    }
+    command.args = settings.started_by;
+    command.args.front() = command.program;
+    if (!settings.real_clock) command.args.insert(command.args.end(), {"env", preload});
+    command.args.push_back(utility);
   } else {
     if (!settings.real_clock) command.env.push_back(preload);
     command.args = {settings.invoked_as.value_or(command.program)};

@@ -137,6 +137,10 @@ struct RunSettings {
   std::optional<rlim_t> address_space_limit;  // bytes (ulimit -v is in KiB)
   std::optional<mode_t> umask;
   bool real_clock = false;  // no clock library (also under strace): the utility alone takes memory
+  // A program that starts the utility in its own process, with its arguments (such as
+  // unshare and its options), found on the PATH; not under strace. The clock library goes
+  // into the utility alone, through env.
+  std::vector<std::string> started_by;
   // The name the utility is given as argv[0] (not under strace); its path by default.
   std::optional<std::string> invoked_as;
   // How long the run may take; past it, it counts as hung.

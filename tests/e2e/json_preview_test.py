@@ -247,10 +247,11 @@ class JsonPreview(unittest.TestCase):
             "file_would_be_created": False, "ran": "check", **about})
 
     def test_the_summary_names_what_ran_where_and_when_and_what_lies_past_the_count(self):
-        # A folder whose name needs escapes, and a damaged count: no record is in the pass,
-        # and the six in the file lie past it.
+        # A folder whose name needs escapes, in UTF-8 with letters beyond ASCII and beyond
+        # U+FFFF, a control and bytes that are not UTF-8; and a damaged count: no record is
+        # in the pass, and the six in the file lie past it.
         folder = Folder(self)  # removed with the folder made in it
-        name = b'bo"o\\ks\x01\xe9'
+        name = b'B\xc3\xbccher "o\\ks\x01 \xf0\x9f\x93\x9a \xe9\xe2\x80'
         os.mkdir(os.path.join(os.fsencode(folder.path), name))
         folder.path = os.path.join(folder.path, os.fsdecode(name))
         folder.write("ACCMST.DAT", master_file("x5"))
@@ -265,8 +266,12 @@ class JsonPreview(unittest.TestCase):
                 self.assertEqual(summary["records_past_the_count"], 6)
                 self.assertEqual(summary["count_text"], "x5")
                 self.assertEqual(summary["ran"], ran)
-                self.assertEqual(bytes_of(summary["folder"]),
-                                 os.path.realpath(os.fsencode(folder.path)))
+                # The folder is a name: its characters, and U+FFFD for each stretch of bytes
+                # that is not UTF-8.
+                self.assertEqual(summary["folder"], os.path.realpath(
+                    os.fsencode(folder.path)).decode("utf-8", errors="replace"))
+                self.assertTrue(summary["folder"].endswith(
+                    "B\u00fccher \"o\\ks\x01 \U0001f4da \ufffd\ufffd"), summary["folder"])
                 self.assertEqual(summary["date_taken"], "2027-01-31")
                 self.assertEqual(summary["format_version"], 1)
                 # The members of the summary before these are still the first, in their order.

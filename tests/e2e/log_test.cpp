@@ -496,6 +496,15 @@ TEST_F(EndToEndRunTrace, OnATerminalAFailureNamesItsFileAndCause) {
        75, 10, "ACCAUTO.DAT",
        "the file is read-only (Permission denied); what to do: clear the file's read-only mark "
        "(chmod u+w on Linux; the file's Properties on Windows), then run again"},
+      {"data files copied in lower case",
+       [](const fs::path& b) {
+         fs::rename(b / "ACCMST.DAT", b / "accmst.dat");
+         fs::rename(b / "ACCAUTO.DAT", b / "accauto.dat");
+       },
+       53, 30, "ACCMST.DAT",
+       "there is no ACCMST.DAT, but there is \"accmst.dat\": the utility reads the upper-case "
+       "name only (No such file or directory); what to do: rename \"accmst.dat\" to ACCMST.DAT "
+       "(and any other data file to its upper-case name), then run again"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -514,6 +523,21 @@ TEST_F(EndToEndRunTrace, OnATerminalAFailureNamesItsFileAndCause) {
     EXPECT_EQ(seen.report, report(c.number, c.site) + "\naccredate: \"" +
                                (fs::canonical(books()) / c.file).string() + "\": " + c.why + "\n");
   }
+
+  // A folder without ACCMST.DAT where the run fails at ACCAUTO.DAT is not the books': the
+  // line names the folder, whatever the failure there.
+  fs::remove_all(books());
+  make_books();
+  fs::remove(books() / "ACCMST.DAT");
+  fs::permissions(books() / "ACCAUTO.DAT", fs::perms::owner_read | fs::perms::group_read);
+  RunSettings elsewhere = on("2026-04-10");
+  elsewhere.arguments = {"-C", "../books", "-v"};
+  const Outcome stray = run(elsewhere);
+  EXPECT_EQ(stray.status, 75);
+  EXPECT_EQ(stray.report, report(75, 10) + "\naccredate: " + shown(fs::canonical(books())) +
+                              ": the folder holds no ACCMST.DAT: it is probably not the books' "
+                              "folder (Permission denied); what to do: run from the folder "
+                              "that holds the files, or name that folder with -C\n");
 
   // A folder removed under the run: the line names the folder, not a file in it.
   RunSettings gone = on("2026-04-10");

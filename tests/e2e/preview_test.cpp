@@ -648,12 +648,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--check", "--as-of", "2026-02-29"},
                         2,
                         "",
-                        refused("--as-of takes a date written YYYY-MM-DD, not \"2026-02-29\"")},
+                        refused("--as-of takes a day of the calendar, not \"2026-02-29\": "
+                                "February 2026 has days 01 to 28")},
         CommandLineCase{"MonthThirteen",
                         {"--dry-run", "--as-of=2026-13-01"},
                         2,
                         "",
-                        refused("--as-of takes a date written YYYY-MM-DD, not \"2026-13-01\"")},
+                        refused("--as-of takes a day of the calendar, not \"2026-13-01\": "
+                                "the months are 01 to 12")},
         CommandLineCase{"DigitsMissing",
                         {"--dry-run", "--as-of", "2026-4-10"},
                         2,
@@ -663,7 +665,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--check", "--as-of", "0000-01-01"},
                         2,
                         "",
-                        refused("--as-of takes a date written YYYY-MM-DD, not \"0000-01-01\"")},
+                        refused("--as-of takes a day of the calendar, not \"0000-01-01\": "
+                                "the years are 0001 to 9999")},
         CommandLineCase{"FormatWithoutAPreview",
                         {"--format=json"},
                         2,
@@ -679,11 +682,12 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         kOneChangeInJanuary2027,
                         ""},
+        // The option's value is the next argument, as getopt takes it.
         CommandLineCase{"AsOfFollowedByAnOption",
                         {"--dry-run", "--as-of", "--check"},
                         2,
                         "",
-                        refused("--as-of needs a date, written YYYY-MM-DD")}),
+                        refused("--as-of takes a date written YYYY-MM-DD, not \"--check\"")}),
     [](const ::testing::TestParamInfo<CommandLineCase>& row) {
       return std::string(row.param.name);
     });

@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -676,15 +677,16 @@ class EndToEndOnExt4 : public EndToEnd {
     EndToEnd::TearDown();
   }
 
-  // Why the file system cannot be made and mounted here; none once it is mounted.
-  std::optional<std::string> mount_ext4() {
+  // Why the file system cannot be made and mounted here; none once it is mounted. `options`
+  // go to mkfs.ext4.
+  std::optional<std::string> mount_ext4(const std::string& options = "") {
     if (::geteuid() != 0) return "mounting a file system needs root";
     const fs::path image = scratch_ / "ext4.img";
     std::ofstream(image).close();
     std::error_code error;
     fs::resize_file(image, 16 << 20, error);
     if (error) return "making the image: " + error.message();
-    if (!shell("mkfs.ext4 -q -F '" + image.string() + "'")) {
+    if (!shell("mkfs.ext4 -q -F " + options + " '" + image.string() + "'")) {
       return "mkfs.ext4 cannot make an ext4 file system here";
     }
     if (!shell("mount -o loop '" + image.string() + "' '" + work().string() + "'")) {
@@ -909,6 +911,9 @@ TEST_F(EndToEnd, SecondNameOfAFileThatIsNotTheFolderOwnersIsRefused) {
     for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT", "runs.log"}) fs::remove(work() / name);
     write("ACCMST.DAT", master);
     write("ACCAUTO.DAT", records);
+    for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT"}) {
+      ASSERT_EQ(::chown((work() / name).c_str(), kUnprivileged, kUnprivileged), 0);
+    }
     fs::remove(work() / c.linked);
     const fs::path secret = root_only_file(scratch_ / "secret", c.bytes);
     fs::create_hard_link(secret, work() / c.linked);
@@ -1053,6 +1058,35 @@ TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
   EXPECT_EQ(read("ACCAUTO.DAT"), stamped_up_to("", 2, 0));
 }
 
+// On a file system that keeps a fifth of its blocks for root, a count that would fill it
+// stops root's run in a user's folder where her own run stops: the same error, the same
+// bytes of ACCAUTO.DAT, and root's blocks left free.
+TEST_F(EndToEndOnExt4, RootsRunInAUsersFolderStopsWhereHersWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  if (const std::optional<std::string> why = mount_ext4("-m 20")) GTEST_SKIP() << *why;
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  write("ACCMST.DAT", master_file("400000"));  // 24 MB of records on 16 MiB
+  ASSERT_EQ(::chown((work() / "ACCMST.DAT").c_str(), kUnprivileged, kUnprivileged), 0);
+  RunSettings hers = unprivileged();
+  hers.deadline = std::chrono::seconds(30);
+  const Outcome her_outcome = run(hers);
+  const std::optional<std::string> her_entries = read("ACCAUTO.DAT");
+  EXPECT_EQ(her_outcome.status, 61) << her_outcome.report;
+  fs::remove(work() / "ACCAUTO.DAT");
+  ::sync();  // the blocks freed are free again once the journal has them
+  RunSettings roots = hers;
+  roots.without_privileges = false;
+  const Outcome root_outcome = run(roots);
+  EXPECT_EQ(root_outcome.status, her_outcome.status);
+  EXPECT_EQ(root_outcome.report, her_outcome.report);
+  EXPECT_EQ(read("ACCAUTO.DAT").value_or("").size(), her_entries.value_or("").size());
+  EXPECT_TRUE(read("ACCAUTO.DAT") == her_entries) << "the same bytes as hers";
+  struct statvfs space {};
+  ASSERT_EQ(::statvfs(work().c_str(), &space), 0);
+  EXPECT_GT(space.f_bfree, space.f_bavail + 1000) << "root's reserve is left free";
+}
+
 // ---------------------------------------------------------------------------------------
 // A created file gets its name only when it is finished
 // ---------------------------------------------------------------------------------------
@@ -1068,8 +1102,9 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 // Root's run in a user's folder under a umask that takes the owner's write bit away makes
-// ACCAUTO.DAT unnamed, gives it its owner and mode, and only then its name, never in place
-// of another file: the system calls, in their order, as strace sees them.
+// ACCAUTO.DAT unnamed, as her and so hers from the start, gives it its mode, and only then
+// its name, never in place of another file: the system calls, in their order, as strace
+// sees them.
 TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
   if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
@@ -1088,15 +1123,14 @@ TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
       calls.push_back(line);
     }
   }
-  ASSERT_GE(calls.size(), 5U) << ::testing::PrintToString(calls);
+  ASSERT_EQ(calls.size(), 4U) << ::testing::PrintToString(calls);
   // The look that finds no file, on a handle that opens nothing.
   EXPECT_NE(calls[0].find("O_PATH) = -1 ENOENT"), std::string::npos) << calls[0];
   EXPECT_NE(calls[1].find("O_TMPFILE"), std::string::npos) << calls[1];
-  EXPECT_NE(calls[2].find("fchown("), std::string::npos) << calls[2];
-  EXPECT_NE(calls[3].find("fchmod("), std::string::npos) << calls[3];
-  EXPECT_NE(calls[4].find("linkat("), std::string::npos) << calls[4];
-  EXPECT_NE(calls[4].find("\"ACCAUTO.DAT\", AT_SYMLINK_FOLLOW) = 0"), std::string::npos)
-      << calls[4];
+  EXPECT_NE(calls[2].find("fchmod("), std::string::npos) << calls[2];
+  EXPECT_NE(calls[3].find("linkat("), std::string::npos) << calls[3];
+  EXPECT_NE(calls[3].find("\"ACCAUTO.DAT\", AT_SYMLINK_FOLLOW) = 0"), std::string::npos)
+      << calls[3];
   struct stat info {};
   ASSERT_EQ(::stat((work() / "ACCAUTO.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, kUnprivileged);
@@ -1139,7 +1173,7 @@ class HeldCreation : public EndToEnd, public ::testing::WithParamInterface<HeldC
   }
 };
 
-// While root's run is held at giving the new ACCAUTO.DAT its owner or mode, the file has
+// While root's run is held at giving the new ACCAUTO.DAT its mode or its name, the file has
 // no name yet: the owner's run meanwhile makes its own and ends normally, and root's run
 // then opens the owner's file. Killed while held, root's run leaves nothing behind, and
 // the owner's next run leaves the bytes of one clean run.
@@ -1181,8 +1215,8 @@ TEST_P(HeldCreation, NeitherRaceNorKillLeavesTheOwnerAFileSheCannotUse) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, HeldCreation,
-    ::testing::Values(HeldCase{"Umask0022HeldAtTheOwner", 0022, "fchown", SYS_fchown},
-                      HeldCase{"Umask0222HeldAtTheOwner", 0222, "fchown", SYS_fchown},
+    ::testing::Values(HeldCase{"Umask0022HeldAtTheName", 0022, "linkat", SYS_linkat},
+                      HeldCase{"Umask0222HeldAtTheName", 0222, "linkat", SYS_linkat},
                       HeldCase{"Umask0222HeldAtTheMode", 0222, "fchmod", SYS_fchmod}),
     [](const ::testing::TestParamInfo<HeldCase>& row) { return std::string(row.param.name); });
 
