@@ -42,6 +42,8 @@ enum class SystemFailure : std::uint8_t {
   not_a_folder = 0xFE,       // the same; enter_folder's failure for a name that is no folder
   device_name = 0xFD,        // the same; open_log's failure for a name the host keeps for a device
   other_host_device = 0xFC,  // the same; open_log's failure for another host's device (/dev/...)
+  // The same; open_log's failure for the name of a descriptor that is not open (/dev/fd/9).
+  descriptor_not_open = 0xFB,
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table
@@ -139,8 +141,8 @@ struct NameLook {
   bool untrusted = false;
 };
 
-// The standard streams that a log may go to.
-enum class StandardStream : std::uint8_t { output, error };
+// The name that open_log takes for the standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
 
 // The trust rule, on a POSIX host (platform/posix_trust.h; doc/data-files.md for users):
 // a data file or a log is opened by name only through what the user the process runs as
@@ -193,14 +195,12 @@ class Platform {
   // Opens the file `name` for appending lines to it, creating it, empty, when nothing
   // stands under the name (as create_new creates a file). An existing file is opened as
   // open_existing opens one for writing, by the trust rule. Every write on the handle goes
-  // to the end of the file.
+  // to the end of the file. kStandardOutputName is the standard output: a handle of its
+  // own, whose closing leaves the stream open, on which each append is one write on the
+  // stream, at its place; it fails (with a failure no row names) when the stream was
+  // closed when the process began. On a POSIX host the system's names of the process's
+  // descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) are opened so too.
   virtual Opened open_log(std::string_view name) = 0;
-  // Opens the standard stream `stream` for appending lines to it, as open_log opens a file:
-  // a handle of its own, whose closing leaves the stream open, on which each append is
-  // one write on the stream, at its place. Fails (with a failure no row names) when the
-  // stream was closed when the process began. On a POSIX host, open_log opens the
-  // system's own names of these streams, /dev/stdout and /dev/stderr, in this way.
-  virtual Opened open_stream_log(StandardStream stream) = 0;
   // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
   // lines of processes that share the file never mix. On a POSIX host it never waits: a
   // file that cannot take the bytes at once (a pipe or terminal whose reader does not read)

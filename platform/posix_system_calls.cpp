@@ -1,17 +1,17 @@
 #include "platform/posix_system_calls.h"
 
+#include <grp.h>
+#include <sys/file.h>
 #include <cerrno>
 #include <cstdio>
-#include <sys/file.h>
 
 namespace accredate::platform {
 
 // The system's own calls; those whose C declaration takes variable arguments through a
 // function of a fixed form.
 SystemCalls sys = {
-    .openat = [](int folder, const char* name, int flags, mode_t mode) {
-      return ::openat(folder, name, flags, mode);
-    },
+    .openat = [](int folder, const char* name, int flags,
+                 mode_t mode) { return ::openat(folder, name, flags, mode); },
     .close = ::close,
     .dup2 = ::dup2,
     .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
@@ -39,6 +39,14 @@ SystemCalls sys = {
     .closedir = ::closedir,
     .nanosleep = ::nanosleep,
     .geteuid = ::geteuid,
+    .getpwuid_r = ::getpwuid_r,
+    .initgroups = ::initgroups,
+    .setgroups = ::setgroups,
+    .setresgid = ::setresgid,
+    .setresuid = ::setresuid,
+    .getresgid = ::getresgid,
+    .getresuid = ::getresuid,
+    .setreuid = ::setreuid,
 };
 
 int open_in(int folder, const char* name, int flags, mode_t mode) {

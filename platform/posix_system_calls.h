@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -48,6 +49,14 @@ struct SystemCalls {
   int (*closedir)(DIR* folder);
   int (*nanosleep)(const timespec* pause, timespec* left);
   uid_t (*geteuid)();
+  int (*getpwuid_r)(uid_t user, passwd* entry, char* room, size_t size, passwd** found);
+  int (*initgroups)(const char* user, gid_t group);
+  int (*setgroups)(size_t count, const gid_t* groups);
+  int (*setresgid)(gid_t real, gid_t effective, gid_t saved);
+  int (*setresuid)(uid_t real, uid_t effective, uid_t saved);
+  int (*getresgid)(gid_t* real, gid_t* effective, gid_t* saved);
+  int (*getresuid)(uid_t* real, uid_t* effective, uid_t* saved);
+  int (*setreuid)(uid_t real, uid_t effective);
 };
 
 // The table that every system call of the platform goes through.

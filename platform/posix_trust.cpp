@@ -174,8 +174,8 @@ std::string temporary_name_of(const std::string& last) { return last + ".new"; }
 // killed before the handover). Anything else is kept.
 bool left_by_a_killed_run(const struct stat& info, int folder) {
   const std::optional<Owner> handed = handed_owner(folder);
-  const bool owned = info.st_uid == sys.geteuid() || info.st_uid == 0 ||
-                     (handed && info.st_uid == handed->user);
+  const bool owned =
+      info.st_uid == sys.geteuid() || info.st_uid == 0 || (handed && info.st_uid == handed->user);
   return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size == 0 && owned;
 }
 
@@ -225,7 +225,8 @@ Opened name_temporary_file(int fd, int folder, const std::string& temporary,
   }
   // Moved to its name in one step where the file system can, so that a run killed at any
   // moment leaves the file under one name; else linked, and the temporary name removed.
-  bool linked = sys.renameat2(folder, temporary.c_str(), folder, last.c_str(), RENAME_NOREPLACE) == 0;
+  bool linked =
+      sys.renameat2(folder, temporary.c_str(), folder, last.c_str(), RENAME_NOREPLACE) == 0;
   int error = errno;
   if (!linked && (error == EINVAL || error == ENOSYS)) {
     linked = sys.linkat(folder, temporary.c_str(), folder, last.c_str(), 0) == 0;
@@ -314,6 +315,10 @@ Opened open_trusted(std::string_view name, int flags, Purpose purpose, struct st
     const int fd = open_looked_at(folder.get(), parts.last, flags, purpose, looked);
     // A link that stands under the name since the look (O_NOFOLLOW: ELOOP) is a swap.
     if (fd < 0 && errno == ELOOP) return {{}, access_denied(ELOOP)};
+    // Another program's lease on a data file, which the opening does not wait out.
+    if (fd < 0 && errno == EWOULDBLOCK && purpose == Purpose::data_file) {
+      return {{}, Failure::system(SystemFailure::sharing_violation, EWOULDBLOCK)};
+    }
     if (fd < 0) return {{}, failure_of_name(errno, links, name)};
     struct stat opened {};
     if (sys.fstat(fd, &opened) != 0 || !same_file(opened, looked)) {

@@ -292,6 +292,15 @@ std::optional<Failure> WindowsPlatform::could_create(std::string_view name) {
 }
 
 Opened WindowsPlatform::open_log(std::string_view name) {
+  if (name == kStandardOutputName) {
+    if (output_ == FileHandle{}) return {{}, classify_win32_error(ERROR_INVALID_HANDLE)};
+    HANDLE own = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), native(output_), GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      return {{}, classify_win32_error(GetLastError())};
+    }
+    return {file_handle(own), std::nullopt};
+  }
   // Opened with the right to append alone: every write goes to the end of the file, in one
   // piece, whatever other processes write to it.
   Opened opened = refuse_read_only(
@@ -300,17 +309,6 @@ Opened WindowsPlatform::open_log(std::string_view name) {
     opened.failure = Failure::system(SystemFailure::device_name, opened.failure->native);
   }
   return opened;
-}
-
-Opened WindowsPlatform::open_stream_log(StandardStream stream) {
-  const FileHandle standard = stream == StandardStream::output ? output_ : error_;
-  if (standard == FileHandle{}) return {{}, classify_win32_error(ERROR_INVALID_HANDLE)};
-  HANDLE own = INVALID_HANDLE_VALUE;
-  if (!DuplicateHandle(GetCurrentProcess(), native(standard), GetCurrentProcess(), &own, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
-    return {{}, classify_win32_error(GetLastError())};
-  }
-  return {file_handle(own), std::nullopt};
 }
 
 Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
@@ -502,6 +500,5 @@ Transfer WindowsPlatform::write_output(std::string_view bytes) {
 }
 
 void pause_between_tries() { Sleep(1); }
-
 
 }  // namespace accredate::platform

@@ -144,11 +144,9 @@ std::optional<Failure> FakePlatform::close(FileHandle file) {
   return failure;
 }
 
-Opened FakePlatform::open_log(std::string_view name) { return open_log_file(Call::open_log, name); }
-
-Opened FakePlatform::open_stream_log(StandardStream stream) {
-  return open_log_file(Call::open_stream_log,
-                       stream == StandardStream::output ? kOutputLog : kErrorLog);
+Opened FakePlatform::open_log(std::string_view name) {
+  if (name == kStandardOutputName) return open_log_file(Call::open_stream_log, kOutputLog);
+  return open_log_file(Call::open_log, name);
 }
 
 Opened FakePlatform::open_log_file(Call kind, std::string_view name) {

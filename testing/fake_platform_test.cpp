@@ -85,7 +85,7 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
       fake.open_log("RUN.LOG");
       return;
     case Call::open_stream_log:
-      fake.open_stream_log(StandardStream::error);
+      fake.open_log(kStandardOutputName);
       return;
     case Call::append:
       fake.append(file, "line\n");

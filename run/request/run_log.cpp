@@ -89,9 +89,7 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
                       std::string(data_file)}};
     }
   }
-  const platform::Opened opened = name == kStandardOutputLog
-                                      ? platform.open_stream_log(platform::StandardStream::output)
-                                      : platform.open_log(name);
+  const platform::Opened opened = platform.open_log(name);
   if (!opened.failure) {
     std::optional<Refusal> refusal = refusal_on_data_file(platform, opened.handle, name);
     if (refusal) platform.close(opened.handle);
@@ -146,6 +144,9 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
   const platform::Transfer written =
       too_long ? platform::Transfer{} : platform_.append(handle_, line);
   std::optional<platform::Failure> failure = written.failure;
+  // A console that refused the line (a full pipe or terminal) would hold the run on the
+  // message that says so: the status alone tells it.
+  const bool console_refused = failure && platform_.is_console(handle_);
   const std::optional<platform::Failure> closing = platform_.close(handle_);
   open_ = false;
   if (!failure) failure = closing;
@@ -157,8 +158,10 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
     const std::string number = std::to_string(files::error_number_for(*failure));
     why = "error " + number + " (see accredate --explain " + number + ")";
   }
-  platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
-                          rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
+  if (!console_refused) {
+    platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
+                            rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
+  }
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }
 
