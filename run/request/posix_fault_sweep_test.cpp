@@ -177,6 +177,15 @@ int hooked_poll(pollfd* fds, nfds_t count, int timeout) {
   return system_calls.poll(fds, count, timeout);
 }
 
+// Answers with the error number itself, not -1 and errno.
+int hooked_getpwuid_r(uid_t user, passwd* entry, char* room, size_t size, passwd** found) {
+  if (fails_now("getpwuid_r")) {
+    *found = nullptr;
+    return plan.error;
+  }
+  return system_calls.getpwuid_r(user, entry, room, size, found);
+}
+
 template <template <auto> typename Kind, auto Member>
 void hook(SystemCalls& table, const char* name) {
   Kind<Member>::name = name;
@@ -216,7 +225,13 @@ class HookedCalls {
     hook<Hook, &SystemCalls::readdir>(table, "readdir");
     hook<Releasing, &SystemCalls::closedir>(table, "closedir");
     hook<Hook, &SystemCalls::nanosleep>(table, "nanosleep");
-    // geteuid cannot fail: it stays the system's.
+    table.getpwuid_r = hooked_getpwuid_r;
+    hook<Hook, &SystemCalls::initgroups>(table, "initgroups");
+    hook<Hook, &SystemCalls::setgroups>(table, "setgroups");
+    hook<Hook, &SystemCalls::setresgid>(table, "setresgid");
+    hook<Hook, &SystemCalls::setresuid>(table, "setresuid");
+    hook<Hook, &SystemCalls::setreuid>(table, "setreuid");
+    // Asking for the process's own ids cannot fail: those stay the system's.
   }
   ~HookedCalls() { PosixPlatform::TEST_system_calls() = system_calls; }
   HookedCalls(const HookedCalls&) = delete;
@@ -273,9 +288,6 @@ class RecordedPlatform final : public platform::Platform {
   Opened open_log(std::string_view name) override {
     return opened(Call::open_log, name, inner_.open_log(name));
   }
-  Opened open_stream_log(platform::StandardStream stream) override {
-    return opened(Call::open_stream_log, "", inner_.open_stream_log(stream));
-  }
   Transfer append(FileHandle file, std::string_view bytes) override {
     return moved({Call::append, name_of(file), 0, bytes.size()}, inner_.append(file, bytes), true);
   }
@@ -303,6 +315,9 @@ class RecordedPlatform final : public platform::Platform {
   std::string failure_text(int native) override { return inner_.failure_text(native); }
   std::optional<Failure> enter_folder(std::string_view name) override {
     return ended(Call::enter_folder, std::string(name), inner_.enter_folder(name));
+  }
+  std::optional<Failure> take_folder_owner_identity() override {
+    return ended(Call::take_folder_owner_identity, "", inner_.take_folder_owner_identity());
   }
   std::optional<std::string> current_folder_path() override {
     record({Call::current_folder_path, ""}, {});
@@ -492,7 +507,7 @@ int catalogued_number(int error) {
   if (error == EISDIR) return rt::error::access_denied;
   const char* const name = ::strerrorname_np(error);
   for (const ErrorEntry& entry : error_catalogue()) {
-    if (name != nullptr && names_word(entry.meaning, name)) return entry.number;
+    if (name != nullptr && names_word(entry.meaning.posix, name)) return entry.number;
   }
   return rt::error::system_failure;
 }
