@@ -462,8 +462,9 @@ inline void judge_trial(Swept swept, const Fixture& fixture, const Trial& clean,
 
 // The calls of the request that a sweep of the fake platform must have failed.
 inline std::set<Call> every_request_call() {
-  return {Call::open_log, Call::enter_folder, Call::take_folder_owner_identity,
-          Call::last_byte, Call::append, Call::hold_log, Call::close};
+  return {Call::open_log,  Call::enter_folder, Call::take_folder_owner_identity,
+          Call::last_byte, Call::append,       Call::hold_log,
+          Call::close};
 }
 
 }  // namespace accredate::fixtures::sweep
