@@ -49,8 +49,6 @@ Integer store_integer(Runtime& runtime, Number x) {
   return static_cast<Integer>(rounded);
 }
 
-// store_integer into a 16-bit integer: a fault when the result lies outside -32768 to
-// 32767.
 std::int16_t store_int16(Runtime& runtime, Number x);
 // x rounded to the nearest single (ties to even); a fault (6) when its magnitude is
 // beyond the largest finite single. Too small a value becomes a denormal or zero.

@@ -1,7 +1,5 @@
 // How bytes are shown to a user, between double quotes, so that no byte reaches the console,
-// a listing or a document as it stands.
-//
-// A field's bytes (shown_bytes): printable ASCII (0x20 to 0x7E) as it is, the double quote
+// a listing or a document as it stands. A field's bytes (shown_bytes): printable ASCII (0x20 to 0x7E) as it is, the double quote
 // and the backslash after a backslash, every other byte as \x and two lower-case hex digits.
 // A name (of a file, a folder or an option; shown_name) as the user typed it: a backslash
 // stands as it is (C:\Books\Acme) and valid UTF-8 as its letters, but a control character
