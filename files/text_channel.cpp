@@ -69,27 +69,14 @@ class Reader {
   // end of data ends the separator without an error.
   void consume_separator(std::optional<char> current) {
     while (current && (*current == kSpace || *current == kTab)) current = next_char();
-    if (!current) return;
-    switch (*current) {
-      case kComma:
-        return;
-      case kCarriageReturn:
-        drop_line_feeds();
-        return;
-      case kLineFeed: {
-        const std::optional<char> next = next_char();
-        if (!next) return;
-        if (*next == kCarriageReturn || *next == kLineFeed) {
-          drop_line_feeds();
-        } else {
-          put_back();
-        }
-        return;
-      }
-      default:
-        put_back();
-        return;
+    if (!current || *current == kComma) return;
+    if (*current == kCarriageReturn) return drop_line_feeds();
+    if (*current == kLineFeed) {
+      const std::optional<char> next = next_char();
+      if (!next) return;
+      if (*next == kCarriageReturn || *next == kLineFeed) return drop_line_feeds();
     }
+    put_back();  // the character delivered last begins the next value
   }
 
  private:
