@@ -423,6 +423,17 @@ std::string wrapped(std::string_view first, std::size_t indent, std::string_view
   return lines + '\n';
 }
 
+// An explanation: `heading` and the commonest cause, the meaning, `sites` (a part of its
+// own, or empty) and what to do.
+std::string explained(const std::string& heading, const HostText& commonest,
+                      const HostText& meaning, const std::string& sites, const HostText& remedy,
+                      Host host) {
+  const std::string indent(kIndent, ' ');
+  return heading + ": most often, " + std::string(commonest.on(host)) + "\n" +
+         wrapped(indent, kIndent, meaning.on(host)) + sites + "\nWhat to do:\n" +
+         wrapped(indent, kIndent, remedy.on(host));
+}
+
 }  // namespace
 
 std::span<const ErrorEntry> error_catalogue() { return kErrors; }
@@ -469,19 +480,15 @@ std::string_view file_at(Site site) {
 }
 
 std::string explanation(const ErrorEntry& entry, Host host) {
-  std::string text = "Error " + std::to_string(static_cast<int>(entry.number)) + ": most often, " +
-                     std::string(entry.commonest.on(host)) + "\n";
-  text += wrapped(std::string(kIndent, ' '), kIndent, entry.meaning.on(host));
-  text += "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
-  if (entry.sites.empty()) text += "  nowhere\n";
+  std::string sites = "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
+  if (entry.sites.empty()) sites += "  nowhere\n";
   for (const Site site : entry.sites) {
     std::string number = "  " + std::to_string(rt::site_number(site));
     number.resize(kSiteIndent, ' ');
-    text += wrapped(number, kSiteIndent, where_of(site));
+    sites += wrapped(number, kSiteIndent, where_of(site));
   }
-  text += "\nWhat to do:\n";
-  text += wrapped(std::string(kIndent, ' '), kIndent, entry.remedy.on(host));
-  return text;
+  return explained("Error " + std::to_string(static_cast<int>(entry.number)), entry.commonest,
+                   entry.meaning, sites, entry.remedy, host);
 }
 
 std::optional<std::string> explanation_of(int number, Host host) {
@@ -491,10 +498,8 @@ std::optional<std::string> explanation_of(int number, Host host) {
   if (entry != nullptr && !entry->sites.empty()) return explanation(*entry, host);
   for (const StatusEntry& status : kStatuses) {
     if (status.status != number) continue;
-    return "Exit status " + std::to_string(number) + ": most often, " +
-           std::string(status.commonest.on(host)) + "\n" +
-           wrapped(std::string(kIndent, ' '), kIndent, status.meaning.on(host)) +
-           "\nWhat to do:\n" + wrapped(std::string(kIndent, ' '), kIndent, status.remedy.on(host));
+    return explained("Exit status " + std::to_string(number), status.commonest, status.meaning,
+                     "", status.remedy, host);
   }
   return std::nullopt;
 }
