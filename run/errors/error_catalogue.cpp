@@ -318,14 +318,6 @@ constexpr CauseEntry kCauses[] = {
      {"run from the folder that holds the files, or name that folder with -C"}},
 };
 
-constexpr bool causes_in_order() {
-  for (std::size_t i = 0; i < std::size(kCauses); ++i) {
-    if (kCauses[i].cause != static_cast<KnownCause>(i)) return false;
-  }
-  return true;
-}
-static_assert(causes_in_order());
-
 constexpr std::string_view kKept = " (kept: nothing can fail here)";
 
 constexpr SiteEntry kSites[] = {
@@ -360,39 +352,33 @@ constexpr SiteEntry kSites[] = {
      "--verbose"},
 };
 
-// The catalogue says something of every number the utility reports, in the same order.
-constexpr bool follows_the_list_of_numbers() {
+// Each site's entry, found in increasing order; none for a site without one.
+constexpr const SiteEntry* site_entry(Site site) {
+  const auto* const it = std::ranges::find(kSites, site, &SiteEntry::site);
+  return it == std::end(kSites) ? nullptr : it;
+}
+
+// Every number the utility reports, and every cause, has its entry, in the same order; the
+// sites are in increasing order, and so are an error's, each one where something can fail.
+constexpr bool catalogue_is_consistent() {
   if (std::size(kErrors) != std::size(error::kErrorNumbers)) return false;
   for (std::size_t i = 0; i < std::size(kErrors); ++i) {
+    const std::span<const Site> sites = kErrors[i].sites;
     if (kErrors[i].number != error::kErrorNumbers[i]) return false;
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+      if (k > 0 && sites[k - 1] >= sites[k]) return false;
+      if (site_entry(sites[k]) == nullptr || !rt::can_fail(sites[k])) return false;
+    }
   }
-  return true;
-}
-static_assert(follows_the_list_of_numbers());
-
-constexpr bool sites_in_increasing_order() {
+  for (std::size_t i = 0; i < std::size(kCauses); ++i) {
+    if (kCauses[i].cause != static_cast<KnownCause>(i)) return false;
+  }
   for (std::size_t i = 1; i < std::size(kSites); ++i) {
     if (kSites[i - 1].site >= kSites[i].site) return false;
   }
   return kSites[0].site != Site::none;
 }
-static_assert(sites_in_increasing_order());
-
-// An error ends a run only at a site where something can fail, and lists its sites in
-// increasing order.
-constexpr bool errors_end_runs_where_something_can_fail() {
-  for (const ErrorEntry& entry : kErrors) {
-    for (std::size_t i = 0; i < entry.sites.size(); ++i) {
-      if (i > 0 && entry.sites[i - 1] >= entry.sites[i]) return false;
-      const auto* const site =
-          std::find_if(std::begin(kSites), std::end(kSites),
-                       [&](const SiteEntry& s) { return s.site == entry.sites[i]; });
-      if (site == std::end(kSites) || !rt::can_fail(site->site)) return false;
-    }
-  }
-  return true;
-}
-static_assert(errors_end_runs_where_something_can_fail());
+static_assert(catalogue_is_consistent());
 
 constexpr std::size_t kWidth = 80, kIndent = 2, kSiteIndent = 7;
 
@@ -443,8 +429,7 @@ std::span<const StatusEntry> status_catalogue() { return kStatuses; }
 std::span<const SiteEntry> site_catalogue() { return kSites; }
 
 const ErrorEntry* find_error(int number) {
-  const auto* const it = std::find_if(std::begin(kErrors), std::end(kErrors),
-                                      [number](const ErrorEntry& e) { return e.number == number; });
+  const auto* const it = std::ranges::find(kErrors, number, &ErrorEntry::number);
   return it == std::end(kErrors) ? nullptr : it;
 }
 
@@ -453,10 +438,9 @@ std::span<const CauseEntry> cause_catalogue() { return kCauses; }
 const CauseEntry& cause_entry(KnownCause cause) { return kCauses[static_cast<std::size_t>(cause)]; }
 
 std::string where_of(Site site) {
-  const auto* const it = std::find_if(std::begin(kSites), std::end(kSites),
-                                      [site](const SiteEntry& s) { return s.site == site; });
-  if (it == std::end(kSites)) return {};
-  return std::string(it->step) + std::string(rt::can_fail(site) ? "" : kKept);
+  const SiteEntry* const entry = site_entry(site);
+  if (entry == nullptr) return {};
+  return std::string(entry->step) + std::string(rt::can_fail(site) ? "" : kKept);
 }
 
 std::string_view file_at(Site site) {
