@@ -42,7 +42,13 @@ void close_all_channels(rt::Runtime& runtime, ChannelRegistry& channels) {
 
 void close_all_ignoring_failures(rt::Runtime& runtime, ChannelRegistry& channels) noexcept {
   while (FileChannel* channel = channels.first()) {
-    close_and_remove(runtime, channels, *channel);
+    const auto* record = std::get_if<RecordChannelState>(&channel->state);
+    if (record && !record->created.empty() && !record->written) {
+      runtime.platform().close_removing_if_empty(channel->file, record->created);
+      channels.remove(channel->number);
+    } else {
+      close_and_remove(runtime, channels, *channel);
+    }
   }
 }
 

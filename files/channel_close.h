@@ -20,7 +20,10 @@ void close_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t
 // are closed, the first failure ends the run with its error.
 void close_all_channels(rt::Runtime& runtime, ChannelRegistry& channels);
 
-// As close_all_channels, ignoring every failure: the end of the run.
+// As close_all_channels, ignoring every failure: the end of the run. A record channel's
+// file that its opening created and that was never written is removed as it is closed,
+// when it is still empty and the run's own (Platform::close_removing_if_empty): a run
+// ended by an error before its first record leaves no file behind.
 void close_all_ignoring_failures(rt::Runtime& runtime, ChannelRegistry& channels) noexcept;
 
 }  // namespace accredate::files

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "files/channel_registry.h"
+#include "files/record_channel.h"
 #include "rt/error_number.h"
 #include "rt/runtime.h"
 #include "testing/fake_platform.h"
@@ -40,7 +41,10 @@ class ChannelCloseTest : public ::testing::Test {
     ASSERT_EQ(opened.failure, std::nullopt);
     FileChannel channel{number, opened.handle, TextChannelState{}, rt::Room::reserve(runtime_, 60)};
     if (kind != Kind::text) {
-      channel.state = RecordChannelState{std::vector<std::byte>(60), kind == Kind::written_record};
+      RecordChannelState record;
+      record.buffer.resize(60);
+      record.written = kind == Kind::written_record;
+      channel.state = std::move(record);
     }
     channels_.add(std::move(channel));
   }
@@ -140,6 +144,48 @@ TEST_F(ChannelCloseTest, TheEndOfTheRunClosesAllInOrderOfOpeningIgnoringFailures
   EXPECT_EQ(error_of([&] { close_all_ignoring_failures(runtime_, channels_); }), 0);
   EXPECT_EQ(calls_after_opening(), (Calls{"flush B.DAT", "close B.DAT", "close A.DAT"}));
   expect_all_gone();
+}
+
+TEST_F(ChannelCloseTest, TheEndOfTheRunRemovesOnlyAnUnwrittenEmptyFileItCreatedItself) {
+  struct Case {
+    const char* name;
+    bool there_before;    // the file was there when the channel was opened
+    bool write_a_record;  // a record was written through the channel
+    const char* added;    // bytes another process put into the file
+    bool second_name;     // the file has a second name
+    bool removal_fails;   // the platform fails the removing close
+    bool normal_end;      // the channels are closed as a run that ends well closes them
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"created, nothing written", false, false, "", false, false, false, false},
+      {"created, a record written", false, true, "", false, false, false, true},
+      {"there before, empty", true, false, "", false, false, false, true},
+      {"created, then written by another process", false, false, "x", false, false, false, true},
+      {"created, then given a second name", false, false, "", true, false, false, true},
+      {"created, the removal fails", false, false, "", false, true, false, true},
+      {"created, the run ends well", false, false, "", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.files.clear();
+    fake_.other_names.clear();
+    if (c.there_before) fake_.files["R.DAT"] = "";
+    const RecordChannelHandle channel = open_record_channel(runtime_, channels_, 2, "R.DAT", 60);
+    if (c.write_a_record) write_record(runtime_, channel, 1);
+    fake_.files["R.DAT"] += c.added;
+    if (c.second_name) fake_.other_names["R.DAT"] = "S.DAT";
+    if (c.removal_fails) {
+      fake_.fail_next(Call::close_removing_if_empty, Failure::system(SystemFailure::access_denied));
+    }
+    if (c.normal_end) {
+      EXPECT_EQ(error_of([&] { close_all_channels(runtime_, channels_); }), 0);
+    } else {
+      EXPECT_EQ(error_of([&] { close_all_ignoring_failures(runtime_, channels_); }), 0);
+    }
+    EXPECT_EQ(fake_.files.contains("R.DAT"), c.kept);
+    expect_all_gone();
+  }
 }
 
 }  // namespace

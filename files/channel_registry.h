@@ -40,6 +40,7 @@ struct RecordChannelState {
   bool trial = false;             // opened for a trial: records cannot be written
   bool file_missing = false;      // a trial, and no file was there: the channel has no
                                   // file, and reads as an empty one
+  std::string created;            // the name the opening created the file under, if it did
 };
 
 // An open channel as the registry owns it: its file, its state and its buffer's room.

@@ -67,6 +67,7 @@ RecordChannelHandle open_record_channel(rt::Runtime& runtime, ChannelRegistry& c
       record.file_missing = !opened.failure;
     } else {
       opened = platform.create_new(path);
+      if (!opened.failure) record.created = path;
     }
     // Another run may have made the file since it was not found: it is opened instead.
     if (opened.failure && opened.failure->is(platform::SystemFailure::file_exists)) {

@@ -190,6 +190,11 @@ class Platform {
   virtual std::optional<std::uint64_t> file_size(FileHandle file) = 0;
   // Closes the file. The handle is gone afterwards, even when a failure is reported.
   virtual std::optional<Failure> close(FileHandle file) = 0;
+  // Closes `file`, as close does, and removes the name `name` with it when that name still
+  // stands for the open file itself (not through a link), the file holds no byte and has
+  // no other name; says whether the name was removed. For a file that create_new made and
+  // nothing was written to; every failure is ignored.
+  virtual bool close_removing_if_empty(FileHandle file, std::string_view name) = 0;
 
   // Opens the file `name` for appending lines to it, creating it, empty, when nothing
   // stands under the name (as create_new creates a file). An existing file is opened as

@@ -777,6 +777,18 @@ std::optional<Failure> PosixPlatform::close(FileHandle file) {
   return std::nullopt;
 }
 
+bool PosixPlatform::close_removing_if_empty(FileHandle file, std::string_view name) {
+  const std::string path(name);
+  struct stat open_file {};
+  struct stat named {};
+  const bool unused = ::fstat(file.value, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                      open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino &&
+                      open_file.st_size == 0 && open_file.st_nlink == 1;
+  const bool removed = unused && ::unlink(path.c_str()) == 0;
+  close(file);
+  return removed;
+}
+
 std::optional<Failure> PosixPlatform::enter_folder(std::string_view name) {
   const std::string path(name);
   if (::chdir(path.c_str()) == 0) return std::nullopt;

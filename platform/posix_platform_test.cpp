@@ -114,6 +114,41 @@ TEST_F(PosixPlatformTest, CreatingMakesAnEmptyFileAndNeverTouchesAnExistingOne) 
   EXPECT_EQ(fs::file_size(path("NEW.DAT")), 4u);
 }
 
+// A created file is removed as it is closed only while its name still stands for it
+// alone, and it holds no byte; the handle is closed in every case.
+TEST_F(PosixPlatformTest, ClosingRemovesOnlyAnEmptyFileStillUnderItsOneName) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // written through the handle
+    bool second_name;   // a hard link beside it
+    bool renamed;       // moved away, a link to it put in its place
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"empty, one name", "", false, false, true},
+      {"a byte written", "x", false, false, false},
+      {"a second name", "", true, false, false},
+      {"a link in its place", "", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path("NEW.DAT"));
+    fs::remove_all(path("OTHER.DAT"));
+    const Opened created = platform_.create_new(path("NEW.DAT"));
+    ASSERT_EQ(created.failure, std::nullopt);
+    const std::string bytes = c.bytes;
+    platform_.write_at(created.handle, 0, std::as_bytes(std::span(bytes)));
+    if (c.second_name) fs::create_hard_link(path("NEW.DAT"), path("OTHER.DAT"));
+    if (c.renamed) {
+      fs::rename(path("NEW.DAT"), path("OTHER.DAT"));
+      fs::create_symlink(path("OTHER.DAT"), path("NEW.DAT"));
+    }
+    EXPECT_EQ(platform_.close_removing_if_empty(created.handle, path("NEW.DAT")), c.removed);
+    EXPECT_EQ(fs::exists(fs::symlink_status(path("NEW.DAT"))), !c.removed);
+    EXPECT_EQ(::fcntl(created.handle.value, F_GETFD), -1) << "the handle is closed";
+  }
+}
+
 // Asking whether a file could be created leaves no trace: no name, and the folder's
 // modification and status times as they were; a name that is taken, or a missing folder,
 // is the failure that creating would meet. The size of a file comes from its handle.

@@ -449,6 +449,18 @@ std::optional<Failure> WindowsPlatform::close(FileHandle file) {
   return classify_win32_error(GetLastError());
 }
 
+bool WindowsPlatform::close_removing_if_empty(FileHandle file, std::string_view name) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool unused = GetFileInformationByHandle(native(file), &info) && info.nFileSizeHigh == 0 &&
+                      info.nFileSizeLow == 0 && info.nNumberOfLinks == 1 &&
+                      is_same_file(file, name);
+  close(file);
+  // The file is opened without leave to delete it, so it goes once closed; another process
+  // that opened it in between keeps it, since it holds it without that leave too.
+  const std::optional<std::wstring> path = utf16_of(name);
+  return unused && path && DeleteFileW(path->c_str());
+}
+
 std::optional<Failure> WindowsPlatform::enter_folder(std::string_view name) {
   const std::optional<std::wstring> path = utf16_of(name);
   if (!path) return classify_win32_error(ERROR_INVALID_NAME);

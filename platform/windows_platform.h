@@ -83,6 +83,7 @@ class WindowsPlatform final : public Platform {
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  bool close_removing_if_empty(FileHandle file, std::string_view name) override;
   Opened open_log(std::string_view name) override;
   Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;

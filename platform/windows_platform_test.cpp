@@ -236,6 +236,41 @@ TEST_F(WindowsPlatformTest, CreatingMakesAnEmptyOrdinaryFileAndNeverTouchesAnExi
   EXPECT_EQ(scratch_.file("NEW.DAT"), "kept");
 }
 
+// A created file is removed as it is closed only while it holds no byte and has no second
+// name; one that another handle holds stays.
+TEST_F(WindowsPlatformTest, ClosingRemovesOnlyAnEmptyFileOfOneName) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool second_name;
+    bool held;  // another handle holds the file
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"empty, one name", "", false, false, true},
+      {"a byte written", "x", false, false, false},
+      {"a second name", "", true, false, false},
+      {"held by another handle", "", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(scratch_.path("NEW.DAT"));
+    fs::remove(scratch_.path("OTHER.DAT"));
+    const Opened created = platform_.create_new(scratch_.path("NEW.DAT"));
+    ASSERT_EQ(created.failure, std::nullopt);
+    platform_.write_at(created.handle, 0, bytes_of(c.bytes));
+    if (c.second_name) fs::create_hard_link(scratch_.path("NEW.DAT"), scratch_.path("OTHER.DAT"));
+    const HANDLE other =
+        c.held ? CreateFileA(scratch_.path("NEW.DAT").c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)
+               : INVALID_HANDLE_VALUE;
+    EXPECT_EQ(platform_.close_removing_if_empty(created.handle, scratch_.path("NEW.DAT")),
+              c.removed);
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    EXPECT_EQ(fs::exists(scratch_.path("NEW.DAT")), !c.removed);
+  }
+}
+
 TEST_F(WindowsPlatformTest, PositionedTransfersStopAtTheEndAndExtendTheFile) {
   const std::string records = std::string(60, 'a') + std::string(60, 'b') + "cccccccccc";
   scratch_.put_file("A.DAT", records);

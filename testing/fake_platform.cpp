@@ -144,6 +144,19 @@ std::optional<Failure> FakePlatform::close(FileHandle file) {
   return failure;
 }
 
+bool FakePlatform::close_removing_if_empty(FileHandle file, std::string_view name) {
+  OpenFile* open = find(file);
+  const auto failure = begin_file_call({Call::close_removing_if_empty, std::string(name)});
+  if (open == nullptr) return false;
+  const std::string open_name = open->name;
+  open_.erase(file.value);
+  const auto it = files.find(name);
+  const bool unused = !failure && open_name == name && it != files.end() && it->second.empty() &&
+                      !other_names.contains(open_name);
+  if (unused) files.erase(it);
+  return unused;
+}
+
 Opened FakePlatform::open_log(std::string_view name) { return open_log_file(Call::open_log, name); }
 
 Opened FakePlatform::open_stream_log(StandardStream stream) {

@@ -2,11 +2,11 @@
 // output, and a plan of failures that can fail any file-service call with any failure.
 //
 // Every call is recorded in `calls`. File-service calls (`kFileServices`: opening,
-// creating, asking whether a file could be created, reading, writing, flushing, closing,
-// entering a folder, taking its owner's identity, opening a log (by name or on a standard
-// stream), holding it, reading its last byte and appending to it, and writing on the
-// standard output) are also numbered from 1 in the order they are made; a planned failure
-// names the call it hits by that number, or by kind.
+// creating, asking whether a file could be created, reading, writing, flushing, closing
+// (with or without removing the file), entering a folder, taking its owner's identity,
+// opening a log (by name or on a standard stream), holding it, reading its last byte and
+// appending to it, and writing on the standard output) are also numbered from 1 in the
+// order they are made; a planned failure names the call it hits by that number, or by kind.
 #ifndef ACCREDATE_TESTING_FAKE_PLATFORM_H_
 #define ACCREDATE_TESTING_FAKE_PLATFORM_H_
 
@@ -34,6 +34,7 @@ class FakePlatform final : public Platform {
     write_at,
     flush,
     close,
+    close_removing_if_empty,
     enter_folder,
     take_folder_owner_identity,
     open_log,
@@ -117,14 +118,23 @@ class FakePlatform final : public Platform {
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
   // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
   static constexpr std::array kFileServices{
-      Call::open_existing, Call::create_new,
-      Call::could_create,  Call::read_next,
-      Call::read_at,       Call::write_at,
-      Call::flush,         Call::close,
-      Call::enter_folder,  Call::take_folder_owner_identity,
-      Call::open_log,      Call::open_stream_log,
-      Call::last_byte,     Call::append,
-      Call::hold_log,      Call::write_output,
+      Call::open_existing,
+      Call::create_new,
+      Call::could_create,
+      Call::read_next,
+      Call::read_at,
+      Call::write_at,
+      Call::flush,
+      Call::close,
+      Call::close_removing_if_empty,
+      Call::enter_folder,
+      Call::take_folder_owner_identity,
+      Call::open_log,
+      Call::open_stream_log,
+      Call::last_byte,
+      Call::append,
+      Call::hold_log,
+      Call::write_output,
   };
   static constexpr bool is_file_service(Call kind) {
     return std::ranges::find(kFileServices, kind) != kFileServices.end();
@@ -144,6 +154,9 @@ class FakePlatform final : public Platform {
   std::optional<Failure> flush(FileHandle file) override;
   std::optional<std::uint64_t> file_size(FileHandle file) override;
   std::optional<Failure> close(FileHandle file) override;
+  // Removes the file when `name` is its name, it is empty and other_names gives it no second
+  // name; a planned failure closes it and removes nothing.
+  bool close_removing_if_empty(FileHandle file, std::string_view name) override;
   Opened open_log(std::string_view name) override;
   Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;

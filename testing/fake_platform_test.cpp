@@ -75,6 +75,9 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::close:
       fake.close(file);
       return;
+    case Call::close_removing_if_empty:
+      fake.close_removing_if_empty(file, "F.DAT");
+      return;
     case Call::enter_folder:
       fake.enter_folder("SUB");
       return;

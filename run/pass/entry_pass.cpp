@@ -122,14 +122,14 @@ EntryVerdict judge(const EntryFile& file, std::size_t bytes_in_file, const Stamp
   handler.receive(runtime, entry);
 }
 
-// Counts in `account` the records of the file that lie past `last_record`, when the host
-// can tell the file's size. Kept out of line, as hand_on is.
+// Notes in `account` how many records the file holds, and so how many lie past the last
+// record of the pass, when the host can tell the file's size. Kept out of line, as hand_on
+// is.
 [[gnu::noinline]] void count_records_past(rt::Runtime& runtime, const EntryFile& file,
-                                          std::int32_t last_record, PassAccount& account) {
+                                          PassAccount& account) {
   const std::optional<std::uint64_t> records = files::records_in_file(runtime, file.channel);
   if (!records) return;
-  const auto last = static_cast<std::uint64_t>(last_record);
-  account.tally.count_past_the_count(*records > last ? *records - last : 0);
+  account.tally.note_records_in_file(*records);
 }
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
@@ -198,9 +198,8 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
   }();
   // The records past the last one are the same before the pass as after it, which writes
   // none of them; told before it, they keep a plain run's loop as it is.
-  if (settings.account != nullptr)
-    count_records_past(runtime, file, last_record, *settings.account);
-  if (settings.account != nullptr && settings.handler == nullptr) {
+  if (settings.account != nullptr) count_records_past(runtime, file, *settings.account);
+  if (settings.account != nullptr && settings.handler == nullptr && !settings.facts_only) {
     stamp_entries<true>(runtime, file, stamps, last_record, settings);
   } else {
     stamp_entries<false>(runtime, file, stamps, last_record, settings);

@@ -5,8 +5,9 @@
 // one's two date fields (pass_stamps.h) and writes it back (a run) and/or shows it, with
 // its verdict, to an `EntryHandler` (a preview). A `PassAccount` is given the pass's facts
 // before the first record (the file missing, the count's text and last record, the date
-// taken, the records past the count) and, without a handler, each record's verdict. When
-// the pass is over every channel is closed; any failure is a run-time error that ends it.
+// taken, the records in the file and those past the count) and, without a handler, each
+// record's verdict. When the pass is over every channel is closed; any failure is a
+// run-time error that ends it.
 //
 // The counter. The limit is the count, a single; the pass goes on while it is not less
 // than the record number, so the last record is worked out once (`last_record_of_pass`)
@@ -39,6 +40,7 @@ struct PassSettings {
   // Given the pass's facts, when there is one; without a handler, also the counts of the
   // records, without the warnings against the held date.
   PassAccount* account = nullptr;
+  bool facts_only = false;  // the account gets the pass's facts alone, never a record's count
 };
 
 void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,

@@ -72,6 +72,29 @@ std::string past_the_count_text(const PassCounts& counts) {
 
 }  // namespace
 
+std::string unasked_warning(const PassCounts& counts) {
+  std::string text;
+  if (counts.count_text && !is_plain_number(*counts.count_text)) {
+    text = "the count of entries in " + std::string(files::MasterFile::kFileName) + " is written " +
+           rt::shown_bytes(*counts.count_text) + ", not as a plain number, and was read as " +
+           std::to_string(counts.last_record);
+  }
+  const auto last = static_cast<std::uint64_t>(std::max(counts.last_record, 0));
+  if (counts.records_in_file && last > *counts.records_in_file) {
+    const std::uint64_t added = last - *counts.records_in_file;
+    if (!text.empty()) text += "; ";
+    text += std::string(files::MasterFile::kFileName) + " counts " + std::to_string(last) +
+            (last == 1 ? " entry" : " entries") + " but " +
+            std::string(AutoEntryRecord::kFileName) + " held " +
+            (*counts.records_in_file == 0 ? "none" : std::to_string(*counts.records_in_file)) +
+            ": " + std::to_string(added) +
+            (added == 1 ? " new entry, blank but for its dates, was"
+                        : " new entries, blank but for their dates, were") +
+            " added at its end";
+  }
+  return text;
+}
+
 std::string counts_text(const PassCounts& counts, CountWords words) {
   const bool preview = words == CountWords::preview;
   std::string text = "records in the pass: " + std::to_string(counts.records) +

@@ -45,14 +45,26 @@ struct PassCounts {
   std::uint64_t days_not_in_month = 0;
   std::uint64_t earlier_than_held = 0;
   std::uint64_t skipping_months = 0;
-  bool file_missing = false;              // a run would create ACCAUTO.DAT
-  std::uint64_t past_the_count = 0;       // records of ACCAUTO.DAT after the last of the pass
-  std::optional<std::string> count_text;  // the count as ACCMST.DAT writes it, once read
-  std::int32_t last_record = 0;           // the last record of the pass that the count gives
+  bool file_missing = false;         // a run would create ACCAUTO.DAT
+  std::uint64_t past_the_count = 0;  // records of ACCAUTO.DAT after the last of the pass
+  std::optional<std::uint64_t> records_in_file;  // ACCAUTO.DAT's records before the pass
+  std::optional<std::string> count_text;         // the count as ACCMST.DAT writes it, once read
+  std::int32_t last_record = 0;                  // the last record of the pass that the count gives
 };
 
 // Whether the count's text reads as a plain number: one or more digits, nothing else.
 bool is_plain_number(std::string_view text);
+
+// What a run that ended well tells unasked, in one sentence without a line break, when
+// its pass met either: a count that is not a plain number, with its text and the number
+// it read as; and records added past the end of ACCAUTO.DAT (the last record of the pass
+// less the records the file held before it). Empty when there is neither.
+//
+//   the count of entries in ACCMST.DAT is written "x5", not as a plain number, and was
+//   read as 0
+//   ACCMST.DAT counts 50 entries but ACCAUTO.DAT held 6: 44 new entries, blank but for
+//   their dates, were added at its end
+std::string unasked_warning(const PassCounts& counts);
 
 // The words of the counts: a run's say what it did, a preview's what a run would do.
 enum class CountWords : std::uint8_t { run, preview };
@@ -80,8 +92,13 @@ class PassTally {
     counts_.count_text = text;
     counts_.last_record = last_record;
   }
-  // Counts the records of ACCAUTO.DAT that lie past the last record of the pass.
-  void count_past_the_count(std::uint64_t records) { counts_.past_the_count = records; }
+  // Notes how many records ACCAUTO.DAT holds before the pass (a short last one counted),
+  // once the count is noted, and so those that lie past the last record of the pass.
+  void note_records_in_file(std::uint64_t records) {
+    counts_.records_in_file = records;
+    const auto last = static_cast<std::uint64_t>(counts_.last_record);
+    counts_.past_the_count = records > last ? records - last : 0;
+  }
 
   const PassCounts& counts() const { return counts_; }
 

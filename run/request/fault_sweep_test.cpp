@@ -165,9 +165,17 @@ struct Inject {
 // The call that a trial's injection hit, and what came before it.
 struct Hit {
   const FakePlatform::CallRecord* call = nullptr;
-  bool first_block = false;  // the call read the master file's first block, or came before
-  bool created = false;      // ACCAUTO.DAT was created by the trial
+  bool first_block = false;     // the call read the master file's first block, or came before
+  bool created = false;         // ACCAUTO.DAT was created by the trial
+  bool wrote = false;           // a record was written, or its write tried
+  bool removal_failed = false;  // the removing close of a created ACCAUTO.DAT was failed
 };
+
+// Whether the trial left the ACCAUTO.DAT it created: the end of a run that an error ended
+// before its first record removes the file, unless removing it fails.
+bool created_file_kept(const Trial& trial, const Hit& hit) {
+  return hit.created && (trial.status == 0 || hit.wrote || hit.removal_failed);
+}
 
 Hit find_hit(const Trial& trial, const Inject& inject) {
   Hit hit;
@@ -178,6 +186,8 @@ Hit find_hit(const Trial& trial, const Inject& inject) {
     const bool failed =
         index == inject.n || (index > inject.n && inject.persistence == Persistence::from_then_on);
     if (call.call == Call::create_new && !failed) hit.created = true;
+    if (call.call == Call::write_at) hit.wrote = true;
+    if (call.call == Call::close_removing_if_empty && failed) hit.removal_failed = true;
     if (index <= inject.n && call.call == Call::read_next) ++reads_of_blocks;
     if (index == inject.n) hit.call = &call;
   }
@@ -230,11 +240,13 @@ void expect_logged(const std::string& log, int status, const std::optional<rt::S
 
 // The report and the log of a trial that ended as `ending` after a failure of a data
 // file's call: a failure once leaves the log its line; one from then on fails the log's
-// calls too, and the console says that the line was not written.
-void expect_report_and_log(const Trial& trial, const Inject& inject, const Ending& ending) {
+// calls too, and the console says that the line was not written. A normal end tells on
+// the console what `clean`, the trial with no failure, told unasked.
+void expect_report_and_log(const Trial& clean, const Trial& trial, const Inject& inject,
+                           const Ending& ending) {
   EXPECT_EQ(trial.status, ending.status);
   const std::string report =
-      ending.site ? rt::run_error_report(ending.status, *ending.site) : std::string();
+      ending.site ? rt::run_error_report(ending.status, *ending.site) : clean.console;
   if (inject.persistence == Persistence::once) {
     EXPECT_EQ(trial.console, report);
     expect_logged(trial.log, ending.status, ending.site);
@@ -288,24 +300,24 @@ void judge_request_call(const Fixture& fixture, const Trial& clean, const Trial&
       return;
     case Call::last_byte:  // once: the line follows the cut one on the same line
       EXPECT_EQ(trial.status, once ? 0 : kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, once ? "" : log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + (once ? "" : log_not_written(inject.failure)));
       EXPECT_EQ(trial.log,
                 once ? std::string(kEarlierLine) + clean.log.substr(kEarlierLine.size() + 1)
                      : std::string(kEarlierLine));
       break;
     case Call::hold_log:  // once: the line is written all the same
       EXPECT_EQ(trial.status, once ? 0 : kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, once ? "" : log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + (once ? "" : log_not_written(inject.failure)));
       EXPECT_EQ(trial.log, once ? clean.log : std::string(kEarlierLine));
       break;
     case Call::append:  // the run is done; its line is not written
       EXPECT_EQ(trial.status, kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + log_not_written(inject.failure));
       EXPECT_EQ(trial.log, kEarlierLine);
       break;
     case Call::close:  // the line is written, but the log may not hold it
       EXPECT_EQ(trial.status, kLogNotWrittenStatus);
-      EXPECT_EQ(trial.console, log_not_written(inject.failure));
+      EXPECT_EQ(trial.console, clean.console + log_not_written(inject.failure));
       EXPECT_EQ(trial.log, clean.log);
       break;
     default:
@@ -330,6 +342,8 @@ std::size_t sweep(Swept swept, Judge judge) {
     SCOPED_TRACE(fixture.name);
     const Trial clean = run_trial(fixture, NoFault{}, swept);
     expect_logged(clean.log, 0, std::nullopt);
+    // Both fixtures' runs add records at the end of ACCAUTO.DAT, and say so; previews don't.
+    EXPECT_EQ(clean.console.ends_with(" added at its end\n"), swept == Swept::run) << clean.console;
     for (std::size_t n = 1;; ++n) {
       bool reached = false;
       for (const Failure& failure : every_failure_kind()) {
@@ -350,7 +364,7 @@ std::size_t sweep(Swept swept, Judge judge) {
             request_calls_failed.insert(hit.call->call);
             judge_request_call(fixture, clean, trial, inject, hit);
           } else {
-            expect_report_and_log(trial, inject, judge(fixture, clean, trial, inject, hit));
+            expect_report_and_log(clean, trial, inject, judge(fixture, clean, trial, inject, hit));
           }
         }
       }
@@ -452,8 +466,9 @@ TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunCleanly) {
             [&](const Fixture& fixture, const Trial& clean, const Trial& trial,
                 const Inject& inject, const Hit& hit) -> Ending {
               const std::string& finished = *clean.entries;
-              // A file that was there stays; one the run created stays too.
-              EXPECT_EQ(trial.entries.has_value(), fixture.entries.has_value() || hit.created);
+              // A file that was there stays; one the run created stays once it holds records.
+              EXPECT_EQ(trial.entries.has_value(),
+                        fixture.entries.has_value() || created_file_kept(trial, hit));
 
               if (entries_not_found_once(inject, hit)) {
                 // The file is created; one that was there after all (as when another run has just
@@ -569,13 +584,15 @@ TEST(FaultSweep, EveryRefusedRequestForRoomEndsTheRunWithError14) {
           continue;
         }
         // The records written before the refusal are stamped, the rest as they were.
+        // A created file that no record reached is removed.
         std::size_t written = 0;
         bool created = false;
         for (const auto& call : trial.calls) {
           written += call.call == Call::write_at;
           created = created || call.call == Call::create_new;
         }
-        ASSERT_EQ(trial.entries.has_value(), fixture.entries.has_value() || created);
+        ASSERT_EQ(trial.entries.has_value(),
+                  fixture.entries.has_value() || (created && written > 0));
         if (!trial.entries) continue;
         EXPECT_EQ(*trial.entries, after_records(fixture, *clean.entries, written));
       }

@@ -6,16 +6,19 @@
 namespace accredate::run {
 
 void RedatingProgram::run(rt::Runtime& runtime) {
-  // Open for update, the pass writes every stamped record back.
+  // Open for update, the pass writes every stamped record back. A plain run takes the
+  // pass's facts alone, for what it tells unasked, and counts no record.
   pass_over_entries(
       runtime, channels_,
-      {files::RecordOpening::update, std::nullopt, nullptr, accounting_ ? &account_ : nullptr});
+      {files::RecordOpening::update, std::nullopt, nullptr, &account_, !accounting_.has_value()});
   if (accounting_ && accounting_->print) {
     runtime.mark_site(rt::Site::print_output);
     output_.print(runtime,
                   "accredate: " + account_of(std::nullopt, accounting_->folder, account_) + "\n");
     output_.flush(runtime);
   }
+  const std::string warning = unasked_warning(account_.tally.counts());
+  if (!warning.empty()) runtime.platform().write_console("accredate: " + warning + "\n");
 }
 
 void RedatingProgram::close_everything(rt::Runtime& runtime) noexcept {

@@ -163,13 +163,13 @@ TEST(RedatingProgram, MissingEntryFileIsCreatedEvenWhenNothingIsProcessed) {
   EXPECT_EQ(fake.files["ACCAUTO.DAT"], "");
 }
 
-TEST(RedatingProgram, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreated) {
+TEST(RedatingProgram, MissingMasterFileEndsTheRunAfterTheEntryFileWasCreatedAndRemovesIt) {
   FakePlatform fake;
   const fixtures::FakeRunOutcome run = run_utility(fake);
   EXPECT_EQ(run.status, error::file_not_found);
   EXPECT_EQ(run.console, "\nError 53  at pgm-ctr: 30 ");
-  ASSERT_TRUE(fake.files.contains("ACCAUTO.DAT"));
-  EXPECT_EQ(fake.files["ACCAUTO.DAT"], "");
+  EXPECT_EQ(fake.count(FakePlatform::Call::create_new), 1u) << "created before the master file";
+  EXPECT_FALSE(fake.files.contains("ACCAUTO.DAT")) << "the empty file it made is gone";
   EXPECT_FALSE(fake.files.contains("ACCMST.DAT"));
 }
 

@@ -461,17 +461,26 @@ TEST(RunRequest, VerboseLinesAndTheirPrintingFailure) {
 // A run that accounts for itself says how many records lie past the count and shows a
 // count that is not a plain number, learning the first from one look at the file's size:
 // those records are never read. A plain run does not even look.
-TEST(RunRequest, AccountSaysWhatLiesPastTheCount) {
+TEST(RunRequest, AccountSaysWhatLiesPastTheCountAndEveryRunTellsADamagedCountOrAddedRecords) {
   struct Case {
     const char* count;
     std::size_t records;
-    std::string said;  // what the account adds to its counts
+    std::optional<std::string> said;  // what the account adds to its counts (none: not held)
+    std::string told;                 // what every run says on the console unasked
   };
+  const std::string x5 =
+      "accredate: the count of entries in ACCMST.DAT is written \"x5\", not as a plain number, "
+      "and was read as 0\n";
   const std::vector<Case> cases = {
-      {"1", 1, ""},
-      {"1", 3, ", records past the count: 2"},
-      {"x5", 3, ", records past the count: 3, the count in ACCMST.DAT, \"x5\", reads as 0"},
-      {"-2", 0, ", the count in ACCMST.DAT, \"-2\", reads as 0"},
+      {"1", 1, "", ""},
+      {"1", 3, ", records past the count: 2", ""},
+      {"x5", 3, ", records past the count: 3, the count in ACCMST.DAT, \"x5\", reads as 0", x5},
+      {"-2", 0, ", the count in ACCMST.DAT, \"-2\", reads as 0",
+       "accredate: the count of entries in ACCMST.DAT is written \"-2\", not as a plain number, "
+       "and was read as 0\n"},
+      {"1", 0, std::nullopt,
+       "accredate: ACCMST.DAT counts 1 entry but ACCAUTO.DAT held none: 1 new entry, blank but "
+       "for its dates, was added at its end\n"},
   };
   const std::string record = fixtures::record_for_day("05", 'a');
   for (const Case& c : cases) {
@@ -486,17 +495,18 @@ TEST(RunRequest, AccountSaysWhatLiesPastTheCount) {
       EXPECT_EQ(run_request(fake, request), 0);
       const std::size_t reads = static_cast<std::size_t>(std::ranges::count_if(
           fake.calls, [](const auto& call) { return call.call == Call::read_at; }));
-      EXPECT_EQ(reads, std::min<std::size_t>(c.records, c.count == "1"s ? 1 : 0));
+      EXPECT_EQ(reads, c.count == "1"s ? 1u : 0u);
       const std::size_t looks = static_cast<std::size_t>(std::ranges::count_if(
           fake.calls, [](const auto& call) { return call.call == Call::file_size; }));
-      EXPECT_EQ(looks, accounted ? 1u : 0u);
-      if (!accounted) continue;
+      EXPECT_EQ(looks, 1u) << "the file's size is asked for once, before the pass";
+      EXPECT_EQ(fake.console, c.told);
+      if (!accounted || !c.said) continue;
       const std::string counts = c.count == "1"s ? "records in the pass: 1, changed: 1"
                                                  : "records in the pass: 0, changed: 0";
       EXPECT_TRUE(fake.output.find(counts) != std::string::npos) << fake.output;
-      EXPECT_TRUE(fake.output.ends_with("days not in their month: 0" + c.said + "\n"))
+      EXPECT_TRUE(fake.output.ends_with("days not in their month: 0" + *c.said + "\n"))
           << fake.output;
-      EXPECT_TRUE(fake.files["run.log"].ends_with("days not in their month: 0" + c.said +
+      EXPECT_TRUE(fake.files["run.log"].ends_with("days not in their month: 0" + *c.said +
                                                   "; exit status 0\n"))
           << fake.files["run.log"];
     }

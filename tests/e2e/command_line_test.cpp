@@ -198,12 +198,12 @@ TEST_F(EndToEndCommandLine, NamedFolderIsWhereTheRunWorks) {
   EXPECT_EQ(run_with({"--check", "--directory=" + books().string()}).status, 0);
   EXPECT_EQ(image_of(work()), before);
 
-  // A missing ACCMST.DAT there is reported as in the current folder, and ACCAUTO.DAT is
-  // created there, not here.
+  // A missing ACCMST.DAT there is reported as in the current folder; the ACCAUTO.DAT
+  // the run made there, not here, is removed again.
   fs::remove_all(books());
   fs::create_directory(books());
   expect_run_error(run_with({"-C", books().string()}), 53, report(53, 30));
-  EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), "");
+  EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"), std::nullopt);
   EXPECT_EQ(image_of(work()), before);
 }
 

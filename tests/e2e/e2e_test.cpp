@@ -173,6 +173,44 @@ TEST_F(EndToEnd, CountLargerThanTheFileExtendsIt) {
                 zero_record_stamped_in_april() + zero_record_stamped_in_april());
 }
 
+// What the rules do with a damaged count or a count past the file's end is said on
+// standard error, unasked, in one line; the status stays 0, and a check's summary says it.
+TEST_F(EndToEnd, DamagedCountAndAddedRecordsAreToldUnasked) {
+  struct Case {
+    const char* count;
+    std::size_t records;
+    const char* told;
+    const char* summary_says;
+  };
+  const Case cases[] = {
+      {"x5", 6,
+       "accredate: the count of entries in ACCMST.DAT is written \"x5\", not as a plain "
+       "number, and was read as 0\n",
+       ", records past the count: 6, the count in ACCMST.DAT, \"x5\", reads as 0\n"},
+      {"50", 6,
+       "accredate: ACCMST.DAT counts 50 entries but ACCAUTO.DAT held 6: 44 new entries, blank "
+       "but for their dates, were added at its end\n",
+       ", would be added: 44,"},
+      {"6", 6, "", ", would be added: 0,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string records;
+    for (std::size_t n = 1; n <= c.records; ++n) records += entry("05", "ENTRY");
+    write("ACCMST.DAT", master_file(c.count));
+    write("ACCAUTO.DAT", records);
+    RunSettings checking;
+    checking.arguments = {"--check"};
+    const Outcome check = run(checking);
+    EXPECT_NE(check.output.find(c.summary_says), std::string::npos) << check.output;
+    EXPECT_EQ(check.report, "");
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.report, c.told);
+    EXPECT_EQ(outcome.output, "");
+  }
+}
+
 TEST_F(EndToEnd, ShortLastRecordIsCompletedWithZeroBytes) {
   const std::string first = entry("05", "ENTRY 1");
   const std::string third = entry("15", "ENTRY 3");
@@ -203,12 +241,17 @@ void PrintTo(const MasterFailure& c, std::ostream* os) { *os << c.name; }
 
 class MasterFileFailure : public EndToEnd, public ::testing::WithParamInterface<MasterFailure> {};
 
-// ACCAUTO.DAT is opened first, so it has been created, and is left empty, whatever
-// happens to the master file.
+// ACCAUTO.DAT is opened first, so it has been created, whatever happens to the master
+// file; the run, ending before its first record, removes the empty file it made. An empty
+// ACCAUTO.DAT that was there before stays.
 TEST_P(MasterFileFailure, EndsTheRunWithItsReport) {
   const MasterFailure& c = GetParam();
   if (c.file_name != nullptr) write(c.file_name, c.content);
 
+  expect_run_error(run(), c.number, c.report);
+  EXPECT_EQ(read("ACCAUTO.DAT"), std::nullopt);
+
+  write("ACCAUTO.DAT", "");
   expect_run_error(run(), c.number, c.report);
   EXPECT_EQ(read("ACCAUTO.DAT"), "");
 }
@@ -262,7 +305,7 @@ TEST_F(EndToEnd, UnreadConsoleStillEndsTheRunWithTheErrorNumber) {
   const Outcome outcome = run(settings);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.status, 53);
-  EXPECT_EQ(read("ACCAUTO.DAT"), "");
+  EXPECT_EQ(read("ACCAUTO.DAT"), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------

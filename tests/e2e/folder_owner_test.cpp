@@ -212,8 +212,8 @@ TEST_F(EndToEndAsFolderOwner, RootsOwnFolderIsWorkedInAsRootWhoeverMayWriteIt) {
 // as a user it cannot become: the run and both previews are refused with status 2 and the
 // reason, the log records it, and nothing in the folder is changed.
 TEST_F(EndToEndAsFolderOwner, IdentityThatCannotBeTakenRefusesTheRunBeforeAnyFile) {
-  const std::string unshare = "unshare --user --map-root-user";
-  if (std::system(("timeout -s KILL 10 " + unshare + " true >/dev/null 2>&1").c_str()) != 0) {
+  if (run_program({"unshare", "--user", "--map-root-user", "true"}, std::chrono::seconds(10)) !=
+      0) {
     GTEST_SKIP() << "a user namespace cannot be made here";
   }
   make_folder(books(), kOwner, 0755);

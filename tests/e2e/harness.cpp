@@ -97,7 +97,7 @@ std::optional<int> wait_until(pid_t pid, std::chrono::steady_clock::time_point d
 
 const std::optional<std::string>& strace_refusal() {
   static const std::optional<std::string> refusal = []() -> std::optional<std::string> {
-    if (std::system("timeout -s KILL 10 strace -f -o /dev/null true >/dev/null 2>&1") == 0) {
+    if (run_program({"strace", "-f", "-o", "/dev/null", "true"}, std::chrono::seconds(10)) == 0) {
       return std::nullopt;
     }
     return "strace cannot trace a program here: it is missing (scripts/test installs it) or "
@@ -377,12 +377,20 @@ std::optional<Command> command_for(const RunSettings& settings, const std::strin
       ADD_FAILURE() << "strace is not installed (scripts/test installs it)";
       return std::nullopt;
     }
-    command.args = {command.program, "-f", "-o", "/dev/null"};
-    const std::string& file = settings.injection->file;
-    if (!file.empty()) {
-      command.args.insert(command.args.end(), {"-P", fs::weakly_canonical(work / file).string()});
+    const Injection& injection = *settings.injection;
+    command.args = {command.program, "-f", "-o", settings.trace};
+    if (injection.file == ".") {
+      command.args.insert(command.args.end(), {"-P", "."});
+    } else if (!injection.file.empty()) {
+      command.args.insert(command.args.end(),
+                          {"-P", fs::weakly_canonical(work / injection.file).string()});
     }
-    command.args.insert(command.args.end(), {"-e", "inject=" + settings.injection->rule});
+    if (!settings.traced_calls.empty()) {
+      command.args.insert(command.args.end(), {"-e", "trace=" + settings.traced_calls});
+    }
+    if (!injection.rule.empty()) {
+      command.args.insert(command.args.end(), {"-e", "inject=" + injection.rule});
+    }
     if (!settings.real_clock) command.args.insert(command.args.end(), {"-E", preload});
     command.args.insert(command.args.end(), {"--", utility});
   } else if (!settings.started_by.empty()) {
@@ -583,9 +591,95 @@ Outcome EndToEnd::finish(pid_t pid) {
   return outcome;
 }
 
+std::vector<Outcome> EndToEnd::run_together(const RunSettings& settings, int runs) {
+  std::optional<Command> command = command_for(settings, kUtility, work());
+  if (!command) return {};
+  const bool traced = settings.injection.has_value();
+  const auto out_of = [&](int run) {
+    return scratch_ / ("together-" + std::to_string(run) + ".out");
+  };
+  const auto err_of = [&](int run) {
+    return scratch_ / ("together-" + std::to_string(run) + ".err");
+  };
+  std::vector<pid_t> pids;
+  for (int run = 0; run < runs; ++run) {
+    const ChildSetup child{command->program,
+                           pointers_to(command->args),
+                           pointers_to(command->env),
+                           work().string(),
+                           out_of(run).string(),
+                           err_of(run).string(),
+                           false,
+                           traced};
+    const pid_t pid = ::fork();
+    if (pid == 0) become_utility(settings, child);
+    if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+    if (pid > 0) ::setpgid(pid, pid);
+    pids.push_back(pid);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + settings.deadline;
+  std::vector<Outcome> outcomes;
+  for (int run = 0; run < runs; ++run) {
+    Outcome outcome;
+    const pid_t pid = pids[static_cast<std::size_t>(run)];
+    const std::optional<int> ended = pid > 0 ? wait_until(pid, deadline) : std::nullopt;
+    if (pid > 0 && !ended) {
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      ADD_FAILURE() << "run " << run << " was still running after " << settings.deadline.count()
+                    << " s, and was killed with its process group: " << described(*command, false);
+    }
+    if (ended && WIFEXITED(*ended)) outcome.status = WEXITSTATUS(*ended);
+    if (ended && WIFSIGNALED(*ended)) outcome.signal = WTERMSIG(*ended);
+    outcome.output = slurp(out_of(run)).value_or("");
+    outcome.report = slurp(err_of(run)).value_or("");
+    if (pid > 0 && !traced) remove_clock_state(pid);
+    outcomes.push_back(std::move(outcome));
+  }
+  return outcomes;
+}
+
+int run_program(const std::vector<std::string>& argv, std::chrono::seconds deadline) {
+  std::vector<std::string> args = argv;
+  const std::string program = find_program(args.at(0));
+  if (program.empty()) return -1;
+  const std::vector<char*> pointers = pointers_to(args);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) ::_exit(126);
+    ::execv(program.c_str(), pointers.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return -1;
+  ::setpgid(pid, pid);
+  const std::optional<int> ended = wait_until(pid, std::chrono::steady_clock::now() + deadline);
+  if (!ended) {
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    std::string command;
+    for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
+    ADD_FAILURE() << "still running after " << deadline.count()
+                  << " s, and killed with its process group: " << command;
+    return -1;
+  }
+  return WIFEXITED(*ended) ? WEXITSTATUS(*ended) : -1;
+}
+
+bool is_quiet_or_told_unasked(std::string_view report) {
+  if (report.empty()) return true;
+  const bool one_line = report.starts_with("accredate: ") && report.ends_with("\n") &&
+                        std::ranges::count(report, '\n') == 1;
+  return one_line && (report.find(", not as a plain number, and was read as ") != report.npos ||
+                      report.ends_with(" added at its end\n"));
+}
+
 void expect_normal_end(const Outcome& outcome) {
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.report, "");
+  EXPECT_TRUE(is_quiet_or_told_unasked(outcome.report)) << outcome.report;
   EXPECT_EQ(outcome.output, "");
 }
 

@@ -98,8 +98,10 @@ struct Outcome {
 };
 
 // A system call of the utility made to fail or held: the utility runs under strace, which
-// counts only the calls on `file` (a name in the working folder; every call when empty) and answers
-// the one that `rule` names (strace's inject expression, e.g. "pwrite64:error=EIO:when=2") itself.
+// counts only the calls on `file` (a name in the working folder, "." the folder as the
+// utility names it; every call when empty) and answers the one that `rule` names (strace's
+// inject expression, e.g. "pwrite64:error=EIO:when=2") itself; no call when `rule` is
+// empty.
 struct Injection {
   std::string file;
   std::string rule;
@@ -124,6 +126,10 @@ struct RunSettings {
   // example /dev/full); Outcome::output is then empty.
   std::optional<std::string> output_device;
   std::optional<Injection> injection;
+  // With `injection`: the file strace writes its trace into, and the calls it writes
+  // there (its trace expression; every call when empty).
+  std::string trace = "/dev/null";
+  std::string traced_calls;
   // Standard streams (0, 1, 2) closed when the utility starts.
   std::vector<int> closed_streams;
   // The standard output is the standard error stream's file (as after 2>&1), so that
@@ -148,6 +154,12 @@ struct RunSettings {
 };
 
 RunSettings on(std::string today);
+
+// Runs the program `argv[0]` (found on the search path) with the arguments after it, its
+// output thrown away, and returns its exit status; -1 when it could not be started or did
+// not exit. Killed after `deadline`, which fails the test, naming the command.
+int run_program(const std::vector<std::string>& argv,
+                std::chrono::seconds deadline = std::chrono::seconds(30));
 
 // Why strace cannot answer the utility's system calls here; none when it can.
 const std::optional<std::string>& strace_refusal();
@@ -208,6 +220,10 @@ class EndToEnd : public ::testing::Test {
   pid_t start(const RunSettings& settings = {});
   Outcome finish(pid_t pid);
 
+  // Starts `runs` runs as `settings` ask, all at once, each with its own two output
+  // streams, and waits for every one, with one deadline for all; their outcomes in order.
+  std::vector<Outcome> run_together(const RunSettings& settings, int runs);
+
   fs::path scratch_;
 
  private:
@@ -226,8 +242,13 @@ class EndToEnd : public ::testing::Test {
   std::string unprivileged_copy_;  // made by the call above
 };
 
-// A normal end: exit status 0 and nothing on either stream.
+// A normal end: exit status 0, nothing on the standard output, and nothing on standard
+// error but the line a run tells unasked.
 void expect_normal_end(const Outcome& outcome);
+// Whether `report` is empty, or the one line that a run which ends well writes unasked
+// about a count that is not a plain number or records added at the end of ACCAUTO.DAT
+// (the end-to-end tests of that line hold its words).
+bool is_quiet_or_told_unasked(std::string_view report);
 
 // A run-time error: its number as the exit status, the report alone on the standard
 // error stream, and nothing on the redirected standard output.

@@ -222,9 +222,12 @@ class JsonPreview(unittest.TestCase):
             "days_not_in_their_month": 1, "earlier_than_held": 1, "skipping_months": 3,
             "file_would_be_created": False, **about})
 
-        # What the document says a run would do is what the run does.
+        # What the document says a run would do is what the run does; the run says that it
+        # added a record at the end (the short sixth one is completed, not added).
         done = folder.run(self, [], today="2026-04-10")
-        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual((done.returncode, done.stderr), (0, (
+            b"accredate: ACCMST.DAT counts 7 entries but ACCAUTO.DAT held 6: 1 new entry, "
+            b"blank but for its dates, was added at its end\n")))
         written = folder.read("ACCAUTO.DAT")
         self.assertEqual(len(written), 7 * RECORD)
         for n, shown_record in enumerate(document["records"], 1):

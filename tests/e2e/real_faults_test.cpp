@@ -151,10 +151,10 @@ enum class Medium {
 
 // How the run leaves ACCAUTO.DAT.
 enum class Left {
-  as_it_was,      // the same bytes, or the same folder, pipe, socket or link
-  created_empty,  // it was missing, and now exists with 0 bytes
-  not_created,    // it was missing, and still is
-  stamped,        // records 1 to `stamped` stamped, then `partial` bytes of the next one
+  as_it_was,        // the same bytes, or the same folder, pipe, socket or link
+  created_removed,  // it was missing; the run made it and, ending before a record, removed it
+  not_created,      // it was missing, and still is
+  stamped,          // records 1 to `stamped` stamped, then `partial` bytes of the next one
 };
 
 struct RealFault {
@@ -228,7 +228,7 @@ const RealFault kRealFaults[] = {
      .master = Master::folder,
      .number = 75,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     {.name = "EntryFileReadOnlyForTheUser",
      .read_only_entries = true,
      .settings = unprivileged(),
@@ -240,7 +240,7 @@ const RealFault kRealFaults[] = {
      .settings = unprivileged(),
      .number = 75,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     // ACCAUTO.DAT is the first file the run opens, ACCMST.DAT the second.
     {.name = "TooManyOpenFilesForTheEntryFile",
      .entries = Entries::missing,
@@ -253,7 +253,7 @@ const RealFault kRealFaults[] = {
      .spare_descriptors = 1,
      .number = 67,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     {.name = "ReadOnlyFileSystem", .medium = Medium::read_only_tmpfs, .number = 70, .site = 10},
     {.name = "ReadOnlyFileSystemWithoutAnEntryFile",
      .entries = Entries::missing,
@@ -286,13 +286,13 @@ const RealFault kRealFaults[] = {
      .settings = injected("read:error=EIO", "ACCMST.DAT"),
      .number = 57,
      .site = 30,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     {.name = "MasterFileCloseFailsWithEIO",
      .entries = Entries::missing,
      .settings = injected("close:error=EIO", "ACCMST.DAT"),
      .number = 57,
      .site = 50,
-     .left = Left::created_empty},
+     .left = Left::created_removed},
     // During the pass.
     // A pipe cannot be read at an offset (ESPIPE, a seek error).
     {.name = "EntryFileIsAFifo", .entries = Entries::fifo, .number = 72, .site = 90},
@@ -555,9 +555,7 @@ class RealFaults : public EndToEnd, public ::testing::WithParamInterface<RealFau
   void expect_entries_left(const RealFault& c, const std::string& before) {
     const fs::path path = work() / "ACCAUTO.DAT";
     switch (c.left) {
-      case Left::created_empty:
-        EXPECT_EQ(read("ACCAUTO.DAT"), "");
-        break;
+      case Left::created_removed:
       case Left::not_created:
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
         break;
@@ -640,16 +638,6 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, RealFaults, ::testing::ValuesIn(kRealFaults),
 // A file system that fails between the last write and the flush
 // ---------------------------------------------------------------------------------------
 
-// Runs `command` through the shell, killed if it takes more than 30 s; its exit status
-// (137 when killed).
-int shell_status(const std::string& command) {
-  const int status = std::system(("timeout -s KILL 30 " + command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Whether `command`, run as shell_status runs it, succeeded.
-bool shell(const std::string& command) { return shell_status(command) == 0; }
-
 // The first process that `parent` started; -1 while there is none.
 pid_t child_of(pid_t parent) {
   const std::string id = std::to_string(parent);
@@ -679,17 +667,20 @@ class EndToEndOnExt4 : public EndToEnd {
 
   // Why the file system cannot be made and mounted here; none once it is mounted. `options`
   // go to mkfs.ext4.
-  std::optional<std::string> mount_ext4(const std::string& options = "") {
+  std::optional<std::string> mount_ext4(const std::vector<std::string>& options = {}) {
     if (::geteuid() != 0) return "mounting a file system needs root";
     const fs::path image = scratch_ / "ext4.img";
     std::ofstream(image).close();
     std::error_code error;
     fs::resize_file(image, 16 << 20, error);
     if (error) return "making the image: " + error.message();
-    if (!shell("mkfs.ext4 -q -F " + options + " '" + image.string() + "'")) {
+    std::vector<std::string> make = {"mkfs.ext4", "-q", "-F"};
+    make.insert(make.end(), options.begin(), options.end());
+    make.push_back(image.string());
+    if (run_program(make) != 0) {
       return "mkfs.ext4 cannot make an ext4 file system here";
     }
-    if (!shell("mount -o loop '" + image.string() + "' '" + work().string() + "'")) {
+    if (run_program({"mount", "-o", "loop", image.string(), work().string()}) != 0) {
       return "mounting an image on a loop device is refused here";
     }
     mounted_ = true;
@@ -723,7 +714,7 @@ TEST_F(EndToEndOnExt4, FileSystemAbortedBeforeTheFlushFailsTheRun) {
   }
   EXPECT_TRUE(held) << "the utility was never seen at its flush";
   if (held) {
-    EXPECT_TRUE(shell("mount -o remount,abort '" + work().string() + "'"));
+    EXPECT_EQ(run_program({"mount", "-o", "remount,abort", work().string()}), 0);
   }
   const Outcome outcome = finish(tracer);
   expect_run_error(outcome, 70, report(70, 180));
@@ -1064,7 +1055,7 @@ TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
 TEST_F(EndToEndOnExt4, RootsRunInAUsersFolderStopsWhereHersWould) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
-  if (const std::optional<std::string> why = mount_ext4("-m 20")) GTEST_SKIP() << *why;
+  if (const std::optional<std::string> why = mount_ext4({"-m", "20"})) GTEST_SKIP() << *why;
   ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
   write("ACCMST.DAT", master_file("400000"));  // 24 MB of records on 16 MiB
   ASSERT_EQ(::chown((work() / "ACCMST.DAT").c_str(), kUnprivileged, kUnprivileged), 0);
@@ -1111,9 +1102,13 @@ TEST_F(EndToEnd, CreatedFileIsNamedOnlyOnceItsOwnerAndModeAreFinal) {
   write("ACCMST.DAT", master_file("2"));
   ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
   const fs::path trace = scratch_ / "trace";
-  ASSERT_TRUE(shell("sh -c \"cd '" + work().string() +
-                    "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o '" +
-                    trace.string() + "' -e trace=openat,fchown,fchmod,linkat " + kUtility + "\""));
+  RunSettings settings;
+  settings.umask = 0222;
+  settings.real_clock = true;
+  settings.injection = Injection{"", ""};
+  settings.trace = trace.string();
+  settings.traced_calls = "openat,fchown,fchmod,linkat";
+  ASSERT_EQ(run(settings).status, 0);
   std::istringstream lines(slurp(trace).value_or(""));
   std::vector<std::string> calls;  // those that make, finish or name the file
   for (std::string line; std::getline(lines, line);) {
@@ -1251,11 +1246,11 @@ TEST_P(TemporaryName, HoldsTheFileOnlyWhileItIsMade) {
   ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
   // strace matches the folder by the name the utility gives it, ".", and says so on the
   // standard error stream.
-  const int status = shell_status(
-      "sh -c \"cd '" + work().string() +
-      "' && umask 222 && ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -P . -e "
-      "inject=openat:error=EOPNOTSUPP:when=1 " +
-      kUtility + "\"");
+  RunSettings settings;
+  settings.umask = 0222;
+  settings.real_clock = true;
+  settings.injection = Injection{".", "openat:error=EOPNOTSUPP:when=1"};
+  const int status = run(settings).status;
   if (!c.removed) {
     EXPECT_EQ(status, 75);
     EXPECT_EQ(read("ACCAUTO.DAT.new"), std::string(c.bytes));
@@ -1294,35 +1289,28 @@ TEST_F(EndToEnd, RunsCreatingTheSameFilesTogetherWithoutUnnamedFilesAllEndNormal
   constexpr int kRuns = 8;
   constexpr int kRounds = 15;
   write("ACCMST.DAT", master_file("2"));
-  const fs::path out = scratch_ / "together";
+  // Every unnamed file is refused, as strace answers each opening of the folder ".".
+  RunSettings settings;
+  settings.real_clock = true;
+  settings.arguments = {"--log", "run.log"};
+  settings.injection = Injection{".", "openat:error=EOPNOTSUPP"};
+  settings.deadline = std::chrono::seconds(30);
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     fs::remove(work() / "ACCAUTO.DAT");
     fs::remove(work() / "run.log");
-    fs::remove_all(out);
-    fs::create_directory(out);
-    // Every unnamed file is refused, as strace answers each opening of the folder ".".
-    std::string script =
-        "cd '" + work().string() + "' || exit 1; export ASAN_OPTIONS=detect_leaks=0;";
+    const std::vector<Outcome> outcomes = run_together(settings, kRuns);
+    ASSERT_EQ(outcomes.size(), std::size_t{kRuns});
     for (int i = 0; i < kRuns; ++i) {
-      const std::string each = (out / std::to_string(i)).string();
-      script += " { strace -f -o /dev/null -P . -e inject=openat:error=EOPNOTSUPP ";
-      script += kUtility;
-      script += " --log run.log 2>'" + each + ".report';";
-      script += " echo \\$? >'" + each + ".status'; } &";
-    }
-    script += " wait";
-    ASSERT_TRUE(shell("sh -c \"" + script + "\""));
-    for (int i = 0; i < kRuns; ++i) {
-      const std::string each = (out / std::to_string(i)).string();
-      // strace says on the same stream which folder "." is.
-      std::istringstream lines(slurp(each + ".report").value_or(""));
+      const Outcome& outcome = outcomes[static_cast<std::size_t>(i)];
+      // strace says on the same stream, under its own name, which folder "." is.
+      std::istringstream lines(outcome.report);
       std::string report;
       for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("strace: ")) report += line + "\n";
+        if (line.find("strace: ") == std::string::npos) report += line + "\n";
       }
-      EXPECT_EQ(slurp(each + ".status"), "0\n") << "run " << i << ": " << report;
-      EXPECT_EQ(report, "") << "run " << i;
+      EXPECT_EQ(outcome.status, 0) << "run " << i << ": " << report;
+      EXPECT_TRUE(is_quiet_or_told_unasked(report)) << "run " << i << ": " << report;
     }
     EXPECT_EQ(names_in(work()), (std::vector<std::string>{"ACCAUTO.DAT", "ACCMST.DAT", "run.log"}));
     const std::string log = slurp(work() / "run.log").value_or("");

@@ -63,7 +63,8 @@ struct ClosedCase {
   std::optional<rlim_t> file_size = std::nullopt;  // a limit that cuts the second record short
   int status;
   int site;
-  std::size_t left_bytes;  // how much of a clean run's ACCAUTO.DAT is left
+  std::size_t left_bytes;        // how much of a clean run's ACCAUTO.DAT is left
+  bool entries_removed = false;  // the run made ACCAUTO.DAT and removed it, still empty
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
@@ -92,13 +93,21 @@ TEST_P(ClosedStream, NoDataFileTakesItsNumber) {
 
   const Outcome outcome = run(settings);
   EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.report, stream == 2 || c.status == 0 ? "" : report(c.status, c.site));
+  if (stream == 2 || c.status == 0) {
+    EXPECT_TRUE(is_quiet_or_told_unasked(outcome.report)) << outcome.report;
+  } else {
+    EXPECT_EQ(outcome.report, report(c.status, c.site));
+  }
   EXPECT_EQ(outcome.output, "");
   std::string left;
   if (c.entries) {
     left = stamped_this_month(first) + stamped_this_month(std::string(kRecordLength, '\0'));
   }
-  EXPECT_EQ(read("ACCAUTO.DAT"), left.substr(0, c.left_bytes));
+  if (c.entries_removed) {
+    EXPECT_EQ(read("ACCAUTO.DAT"), std::nullopt);
+  } else {
+    EXPECT_EQ(read("ACCAUTO.DAT"), left.substr(0, c.left_bytes));
+  }
   if (c.master) {
     EXPECT_EQ(read("ACCMST.DAT"), master_file("2"));
   }
@@ -111,13 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                     .status = 0,
                                                     .site = 0,
                                                     .left_bytes = 2 * kRecordLength},
-                                         // An empty folder: the created file stays empty.
+                                         // An empty folder: the file the run made, had
+                                         // the report gone into it, would stay.
                                          ClosedCase{.name = "ErrorBeforeThePass",
                                                     .master = false,
                                                     .entries = false,
                                                     .status = 53,
                                                     .site = 30,
-                                                    .left_bytes = 0},
+                                                    .left_bytes = 0,
+                                                    .entries_removed = true},
                                          // The limit falls 40 bytes into record 2.
                                          ClosedCase{.name = "ErrorDuringThePass",
                                                     .file_size = 100,
@@ -150,9 +161,7 @@ TEST_F(EndToEnd, ListingLinesComeBeforeTheReportOnASharedStream) {
   settings.arguments = {"--dry-run"};
   settings.output_on_report_stream = true;
   settings.injection = Injection{"ACCAUTO.DAT", "pread64:error=EIO:when=3"};
-  if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "strace cannot trace a program here";
-  }
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
   const Outcome outcome = run(settings);
   EXPECT_EQ(outcome.status, 57);
   EXPECT_EQ(outcome.report, R"(record 1: entry_date "02-05-2025" -> "04-05-2026")"
