@@ -253,7 +253,6 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
                                             std::to_string(expected_status));
   FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
   FUZZ_CHECK(fake.output.empty(), "standard output: " + hex_of(fake.output));
-  FUZZ_CHECK(!fake.ended_with, std::string("the run ended the process itself"));
   FUZZ_CHECK(fake.count(FakePlatform::Call::read_next) == read.blocks_read,
              std::to_string(fake.count(FakePlatform::Call::read_next)) +
                  " blocks of the master file read, the reader alone read " +

@@ -390,7 +390,7 @@ bool entries_not_found_once(const Inject& inject, const Hit& hit) {
 void expect_made_or_opened(const Fixture& fixture, const Trial& trial, const Hit& hit,
                            Call creating) {
   std::vector<Call> after = calls_after(trial, hit, "ACCAUTO.DAT");
-  after.resize(2, Call::today);  // not a file service: no such call
+  after.resize(2, Call::local_time);  // not a file service: no such call
   EXPECT_EQ(after[0], creating);
   EXPECT_EQ(after[1] == Call::open_existing, fixture.entries.has_value());
 }
