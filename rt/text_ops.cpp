@@ -42,8 +42,6 @@ Order compare_text(std::string_view a, std::string_view b) {
 
 void store_text(Text& v, Text&& t) { v = std::move(t); }
 
-void store_text(Runtime& runtime, Text& v, std::string_view t) {
-  v = make_text(runtime, t);
-}
+void store_text(Runtime& runtime, Text& v, std::string_view t) { v = make_text(runtime, t); }
 
 }  // namespace accredate::rt

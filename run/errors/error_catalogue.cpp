@@ -464,7 +464,8 @@ std::string_view file_at(Site site) {
 }
 
 std::string explanation(const ErrorEntry& entry, Host host) {
-  std::string sites = "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
+  std::string sites =
+      "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
   if (entry.sites.empty()) sites += "  nowhere\n";
   for (const Site site : entry.sites) {
     std::string number = "  " + std::to_string(rt::site_number(site));
@@ -482,8 +483,8 @@ std::optional<std::string> explanation_of(int number, Host host) {
   if (entry != nullptr && !entry->sites.empty()) return explanation(*entry, host);
   for (const StatusEntry& status : kStatuses) {
     if (status.status != number) continue;
-    return explained("Exit status " + std::to_string(number), status.commonest, status.meaning,
-                     "", status.remedy, host);
+    return explained("Exit status " + std::to_string(number), status.commonest, status.meaning, "",
+                     status.remedy, host);
   }
   return std::nullopt;
 }
