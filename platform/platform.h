@@ -153,6 +153,9 @@ inline constexpr std::string_view kStandardOutputName = "-";
 // when the file belongs to the owner of the folder holding that name. Anything else is
 // access denied, judged without opening it and without waiting, and nothing is created
 // through a link. The Windows host follows links as the system does.
+// The standard streams that the utility writes on.
+enum class StandardStream : std::uint8_t { console, output };
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -255,18 +258,22 @@ class Platform {
 
   virtual LocalTime local_time() = 0;
 
-  // Writes bytes on the console (the standard error stream on a POSIX host), unbuffered.
-  virtual void write_console(std::string_view bytes) = 0;
+  // Writes bytes on `stream`, unbuffered, in as many requests as it takes: the console (the
+  // standard error stream on a POSIX host), or the standard output, for output that a user
+  // asked for. The transfer tells how many were written: fewer without a failure means the
+  // medium behind the stream is full.
+  virtual Transfer write_stream(StandardStream stream, std::string_view bytes) = 0;
+  // Writes on the console; whatever cannot be shown is lost, and the run goes on as it would.
+  void write_console(std::string_view bytes) { write_stream(StandardStream::console, bytes); }
+  Transfer write_output(std::string_view bytes) {
+    return write_stream(StandardStream::output, bytes);
+  }
   // Whether the console is a terminal, which a person reads as the run ends.
   virtual bool console_is_terminal() = 0;
   // Whether the open file `file` is the console's own file (the same pipe, terminal or
   // file as the standard error stream), whatever names or handles lead to each; false
   // when the host cannot tell.
   virtual bool is_console(FileHandle file) = 0;
-  // Writes bytes on the standard output stream, for output that a user asked for. The
-  // transfer tells how many were written: fewer without a failure means the medium
-  // behind the stream is full.
-  virtual Transfer write_output(std::string_view bytes) = 0;
 };
 
 }  // namespace accredate::platform

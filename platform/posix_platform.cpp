@@ -482,10 +482,12 @@ LocalTime PosixPlatform::local_time() {
           local.tm_sec};
 }
 
-void PosixPlatform::write_console(std::string_view bytes) {
-  // Whatever cannot be shown is lost; the run goes on as it would.
-  store_all(STDERR_FILENO, bytes.size(), [&](std::size_t done) {
-    return sys.write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+Transfer PosixPlatform::write_stream(StandardStream stream, std::string_view bytes) {
+  const int descriptor = stream == StandardStream::console ? STDERR_FILENO : STDOUT_FILENO;
+  // A standard output that was closed is as closed as it was: nothing reaches it.
+  if (descriptor == STDOUT_FILENO && output_closed_) return {0, classify_errno(EBADF)};
+  return store_all(descriptor, bytes.size(), [&](std::size_t done) {
+    return sys.write(descriptor, bytes.data() + done, bytes.size() - done);
   });
 }
 
@@ -496,14 +498,6 @@ bool PosixPlatform::is_console(FileHandle file) {
   struct stat console {};
   return sys.fstat(file.value, &open_file) == 0 && sys.fstat(STDERR_FILENO, &console) == 0 &&
          same_file(open_file, console);
-}
-
-Transfer PosixPlatform::write_output(std::string_view bytes) {
-  // A standard output that was closed is as closed as it was: nothing reaches it.
-  if (output_closed_) return {0, classify_errno(EBADF)};
-  return store_all(STDOUT_FILENO, bytes.size(), [&](std::size_t done) {
-    return sys.write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-  });
 }
 
 void pause_between_tries() {

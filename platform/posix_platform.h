@@ -47,10 +47,9 @@ class PosixPlatform final : public Platform {
   std::optional<std::string> current_folder_path() override;
   std::optional<Failure> take_folder_owner_identity() override;
   LocalTime local_time() override;
-  void write_console(std::string_view bytes) override;
+  Transfer write_stream(StandardStream stream, std::string_view bytes) override;
   bool console_is_terminal() override;
   bool is_console(FileHandle file) override;
-  Transfer write_output(std::string_view bytes) override;
 
   // The table of system calls that every PosixPlatform goes through, for a test to put a
   // call of its own in a real one's place, and the real one back after it.

@@ -258,8 +258,11 @@ Opened create_under_temporary_name(int folder, const std::string& last, std::str
     if (errno != EEXIST) return {{}, classify_errno(errno, name)};
     struct stat found {};
     const bool there = sys.fstatat(folder, temporary.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+    const int look_error = errno;
     if (taken(folder, last)) return {{}, classify_errno(EEXIST)};
-    if (!there) continue;
+    // A name that came free since is tried again, but a look that keeps failing ends it.
+    if (!there && look_error == ENOENT && tries < kTries) continue;
+    if (!there) return {{}, classify_errno(look_error, name)};
     // A run's file being made is an ordinary, empty file with one name.
     const bool in_the_making = S_ISREG(found.st_mode) && found.st_nlink == 1 && found.st_size == 0;
     if (!in_turn && in_the_making && tries < kTries) {

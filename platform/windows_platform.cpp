@@ -485,10 +485,10 @@ LocalTime WindowsPlatform::local_time() {
   return {{local.wYear, local.wMonth, local.wDay}, local.wHour, local.wMinute, local.wSecond};
 }
 
-void WindowsPlatform::write_console(std::string_view bytes) {
-  // Nothing more can be shown when the handle is missing or fails; the run goes on as it
-  // would.
-  if (error_ != FileHandle{}) write_handle(error_, bytes);
+Transfer WindowsPlatform::write_stream(StandardStream stream, std::string_view bytes) {
+  const FileHandle handle = stream == StandardStream::console ? error_ : output_;
+  if (handle == FileHandle{}) return {0, classify_win32_error(ERROR_INVALID_HANDLE)};
+  return write_handle(handle, bytes);
 }
 
 bool WindowsPlatform::console_is_terminal() {
@@ -502,13 +502,6 @@ bool WindowsPlatform::is_console(FileHandle file) {
   BY_HANDLE_FILE_INFORMATION console{};
   return error_ != FileHandle{} && GetFileInformationByHandle(native(file), &open_file) &&
          GetFileInformationByHandle(native(error_), &console) && same_file(open_file, console);
-}
-
-Transfer WindowsPlatform::write_output(std::string_view bytes) {
-  if (output_ == FileHandle{}) {
-    return {0, classify_win32_error(ERROR_INVALID_HANDLE)};
-  }
-  return write_handle(output_, bytes);
 }
 
 void pause_between_tries() { Sleep(1); }

@@ -49,10 +49,9 @@ class WindowsPlatform final : public Platform {
   // Windows has no identity to take: nothing changes.
   std::optional<Failure> take_folder_owner_identity() override { return std::nullopt; }
   LocalTime local_time() override;
-  void write_console(std::string_view bytes) override;
+  Transfer write_stream(StandardStream stream, std::string_view bytes) override;
   bool console_is_terminal() override;
   bool is_console(FileHandle file) override;
-  Transfer write_output(std::string_view bytes) override;
 
  private:
   // The standard handles as found at start, as FileHandle values; -1 when missing.

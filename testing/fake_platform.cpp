@@ -266,12 +266,12 @@ LocalTime FakePlatform::local_time() {
   return {date, hour, minute, second};
 }
 
-void FakePlatform::write_console(std::string_view bytes) {
-  calls.push_back({Call::write_console, ""});
-  console.append(bytes);
-}
-
-Transfer FakePlatform::write_output(std::string_view bytes) {
+Transfer FakePlatform::write_stream(StandardStream stream, std::string_view bytes) {
+  if (stream == StandardStream::console) {
+    calls.push_back({Call::write_console, ""});
+    console.append(bytes);
+    return {bytes.size(), std::nullopt};
+  }
   if (auto failure = begin_file_call({Call::write_output, "", output.size(), bytes.size()})) {
     return {0, failure};
   }

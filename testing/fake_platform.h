@@ -167,10 +167,9 @@ class FakePlatform final : public Platform {
   // Changes nothing: the fake has no users. Recorded, and failed as planned.
   std::optional<Failure> take_folder_owner_identity() override;
   LocalTime local_time() override;
-  void write_console(std::string_view bytes) override;
+  Transfer write_stream(StandardStream stream, std::string_view bytes) override;
   bool console_is_terminal() override { return console_terminal; }
   bool is_console(FileHandle file) override;
-  Transfer write_output(std::string_view bytes) override;
 
  private:
   struct OpenFile {
