@@ -15,14 +15,8 @@ constexpr std::string_view kByteEscape = "\\u00";
 class Object {
  public:
   explicit Object(std::string& out) : out_(out) { out_ += '{'; }
-  Object& number(std::string_view name, std::uint64_t n) {
-    key(name) += std::to_string(n);
-    return *this;
-  }
-  Object& flag(std::string_view name, bool flag) {
-    key(name) += flag ? "true" : "false";
-    return *this;
-  }
+  Object& number(std::string_view name, std::uint64_t n) { return raw(name, std::to_string(n)); }
+  Object& flag(std::string_view name, bool flag) { return raw(name, flag ? "true" : "false"); }
   Object& bytes(std::string_view name, std::string_view bytes) {
     rt::append_quoted(key(name), bytes, kByteEscape);
     return *this;
@@ -39,6 +33,10 @@ class Object {
   void close() { out_ += '}'; }
 
  private:
+  Object& raw(std::string_view name, std::string_view text) {
+    key(name) += text;
+    return *this;
+  }
   std::string& key(std::string_view name) {
     out_ += std::exchange(first_, false) ? "\"" : ", \"";
     return out_.append(name) += "\": ";
