@@ -1,7 +1,5 @@
 #include "platform/posix_platform.h"
 
-#include <sys/file.h>
-
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -47,19 +45,14 @@ bool write_stops_short(int error) { return error == ENOSPC || error == EDQUOT ||
 // something else to say (an error or a hang-up, which the next call reports).
 void wait_for(int fd, short events) {
   pollfd watched{fd, events, 0};
-  while (sys.poll(&watched, 1, -1) < 0 && errno == EINTR) {
-  }
+  retry_interrupted([&] { return sys.poll(&watched, 1, -1); });
 }
 
 // Whether a write on `fd` would not wait now: it has room, or has something else to say
 // (an error or a hang-up, which the write reports).
 bool writable_now(int fd) {
   pollfd watched{fd, POLLOUT, 0};
-  int ready;
-  do {
-    ready = sys.poll(&watched, 1, 0);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
+  return retry_interrupted([&] { return sys.poll(&watched, 1, 0); }) > 0;
 }
 
 // Whether a write on `fd` can wait for a reader to make room: a pipe, a FIFO, a socket
@@ -94,23 +87,13 @@ std::optional<int> descriptor_named(std::string_view name) {
   return std::nullopt;
 }
 
-// Whether the open file `fd` and the file `name` (at the end of any links) are one.
-bool is_file_named(int fd, const char* name) {
-  struct stat open_file {};
-  struct stat named {};
-  return sys.fstat(fd, &open_file) == 0 && sys.fstatat(AT_FDCWD, name, &named, 0) == 0 &&
-         same_file(open_file, named);
-}
-
 // One read request, repeated only when interrupted: fewer bytes than asked for is the end
 // of the file.
 template <typename Call>
 Transfer read_once(Call call) {
-  for (;;) {
-    const ssize_t n = call();
-    if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
-    if (errno != EINTR) return {0, classify_errno(errno)};
-  }
+  const ssize_t n = retry_interrupted(call);
+  if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
+  return {0, classify_errno(errno)};
 }
 
 // The rest of a transfer by store_all whose first request returned `first`, not `size`.
@@ -309,11 +292,7 @@ std::optional<Failure> PosixPlatform::hold_log(FileHandle file) {
   if (sys.fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::optional<Failure> failure;
   retry_while_held([&](bool last) {
-    int rc;
-    do {
-      rc = sys.flock(file.value, LOCK_EX | LOCK_NB);
-    } while (rc < 0 && errno == EINTR);
-    if (rc == 0) return true;
+    if (lock_now(file.value) == 0) return true;
     if (errno != EWOULDBLOCK || last) failure = classify_errno(errno);
     return failure.has_value();
   });
@@ -345,7 +324,7 @@ Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
 }
 
 bool PosixPlatform::is_same_file(FileHandle file, std::string_view name) {
-  return is_file_named(file.value, std::string(name).c_str());
+  return is_named(file.value, AT_FDCWD, std::string(name).c_str(), 0);
 }
 
 NameLook PosixPlatform::look_at(std::string_view name) {
@@ -407,11 +386,7 @@ Transfer PosixPlatform::write_at(FileHandle file, std::uint64_t offset,
 }
 
 std::optional<Failure> PosixPlatform::flush(FileHandle file) {
-  int rc;
-  do {
-    rc = sys.fdatasync(file.value);
-  } while (rc < 0 && errno == EINTR);
-  if (rc == 0) return std::nullopt;
+  if (retry_interrupted([file] { return sys.fdatasync(file.value); }) == 0) return std::nullopt;
   const int error = errno;
   // A pipe, a terminal or another stream has no medium to flush to, and may refuse the
   // flush: nothing is lost. An ordinary file whose flush fails may not hold what was
@@ -435,11 +410,9 @@ std::optional<Failure> PosixPlatform::close(FileHandle file) {
 bool PosixPlatform::close_removing_if_empty(FileHandle file, std::string_view name) {
   const std::string path(name);
   struct stat open_file {};
-  struct stat named {};
-  const bool unused = ::fstat(file.value, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                      open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino &&
+  const bool unused = is_named(file.value, AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, &open_file) &&
                       open_file.st_size == 0 && open_file.st_nlink == 1;
-  const bool removed = unused && ::unlink(path.c_str()) == 0;
+  const bool removed = unused && sys.unlinkat(AT_FDCWD, path.c_str(), 0) == 0;
   close(file);
   return removed;
 }

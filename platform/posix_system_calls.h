@@ -9,10 +9,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -62,8 +64,24 @@ struct SystemCalls {
 // The table that every system call of the platform goes through.
 extern SystemCalls sys;
 
+// `call()` made again while it fails with EINTR; its last result.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 // `openat`, repeated when interrupted.
-int open_in(int folder, const char* name, int flags, mode_t mode = 0);
+inline int open_in(int folder, const char* name, int flags, mode_t mode = 0) {
+  return retry_interrupted([&] { return sys.openat(folder, name, flags, mode); });
+}
+
+// The advisory lock of the whole file `fd`, taken without waiting: 0, or -1 with errno.
+inline int lock_now(int fd) {
+  return retry_interrupted([fd] { return sys.flock(fd, LOCK_EX | LOCK_NB); });
+}
 
 // A descriptor that closes itself.
 class Descriptor {
@@ -100,6 +118,10 @@ NameParts split_name(std::string_view name);
 inline bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// Whether the open file `fd` is the file under `name` in `folder` (`flags` as fstatat's);
+// `open_file`, when given, receives the open file's status.
+bool is_named(int fd, int folder, const char* name, int flags, struct stat* open_file = nullptr);
 
 }  // namespace accredate::platform
 

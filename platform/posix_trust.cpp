@@ -1,7 +1,5 @@
 #include "platform/posix_trust.h"
 
-#include <sys/file.h>
-
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -145,11 +143,7 @@ bool taken(int folder, const std::string& name) {
 
 // Whether `fd` is the file that stands under `name` in `folder`.
 bool named(int fd, int folder, const std::string& name) {
-  struct stat open_file {};
-  struct stat under_name {};
-  return sys.fstat(fd, &open_file) == 0 &&
-         sys.fstatat(folder, name.c_str(), &under_name, AT_SYMLINK_NOFOLLOW) == 0 &&
-         same_file(open_file, under_name);
+  return is_named(fd, folder, name.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
 // Gives the finished, unnamed file `fd` the name `last` in `folder`, never in place of
@@ -202,11 +196,7 @@ int take_turn_in(int folder) {
   if (held.get() < 0) return -1;
   bool had = false;
   retry_while_held([&](bool last) {
-    int rc;
-    do {
-      rc = sys.flock(held.get(), LOCK_EX | LOCK_NB);
-    } while (rc < 0 && errno == EINTR);
-    had = rc == 0;
+    had = lock_now(held.get()) == 0;
     return had || errno != EWOULDBLOCK || last;
   });
   return had ? held.release() : -1;
