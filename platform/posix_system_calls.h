@@ -1,7 +1,6 @@
-// The system calls that the POSIX platform makes, in one table of function pointers: the
-// system's own calls unless a test puts one of its own in a call's place (and the system's
-// back after it), so that a test can fail any call of the real platform with any errno.
-// Also the few wrappers that the platform's files share around them.
+// The system calls that the POSIX platform makes, in one table of function pointers that a
+// test may change, to fail any call of the real platform with any errno; and the few
+// wrappers that the platform's files share around them.
 #ifndef ACCREDATE_PLATFORM_POSIX_SYSTEM_CALLS_H_
 #define ACCREDATE_PLATFORM_POSIX_SYSTEM_CALLS_H_
 

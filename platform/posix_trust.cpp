@@ -28,10 +28,8 @@ bool trusted_owner(uid_t owner) { return owner == sys.geteuid() || owner == 0; }
 // The most links followed on the way to one file.
 constexpr int kMostLinks = 40;
 
-// Whether the file `info` (a link, too) may be reached through a name in the folder
-// `folder` (a handle, or AT_FDCWD): a file with a second name only when it belongs to the
-// folder's owner, so that a name made in a folder never leads the utility into someone
-// else's file. A folder whose owner cannot be seen allows no second name.
+// Whether the file `info` (a link, too) may be reached through a name in `folder`: one with
+// a second name only when it belongs to the folder's owner (none when that cannot be seen).
 bool second_name_allowed(const struct stat& info, int folder) {
   if (S_ISDIR(info.st_mode) || info.st_nlink <= 1) return true;
   struct stat owner {};
@@ -103,9 +101,8 @@ int open_looked_at(int folder, const std::string& last, int flags, Purpose purpo
   return fd;
 }
 
-// The user and group that a new file in `folder` is given: the folder's, when the
-// superuser creates the file in a folder that belongs to another user, so that the
-// folder's owner can go on using it; none when the file keeps its creator's.
+// The user and group that a new file in `folder` is given: the folder's, when the superuser
+// creates it in another user's folder; none when it keeps its creator's.
 struct Owner {
   uid_t user;
   gid_t group;
@@ -118,9 +115,8 @@ std::optional<Owner> handed_owner(int folder) {
   return Owner{info.st_uid, info.st_gid};
 }
 
-// Gives a new file the owner and mode that it keeps: its handed_owner, and its owner may
-// always read and write it, whatever the process's umask took away, so that the next run
-// can open it for writing. The errno of a failure, or 0.
+// Gives a new file its handed_owner, and read and write for its owner whatever the umask
+// took away, so that the next run can open it for writing. The errno of a failure, or 0.
 int finish_new_file(int fd, int folder) {
   if (const std::optional<Owner> owner = handed_owner(folder)) {
     if (sys.fchown(fd, owner->user, owner->group) != 0) return errno;
@@ -157,15 +153,13 @@ int name_unnamed_file(int fd, int folder, const std::string& last) {
   return errno;
 }
 
-// The name a new file is made under, in its folder, where the file system cannot make one
-// without a name: the file's own name and ".new". It is fixed, so that what a run killed
-// in the middle of making the file leaves there is removed by the next one, never piled up.
+// The name a new file is made under where the file system cannot make one without a name.
+// It is fixed, so that what a killed run leaves there is removed by the next, never piled up.
 std::string temporary_name_of(const std::string& last) { return last + ".new"; }
 
-// Whether `info`, found under a temporary name, may be what a run killed while making its
-// file there left: an ordinary, empty file with this name alone, owned by the user the
-// process runs as, by the one a new file in `folder` is given or by the superuser (a run
-// killed before the handover). Anything else is kept.
+// Whether `info`, found under a temporary name, may be what a killed run left: an ordinary,
+// empty file with one name, of the user the process runs as, of the superuser (killed before
+// the handover) or of the one a new file in `folder` is given.
 bool left_by_a_killed_run(const struct stat& info, int folder) {
   const std::optional<Owner> handed = handed_owner(folder);
   const bool owned =
@@ -174,8 +168,7 @@ bool left_by_a_killed_run(const struct stat& info, int folder) {
 }
 
 // Removes the temporary name of `last` in `folder` when it is a second name of the file
-// under `last`: what a run killed between naming its file and removing the temporary name
-// left, where the file system could not move the name in one step.
+// under `last`: what a run killed between linking and unlinking left.
 void remove_second_temporary_name(int folder, const std::string& last) {
   const std::string temporary = temporary_name_of(last);
   struct stat file {};
@@ -187,10 +180,8 @@ void remove_second_temporary_name(int folder, const std::string& last) {
   }
 }
 
-// Holds the folder `folder` against every other run that makes a file in it under a
-// temporary name, until the descriptor returned is closed; -1 when the folder cannot be
-// held (a folder that may not be read, a file system without such locks) or another
-// process holds it for the whole wait.
+// Holds `folder` against every other run that makes a file in it under a temporary name,
+// until the descriptor returned is closed; -1 when it cannot be held for the whole wait.
 int take_turn_in(int folder) {
   Descriptor held(open_in(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (held.get() < 0) return -1;
@@ -202,10 +193,9 @@ int take_turn_in(int folder) {
   return had ? held.release() : -1;
 }
 
-// Finishes `fd`, made under the name `temporary`, and gives it the name `last`, never in
-// place of anything that stands under it. A file that another run has made and named
-// first takes the name: `file_exists`, so that the caller opens that one. A file that
-// cannot be finished is removed.
+// Finishes `fd`, made under `temporary`, and gives it the name `last`, never in place of
+// anything under it: `file_exists` when another run's file took it first, so that the
+// caller opens that one. A file that cannot be finished is removed.
 Opened name_temporary_file(int fd, int folder, const std::string& temporary,
                            const std::string& last, std::string_view name) {
   if (const int error = finish_new_file(fd, folder)) {
@@ -229,13 +219,10 @@ Opened name_temporary_file(int fd, int folder, const std::string& temporary,
   return {{}, linked ? access_denied() : classify_errno(error, name)};
 }
 
-// Makes the new file `last` in `folder` under the temporary name, finishes it, and then
-// gives it its name, never in place of anything that stands under it. Runs take turns in
-// the folder (take_turn_in), so that what stands under the temporary name during a turn
-// is no other run's file in the making: a killed run's leftover is removed, anything else
-// is access denied. Where the folder cannot be held, a run waits while another holds the
-// temporary name, for that run's file to get its name (and is then `file_exists`) or for
-// the name to come free, and judges what holds it for the whole wait the same way.
+// Makes the new file `last` in `folder` under the temporary name, finishes and names it.
+// In its turn (take_turn_in) what stands under the temporary name is no other run's file in
+// the making: a killed run's leftover is removed, anything else is access denied. Without a
+// turn, a run waits for the other run's file to be named, or the name to come free.
 Opened create_under_temporary_name(int folder, const std::string& last, std::string_view name,
                                    int flags) {
   const std::string temporary = temporary_name_of(last);
@@ -341,10 +328,9 @@ Opened create_file(std::string_view name, int flags) {
   // The file has no name until its owner and mode are final: it is made unnamed in its
   // folder (O_TMPFILE), finished, and then linked under its name.
   const int fd = open_in(folder.get(), ".", flags | O_TMPFILE, 0666);
-  // A file system without unnamed files refuses them (EOPNOTSUPP), and a kernel without
-  // them opens the folder itself (EISDIR). Those and every other refusal (a folder that
-  // may not be written, or that was removed) are met again, each with its own errno, by
-  // the file made under a temporary name.
+  // A file system without unnamed files refuses them (EOPNOTSUPP), a kernel without them
+  // opens the folder (EISDIR); those and every other refusal are met again, each with its
+  // own errno, by the file made under a temporary name.
   if (fd < 0) return create_under_temporary_name(folder.get(), parts.last, name, flags);
   int error = finish_new_file(fd, folder.get());
   if (error == 0) error = name_unnamed_file(fd, folder.get(), parts.last);
