@@ -10,6 +10,7 @@
 #include "rt/error_number.h"
 #include "rt/shown_bytes.h"
 #include "rt/start.h"
+#include "rt/today.h"
 #include "run/request/refusals.h"
 
 namespace accredate::run {
@@ -54,16 +55,12 @@ std::optional<Refusal> refusal_on_data_file(platform::Platform& platform,
   return std::nullopt;
 }
 
-// Two digits, from 00.
-std::string two_digits(int value) {
-  return std::string(value < 10 ? "0" : "") + std::to_string(value);
-}
-
 }  // namespace
 
 std::string log_line(const platform::LocalTime& began, std::string_view account, int status,
                      const std::optional<rt::RunError>& error) {
   const platform::Date& date = began.date;
+  const auto two_digits = [](int value) { return rt::fixed_digits(value, 2); };
   std::string line = std::to_string(date.year) + "-" + two_digits(date.month) + "-" +
                      two_digits(date.day) + " " + two_digits(began.hour) + ":" +
                      two_digits(began.minute) + ":" + two_digits(began.second) + " ";
