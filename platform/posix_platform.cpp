@@ -29,8 +29,8 @@ bool folder_missing(std::string_view name) {
 Opened refuse_unusable(Opened opened, const struct stat& info, Access access) {
   if (opened.failure) return opened;
   const bool folder = S_ISDIR(info.st_mode);
-  const bool read_only = access == Access::read_write && S_ISREG(info.st_mode) &&
-                         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  const bool read_only =
+      access == Access::read_write && S_ISREG(info.st_mode) && nobody_may_write(info.st_mode);
   if (folder || read_only) {
     sys.close(opened.handle.value);
     return {{}, Failure::system(SystemFailure::access_denied, folder ? EISDIR : EACCES)};
@@ -63,11 +63,10 @@ bool waits_when_full(int fd) {
          (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || sys.isatty(fd) == 1);
 }
 
-// Whether the file behind `fd` is a pipe, a terminal or another stream whose data can come
-// in pieces, rather than an ordinary file or a device of blocks.
+// Whether the file behind `fd` is a stream, whose data can come in pieces.
 bool is_stream(int fd) {
   struct stat info {};
-  return sys.fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+  return sys.fstat(fd, &info) == 0 && is_stream_mode(info.st_mode);
 }
 
 // The descriptor that `name` names through the system's links of the process's own
@@ -173,12 +172,12 @@ std::optional<std::string> name_in_parent(int parent, const struct stat& child) 
 // naming each folder on the way in the one above it: however long the path, since no call
 // is given the whole of it. None when a folder on the way cannot be read or is not there.
 std::optional<std::string> path_from_ancestry() {
-  Descriptor here(open_in(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Descriptor here(open_folder(AT_FDCWD, "."));
   std::string path;
   for (;;) {
     struct stat self {};
     if (here.get() < 0 || sys.fstat(here.get(), &self) != 0) return std::nullopt;
-    Descriptor parent(open_in(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor parent(open_folder(here.get(), ".."));
     struct stat above {};
     if (parent.get() < 0 || sys.fstat(parent.get(), &above) != 0) return std::nullopt;
     if (same_file(above, self)) {
@@ -239,10 +238,8 @@ Opened PosixPlatform::open_descriptor_log(int descriptor) const {
 
 std::optional<Failure> PosixPlatform::could_create(std::string_view name) {
   const NameParts parts = split_name(name);
-  const Descriptor folder(parts.folder == "." ? AT_FDCWD
-                                              : open_in(AT_FDCWD, parts.folder.c_str(),
-                                                        O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0 && folder.get() != AT_FDCWD) return classify_errno(errno, name);
+  const Descriptor folder(folder_of(parts));
+  if (folder.get() == -1) return classify_errno(errno, name);
   struct stat taken {};
   if (sys.fstatat(folder.get(), parts.last.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
     return Failure::system(SystemFailure::file_exists, EEXIST);
@@ -344,7 +341,7 @@ NameLook PosixPlatform::look_at(std::string_view name) {
   if (!found) return {.untrusted = untrusted};
   if (S_ISDIR(info.st_mode)) return {.kind = NameLook::Kind::folder, .untrusted = untrusted};
   if (!S_ISREG(info.st_mode)) return {.kind = NameLook::Kind::other, .untrusted = untrusted};
-  return {NameLook::Kind::file, (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0,
+  return {NameLook::Kind::file, nobody_may_write(info.st_mode),
           static_cast<std::uint64_t>(info.st_size), untrusted};
 }
 

@@ -77,6 +77,11 @@ inline int open_in(int folder, const char* name, int flags, mode_t mode = 0) {
   return retry_interrupted([&] { return sys.openat(folder, name, flags, mode); });
 }
 
+// A handle on the folder `name` in `folder`, for looking at what it holds and opening in it.
+inline int open_folder(int folder, const char* name) {
+  return open_in(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 // The advisory lock of the whole file `fd`, taken without waiting: 0, or -1 with errno.
 inline int lock_now(int fd) {
   return retry_interrupted([fd] { return sys.flock(fd, LOCK_EX | LOCK_NB); });
@@ -112,6 +117,18 @@ struct NameParts {
   std::string last;
 };
 NameParts split_name(std::string_view name);
+// The folder that holds the name `parts`: AT_FDCWD for the current one, or an open_folder
+// handle (-1 with errno when it cannot be opened).
+inline int folder_of(const NameParts& parts) {
+  return parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder.c_str());
+}
+
+// Whether a file of `mode` is a stream (a pipe, a socket, a terminal or another device of
+// characters) rather than an ordinary file or a device of blocks.
+inline bool is_stream_mode(mode_t mode) { return !S_ISREG(mode) && !S_ISBLK(mode); }
+
+// Whether nobody may write the file of `mode` (the read-only mark).
+inline bool nobody_may_write(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 // Whether two statuses are of one file.
 inline bool same_file(const struct stat& a, const struct stat& b) {

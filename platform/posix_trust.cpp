@@ -16,11 +16,6 @@ Failure access_denied(int native = EACCES) {
   return Failure::system(SystemFailure::access_denied, native);
 }
 
-// A handle on a folder, for looking at what it holds and opening it.
-int open_folder(int folder, const std::string& name) {
-  return open_in(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 // Whether a link or a special file that belongs to `owner` may be used: only those of the
 // user the process runs as and those of the superuser, never one that another user planted.
 bool trusted_owner(uid_t owner) { return owner == sys.geteuid() || owner == 0; }
@@ -35,10 +30,6 @@ bool second_name_allowed(const struct stat& info, int folder) {
   struct stat owner {};
   return sys.fstatat(folder, ".", &owner, 0) == 0 && info.st_uid == owner.st_uid;
 }
-
-// Whether a file of the mode `mode` is a stream (a pipe, a socket, a terminal or another
-// device of characters) rather than an ordinary file or a device of blocks.
-bool is_stream_mode(mode_t mode) { return !S_ISREG(mode) && !S_ISBLK(mode); }
 
 // What the link `link` (a handle of the link itself) leads to, or the failure to read it.
 struct LinkTarget {
@@ -264,7 +255,7 @@ Opened open_trusted(std::string_view name, int flags, Purpose purpose, struct st
   for (int links = 0;; ++links) {
     const NameParts parts = split_name(next);
     if (parts.folder != ".") {
-      const int held = open_folder(folder.get(), parts.folder);
+      const int held = open_folder(folder.get(), parts.folder.c_str());
       if (held < 0) return {{}, failure_of_name(errno, links, name)};
       folder.reset(held);
     }
@@ -311,8 +302,8 @@ Opened create_file(std::string_view name, int flags) {
   // The file is made in its folder held open, and the folder's owner is taken from that
   // same handle; a bare name's folder is the current one, which needs no descriptor.
   const NameParts parts = split_name(name);
-  const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
-  if (folder.get() < 0 && folder.get() != AT_FDCWD) return {{}, classify_errno(errno, name)};
+  const Descriptor folder(folder_of(parts));
+  if (folder.get() == -1) return {{}, classify_errno(errno, name)};
   flags |= O_CLOEXEC;
   // A name that ends in a slash names no file: the system says why.
   if (parts.last.empty()) {
