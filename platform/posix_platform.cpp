@@ -301,13 +301,10 @@ std::optional<std::byte> PosixPlatform::last_byte(FileHandle file) {
 }
 
 Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
-  // One write: with O_APPEND the system puts the bytes at the end in one piece. A full
-  // medium or a file-size limit stops it short; the rest is not written after it. A pipe
-  // or a terminal that has no room (its reader does not read) is not waited for: the line
-  // is not written. A log opened by name is non-blocking (EAGAIN); a standard stream keeps
-  // the blocking mode it shares with other processes, so it is asked first whether a write
-  // would wait: a pipe that is ready has room for PIPE_BUF bytes, the longest line that
-  // goes to a pipe.
+  // One write, which O_APPEND puts at the end in one piece. A log opened by name is
+  // non-blocking (EAGAIN); a standard stream keeps the blocking mode it shares with other
+  // processes, so it is asked first whether a write would wait: a pipe that is ready has
+  // room for PIPE_BUF bytes, the longest line that goes to a pipe.
   if (waits_when_full(file.value) && !writable_now(file.value)) {
     return {0, classify_errno(EAGAIN)};
   }
@@ -407,8 +404,9 @@ std::optional<Failure> PosixPlatform::close(FileHandle file) {
 bool PosixPlatform::close_removing_if_empty(FileHandle file, std::string_view name) {
   const std::string path(name);
   struct stat open_file {};
-  const bool unused = is_named(file.value, AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, &open_file) &&
-                      open_file.st_size == 0 && open_file.st_nlink == 1;
+  const bool unused =
+      is_named(file.value, AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, &open_file) &&
+      open_file.st_size == 0 && open_file.st_nlink == 1;
   const bool removed = unused && sys.unlinkat(AT_FDCWD, path.c_str(), 0) == 0;
   close(file);
   return removed;

@@ -716,8 +716,8 @@ void judge(Swept swept, const Fixture& fixture, const RealTrial& clean, const Re
       found.removal_failed = true;
     }
   }
-  sweep::judge_trial(swept, fixture, clean.trial, trial, inject, found,
-                     tally.request_calls_failed, tally.failed_sites);
+  sweep::judge_trial(swept, fixture, clean.trial, trial, inject, found, tally.request_calls_failed,
+                     tally.failed_sites);
 }
 
 // Sweeps `swept` on the POSIX platform: each fixture, each system call that a clean trial
