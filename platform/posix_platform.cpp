@@ -114,11 +114,10 @@ template <typename Call>
   return t;
 }
 
-// Writes `size` bytes with `call(done)`, one request that writes from byte `done` on,
-// repeated until every byte is stored or a request stores none or fails, so that a full
-// medium or a file-size limit shows as a short count. An interrupted request is repeated.
-// The first request nearly always stores every byte, so the repeating is kept out of
-// line: what is left is small enough for the compiler to put in line in the pass.
+// Writes `size` bytes with `call(done)`, one request from byte `done` on, repeated until
+// every byte is stored or a request stores none or fails (a full medium shows as a short
+// count). The first request nearly always stores every byte, so the repeating is kept out
+// of line: what is left is small enough for the compiler to put in line in the pass.
 template <typename Call>
 Transfer store_all(int fd, std::size_t size, Call call) {
   if (size == 0) return {};
@@ -168,9 +167,8 @@ std::optional<std::string> name_in_parent(int parent, const struct stat& child) 
   return found;
 }
 
-// The current folder's path from the root, found by climbing from it to the root and
-// naming each folder on the way in the one above it: however long the path, since no call
-// is given the whole of it. None when a folder on the way cannot be read or is not there.
+// The current folder's path from the root, however long: each folder on the climb to the
+// root is named in the one above it. None when a folder on the way cannot be read.
 std::optional<std::string> path_from_ancestry() {
   Descriptor here(open_folder(AT_FDCWD, "."));
   std::string path;
@@ -244,9 +242,8 @@ std::optional<Failure> PosixPlatform::could_create(std::string_view name) {
   if (sys.fstatat(folder.get(), parts.last.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
     return Failure::system(SystemFailure::file_exists, EEXIST);
   }
-  // A file without a name, made in the folder and dropped on closing, meets what making a
-  // named one meets (the folder's permissions, a read-only or full medium, a quota, a
-  // folder removed) and adds no entry to the folder, so its times stay as they are.
+  // A file without a name, dropped on closing, meets what making a named one meets (the
+  // folder's permissions, a read-only or full medium, a quota) and leaves the folder's times.
   const Descriptor unnamed(open_in(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (unnamed.get() >= 0) return std::nullopt;
   const int error = errno;
