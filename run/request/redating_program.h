@@ -22,8 +22,9 @@ namespace accredate::run {
 
 // How a run keeps its account, for --verbose or --log.
 struct RunAccounting {
-  bool print = false;  // --verbose: print it when the pass is over
-  std::string folder;  // the account's name for the current folder
+  bool print = false;   // --verbose: print it when the pass is over
+  bool logged = false;  // --log: also count the records whose new date skips months
+  std::string folder;   // the account's name for the current folder
 };
 
 // The utility as start-up runs it: the logic, and the channels it keeps open, which the
