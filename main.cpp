@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host_platform.h"
+#include "platform/host_policy.h"
 #include "rt/start.h"
 #include "run/command_line/command_line.h"
 #include "run/request/info_text.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   // The platform first, so that every standard stream is open, then the memory check,
   // before anything takes memory.
   accredate::platform::HostPlatform platform;
-  if (!rt::check_memory(platform)) platform.end_process(rt::kNotStartedStatus);
+  if (!rt::check_memory(platform)) return rt::kNotStartedStatus;
   try {
 #ifdef _WIN32
     std::vector<std::string> utf8;
@@ -34,23 +35,24 @@ int main(int argc, char** argv) {
 #else
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif
-    const run::Command command = run::read_command_line(
-        args, [&platform](std::string_view name) { return platform.is_folder(name); });
+    const run::Command command = run::read_command_line(args, [&platform](std::string_view name) {
+      return accredate::platform::is_folder(platform, name);
+    });
 
     if (const auto* info = std::get_if<run::InfoRequest>(&command)) {
       run::InfoTextProgram program(run::info_text(*info));
-      platform.end_process(rt::start_run(platform, program));
+      return rt::start_run(platform, program);
     }
     if (const auto* refusal = std::get_if<run::Refusal>(&command)) {
       platform.write_console(run::refusal_message(*refusal));
-      platform.end_process(rt::kNotStartedStatus);
+      return rt::kNotStartedStatus;
     }
     // All that is left: a run or a preview.
-    platform.end_process(run::run_request(platform, *std::get_if<run::RunRequest>(&command)));
+    return run::run_request(platform, *std::get_if<run::RunRequest>(&command));
   } catch (const std::bad_alloc&) {
     // Memory refused before the run began (no data file has been touched), or for the
     // log's line after it.
     platform.write_console(rt::kTooBigMessage);
-    platform.end_process(rt::kNotStartedStatus);
+    return rt::kNotStartedStatus;
   }
 }

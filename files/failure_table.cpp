@@ -35,6 +35,7 @@ int system_error_number(std::uint8_t code) {
     case SystemFailure::invalid_name:
     case SystemFailure::not_a_folder:
     case SystemFailure::device_name:
+    case SystemFailure::descriptor_not_open:
     case SystemFailure::other_host_device:
       break;  // named for the callers that expect it, but no row of the table
   }

@@ -253,14 +253,25 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
                                             std::to_string(expected_status));
   FUZZ_CHECK(fake.open_handles() == 0, std::to_string(fake.open_handles()) + " files left open");
   FUZZ_CHECK(fake.output.empty(), "standard output: " + hex_of(fake.output));
-  FUZZ_CHECK(!fake.ended_with, std::string("the run ended the process itself"));
   FUZZ_CHECK(fake.count(FakePlatform::Call::read_next) == read.blocks_read,
              std::to_string(fake.count(FakePlatform::Call::read_next)) +
                  " blocks of the master file read, the reader alone read " +
                  std::to_string(read.blocks_read));
 
   if (status == 0) {
-    FUZZ_CHECK(fake.console.empty(), "console after a normal end: " + hex_of(fake.console));
+    // A normal end is silent, but for one line when the count is not a plain number or
+    // the pass went past the file's last record.
+    const bool plain = run::is_plain_number(read.auto_entry_count_text);
+    const bool added = read.auto_entry_count >= kAutoRecords + 1;
+    const std::string& told = fake.console;
+    FUZZ_CHECK(told.empty() == (plain && !added), "console after a normal end: " + hex_of(told));
+    if (!told.empty()) {
+      FUZZ_CHECK(told.starts_with("accredate: ") && told.ends_with("\n") &&
+                     std::ranges::count(told, '\n') == 1 &&
+                     (told.find("not as a plain number") != std::string::npos) == !plain &&
+                     (told.find(" added at its end") != std::string::npos) == added,
+                 "console after a normal end: " + hex_of(told));
+    }
   } else {
     const std::string& report = fake.console;
     std::size_t reports = 0;
@@ -292,7 +303,8 @@ void check_whole_run(std::string_view bytes, const ReadOutcome& read) {
   FUZZ_CHECK(checked.files == files_before, std::string("the check changed a file"));
   FUZZ_CHECK(checked.open_handles() == 0,
              std::to_string(checked.open_handles()) + " files left open");
-  FUZZ_CHECK(checked.console == fake.console,
+  // A check's summary says what a run tells unasked; its console holds the run's report alone.
+  FUZZ_CHECK(checked.console == (status == 0 ? std::string() : fake.console),
              "check's console " + hex_of(checked.console) + ", the run's " + hex_of(fake.console));
   if (status != 0) {
     FUZZ_CHECK(check_status == status && checked.output.empty(),

@@ -6,10 +6,8 @@
 // system, so a test can put `FakePlatform` in its place and fail any call with any kind of failure.
 //
 // Calls never throw and never end the run themselves: each one reports what happened,
-// and the caller turns a failure into a run-time error.
-//
-// The rules for links below hold on a POSIX host; the Windows host follows links as the system
-// does (platform/windows_platform.h).
+// and the caller turns a failure into a run-time error. What every host does alike on top of
+// these calls is platform/host_policy.h.
 #ifndef ACCREDATE_PLATFORM_PLATFORM_H_
 #define ACCREDATE_PLATFORM_PLATFORM_H_
 
@@ -44,6 +42,8 @@ enum class SystemFailure : std::uint8_t {
   not_a_folder = 0xFE,       // the same; enter_folder's failure for a name that is no folder
   device_name = 0xFD,        // the same; open_log's failure for a name the host keeps for a device
   other_host_device = 0xFC,  // the same; open_log's failure for another host's device (/dev/...)
+  // The same; open_log's failure for the name of a descriptor that is not open (/dev/fd/9).
+  descriptor_not_open = 0xFB,
 };
 
 // Failures of the medium or device met during a call, numbered as the medium table
@@ -137,27 +137,31 @@ struct NameLook {
   Kind kind = Kind::nothing;
   bool read_only = false;  // an ordinary file that nobody may write (the read-only mark)
   std::uint64_t size = 0;  // an ordinary file's size in bytes
-  // The rule for links, special files and second names (open_existing) refuses the name:
-  // another user's link or one that leads nowhere, another user's FIFO, socket or device,
-  // or a second name of a file that the folder's owner does not own.
+  // The trust rule (Platform) refuses the name.
   bool untrusted = false;
 };
 
-// The standard streams that a log may go to.
-enum class StandardStream : std::uint8_t { output, error };
+// The name that open_log takes for the standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
+
+// The trust rule, on a POSIX host (platform/posix_trust.h; doc/data-files.md for users):
+// a data file or a log is opened by name only through what the user the process runs as
+// may trust. A symbolic link is followed only when it belongs to that user or to the
+// superuser, and only to a file that exists; a FIFO, socket or device is opened only when
+// it belongs to one of them (for a log: whoever owns it); and a name with more than one name
+// for its file (a second name, which a symbolic link followed on the way can be too) only
+// when the file belongs to the owner of the folder holding that name. Anything else is
+// access denied, judged without opening it and without waiting, and nothing is created
+// through a link. The Windows host follows links as the system does.
+// The standard streams that the utility writes on.
+enum class StandardStream : std::uint8_t { console, output };
 
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Opens an existing file by name, without exclusive use and without locks.
-  // Never creates it. A symbolic link in the file's place is followed only when it
-  // belongs to the user the process runs as or to the superuser, and only to a file that
-  // exists: any other link is access denied, with nothing read or written through it.
-  // The same for what the name or its links lead to: a file that is not an ordinary file
-  // or a folder (a FIFO, a socket, a device) of any other user, and a file with more than
-  // one name that does not belong to the owner of the folder holding it, are access
-  // denied, judged without opening them and without waiting.
+  // Opens an existing file by name, without exclusive use and without locks, by the trust
+  // rule. Never creates it.
   virtual Opened open_existing(std::string_view name, Access access) = 0;
   // Creates a new, empty, ordinary file, open for reading and writing. Fails with
   // `file_exists` rather than touch anything that already stands under the name (a
@@ -198,21 +202,18 @@ class Platform {
 
   // Opens the file `name` for appending lines to it, creating it, empty, when nothing
   // stands under the name (as create_new creates a file). An existing file is opened as
-  // open_existing opens one for writing, with the same rules for symbolic links and for
-  // second names, but whoever owns a FIFO, socket or device it is; no file is created
-  // through a link. Every write on the handle goes to the end of the file.
+  // open_existing opens one for writing, by the trust rule. Every write on the handle goes
+  // to the end of the file. kStandardOutputName is the standard output: a handle of its
+  // own, whose closing leaves the stream open, on which each append is one write on the
+  // stream, at its place; it fails (with a failure no row names) when the stream was
+  // closed when the process began. On a POSIX host the system's names of the process's
+  // descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) are opened so too.
   virtual Opened open_log(std::string_view name) = 0;
-  // Opens the standard stream `stream` for appending lines to it, as open_log opens a file:
-  // a handle of its own, whose closing leaves the stream open, on which each append is
-  // one write on the stream, at its place. Fails (with a failure no row names) when the
-  // stream was closed when the process began. On a POSIX host, open_log opens the
-  // system's own names of these streams, /dev/stdout and /dev/stderr, in this way.
-  virtual Opened open_stream_log(StandardStream stream) = 0;
   // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
-  // lines of processes that share the file never mix, and without waiting: a file that
-  // cannot take the bytes at once (a pipe whose reader does not read) fails the call.
-  // Fewer bytes without a failure means a full medium or a file-size limit; the rest is
-  // not written.
+  // lines of processes that share the file never mix. On a POSIX host it never waits: a
+  // file that cannot take the bytes at once (a pipe or terminal whose reader does not read)
+  // fails the call; on Windows a pipe's append waits for its reader. Fewer bytes without a
+  // failure means a full medium or a file-size limit; the rest is not written.
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
   // The most bytes that one append to a file that open_log opened takes whole, so that the
   // bytes of processes that share the file never mix: what the host promises for a pipe
@@ -233,9 +234,6 @@ class Platform {
   // same file, whatever names or links lead to each. A name under which nothing stands is
   // not the same.
   virtual bool is_same_file(FileHandle file, std::string_view name) = 0;
-  // Whether a folder stands under `name` (at the end of any links).
-  virtual bool is_folder(std::string_view name) = 0;
-
   // What stands under `name` (at the end of any links); nothing when the host cannot tell.
   // Looking never opens the file for reading or writing, and never waits.
   virtual NameLook look_at(std::string_view name) = 0;
@@ -258,27 +256,24 @@ class Platform {
   // The failure when her identity could not be taken whole; no data file may then be opened.
   virtual std::optional<Failure> take_folder_owner_identity() = 0;
 
-  virtual Date today() = 0;
   virtual LocalTime local_time() = 0;
 
-  // Writes bytes on the console (the standard error stream on a POSIX host), unbuffered.
-  virtual void write_console(std::string_view bytes) = 0;
+  // Writes bytes on `stream`, unbuffered, in as many requests as it takes: the console (the
+  // standard error stream on a POSIX host), or the standard output, for output that a user
+  // asked for. The transfer tells how many were written: fewer without a failure means the
+  // medium behind the stream is full.
+  virtual Transfer write_stream(StandardStream stream, std::string_view bytes) = 0;
+  // Writes on the console; whatever cannot be shown is lost, and the run goes on as it would.
+  void write_console(std::string_view bytes) { write_stream(StandardStream::console, bytes); }
+  Transfer write_output(std::string_view bytes) {
+    return write_stream(StandardStream::output, bytes);
+  }
   // Whether the console is a terminal, which a person reads as the run ends.
   virtual bool console_is_terminal() = 0;
   // Whether the open file `file` is the console's own file (the same pipe, terminal or
   // file as the standard error stream), whatever names or handles lead to each; false
   // when the host cannot tell.
   virtual bool is_console(FileHandle file) = 0;
-  // Writes bytes on the standard output stream, for output that a user asked for. The
-  // transfer tells how many were written: fewer without a failure means the medium
-  // behind the stream is full.
-  virtual Transfer write_output(std::string_view bytes) = 0;
-
-  // Whether the host grants the run `bytes` of memory for its texts and buffers.
-  virtual bool grant_memory(std::size_t bytes) = 0;
-
-  // Ends the process with `status`. Only the program's entry calls this.
-  [[noreturn]] virtual void end_process(int status) = 0;
 };
 
 }  // namespace accredate::platform

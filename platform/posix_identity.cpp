@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/posix_platform.h"
+#include "platform/posix_system_calls.h"
 
 namespace accredate::platform {
 namespace {
@@ -29,7 +30,7 @@ std::optional<Account> account_of(uid_t user, int& error) {
   for (;;) {
     passwd entry{};
     passwd* found = nullptr;
-    error = ::getpwuid_r(user, &entry, room.data(), room.size(), &found);
+    error = sys.getpwuid_r(user, &entry, room.data(), room.size(), &found);
     if (error == ERANGE && room.size() < kMostRoom) {
       room.resize(room.size() * 2);
       continue;
@@ -44,9 +45,9 @@ std::optional<Account> account_of(uid_t user, int& error) {
 }  // namespace
 
 std::optional<Failure> take_folder_owner_identity() {
-  if (::geteuid() != 0) return std::nullopt;
+  if (sys.geteuid() != 0) return std::nullopt;
   struct stat folder {};
-  if (::stat(".", &folder) != 0) return classify_errno(errno);
+  if (sys.fstatat(AT_FDCWD, ".", &folder, 0) != 0) return classify_errno(errno);
   // A folder of the superuser's is worked in as the superuser, with the rule for links.
   if (folder.st_uid == 0) return std::nullopt;
   const uid_t user = folder.st_uid;
@@ -56,18 +57,18 @@ std::optional<Failure> take_folder_owner_identity() {
   // Her groups first, while the superuser may still set them.
   const gid_t group = account ? account->group : folder.st_gid;
   const bool grouped =
-      account ? ::initgroups(account->name.c_str(), group) == 0 : ::setgroups(1, &group) == 0;
-  if (!grouped || ::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0) {
+      account ? sys.initgroups(account->name.c_str(), group) == 0 : sys.setgroups(1, &group) == 0;
+  if (!grouped || sys.setresgid(group, group, group) != 0 || sys.setresuid(user, user, user) != 0) {
     return classify_errno(errno);
   }
   uid_t real = 0, effective = 0, saved = 0;
   gid_t real_group = 0, effective_group = 0, saved_group = 0;
-  const bool taken = ::getresuid(&real, &effective, &saved) == 0 && real == user &&
+  const bool taken = sys.getresuid(&real, &effective, &saved) == 0 && real == user &&
                      effective == user && saved == user &&
-                     ::getresgid(&real_group, &effective_group, &saved_group) == 0 &&
+                     sys.getresgid(&real_group, &effective_group, &saved_group) == 0 &&
                      real_group == group && effective_group == group && saved_group == group;
   // Only a process that kept a way back could become the superuser again.
-  if (!taken || ::setreuid(static_cast<uid_t>(-1), 0) == 0) return classify_errno(EPERM);
+  if (!taken || sys.setreuid(static_cast<uid_t>(-1), 0) == 0) return classify_errno(EPERM);
   return std::nullopt;
 }
 

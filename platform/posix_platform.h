@@ -1,55 +1,22 @@
-// The platform on a POSIX host.
+// The platform on a POSIX host. The trust rule and the making of new files are
+// platform/posix_trust.h; every system call goes through the table of
+// platform/posix_system_calls.h.
 //
-// Host failures (errno values) are classified into the kinds of `Failure` by one table,
-// `classify_errno` in posix_platform.cpp; files/failure_table.cpp gives each kind its
-// run-time error, and doc/errors.md lists, for the user, the errno values behind each error
-// number. ENOENT is a missing path rather than a missing file when a folder of the name
-// is missing. A folder where a file is expected, and a file without any write permission
-// opened for writing, count as access denied, whoever runs the utility. Any errno that
-// the table does not name is a failure no row names (Failure::unnamed).
-//
-// A write that meets ENOSPC, EDQUOT or EFBIG (a full medium or a file-size limit) is not
-// a failure but a short transfer: the count says how much was stored. Interrupted calls
-// (EINTR) are repeated, and a descriptor that would have to wait (EAGAIN: a pipe, a
-// terminal or a socket left non-blocking) is waited for with poll. SIGXFSZ is ignored for the life
-// of the process, so a file-size limit ends a write short instead of killing the process, and
-// SIGPIPE, so that a closed console or output fails a write instead (EPIPE, a code no row names).
-//
-// Making the platform is the first thing the process does: it opens each of the standard
-// streams 0, 1 and 2 that was closed on /dev/null (or, where there is none, on the root
-// folder), so that no data file can take its number. What the console shows on a closed standard
-// error is lost; a standard output that was closed fails every write (EBADF, a code no row names).
-// A file the platform creates gets mode 0666 less the umask, and always its owner's read and write
-// permission, so that the next run can open it; created by the superuser in a folder that belongs
-// to another user, it belongs to that folder's owner and group. It is made unnamed in its folder
-// (O_TMPFILE), given that owner and mode, and then linked under its name, which never replaces
-// anything; where the file system cannot make unnamed files, it is made under the fixed name
-// "NAME.new" in the folder (whatever stands there is removed first: a killed run's leftover),
-// linked under its name and the temporary name removed.
-//
-// A symbolic link in place of a file is followed only when it belongs to the effective user or to
-// the superuser, so that a link another user planted never makes the utility read or write the
-// file it names (up to 40 links in a row). Each link is looked at on a handle of the link itself,
-// and its target opened in the folder that holds it, with no window between the look and the
-// opening. A link that leads to nothing is access denied too: no file is created through a link.
-// What a data file's name or its last link leads to is looked at the same way (O_PATH, which
-// opens nothing and never waits): a FIFO, socket or device is opened only when it belongs to the
-// effective user or to the superuser, and the file then opened must be the one looked at. A file
-// with more than one name (link count above 1), a data file or the log, is opened only when it
-// belongs to the owner of the folder that holds that name, so that a hard link made in a user's
-// folder never leads the superuser's run into someone else's file.
-// The log is opened with O_APPEND and without waiting (a pipe without a reader is refused
-// with ENXIO), and each line is one write that never waits: a pipe or terminal without room
-// for it fails it (EAGAIN, a code no row names). A log is held with flock, which other
-// programs see only when they ask for it too. /dev/stdout and /dev/stderr as a log are the
-// standard streams themselves, on a descriptor of their own (the links behind these names
-// lead to the process's own descriptors, which may be pipes that cannot be opened by name).
-// A flush refused with EINVAL or EROFS is no failure only on a file without a medium (a pipe, a
-// socket, a device of characters); on an ordinary file it is a failure as any other.
+// Host failures (errno values) are sorted into the kinds of `Failure` by one table,
+// kErrnoTable; any errno it does not name is a failure no row names. A write that meets
+// ENOSPC, EDQUOT or EFBIG is not a failure but a short transfer. Interrupted calls are
+// repeated, and a descriptor that would have to wait (EAGAIN) is waited for with poll,
+// except by append. SIGXFSZ and SIGPIPE are ignored, so that a file-size limit or a closed
+// reader fails a write instead of ending the process. Making the platform opens each closed
+// standard stream on /dev/null, so that no data file takes its number.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 
+#include <array>
+#include <cerrno>
+
 #include "platform/platform.h"
+#include "platform/posix_system_calls.h"
 
 namespace accredate::platform {
 
@@ -69,30 +36,59 @@ class PosixPlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   bool close_removing_if_empty(FileHandle file, std::string_view name) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
-  bool is_folder(std::string_view name) override;
   NameLook look_at(std::string_view name) override;
   std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
   std::optional<Failure> take_folder_owner_identity() override;
-  Date today() override;
   LocalTime local_time() override;
-  void write_console(std::string_view bytes) override;
+  Transfer write_stream(StandardStream stream, std::string_view bytes) override;
   bool console_is_terminal() override;
   bool is_console(FileHandle file) override;
-  Transfer write_output(std::string_view bytes) override;
-  bool grant_memory(std::size_t bytes) override;
-  [[noreturn]] void end_process(int status) override;
+
+  // The table of system calls that every PosixPlatform goes through, for a test to put a
+  // call of its own in a real one's place, and the real one back after it.
+  static SystemCalls& TEST_system_calls() { return sys; }
 
  private:
+  // open_log on the descriptor `descriptor` of the process, as on the standard output.
+  Opened open_descriptor_log(int descriptor) const;
+
   bool output_closed_ = false;  // the standard output was closed when the process began
   bool error_closed_ = false;   // and the standard error stream
+};
+
+// One row of the errno table: an errno value, its name, and the failure it stands for.
+struct ErrnoRow {
+  int error;
+  std::string_view name;
+  Failure failure;
+};
+inline constexpr std::array kErrnoTable{
+    // A missing path rather than a missing file when a folder of the name is missing.
+    ErrnoRow{ENOENT, "ENOENT", Failure::system(SystemFailure::file_not_found, ENOENT)},
+    ErrnoRow{ENOTDIR, "ENOTDIR", Failure::system(SystemFailure::path_not_found, ENOTDIR)},
+    ErrnoRow{EMFILE, "EMFILE", Failure::system(SystemFailure::too_many_open_files, EMFILE)},
+    ErrnoRow{ENFILE, "ENFILE", Failure::system(SystemFailure::too_many_open_files, ENFILE)},
+    ErrnoRow{EACCES, "EACCES", Failure::system(SystemFailure::access_denied, EACCES)},
+    ErrnoRow{EPERM, "EPERM", Failure::system(SystemFailure::access_denied, EPERM)},
+    ErrnoRow{EISDIR, "EISDIR", Failure::system(SystemFailure::access_denied, EISDIR)},
+    ErrnoRow{ENOMEM, "ENOMEM", Failure::system(SystemFailure::insufficient_memory, ENOMEM)},
+    ErrnoRow{EEXIST, "EEXIST", Failure::system(SystemFailure::file_exists, EEXIST)},
+    ErrnoRow{EXDEV, "EXDEV", Failure::system(SystemFailure::not_same_device, EXDEV)},
+    ErrnoRow{EROFS, "EROFS", Failure::device(DeviceFailure::write_protected, EROFS)},
+    ErrnoRow{ENXIO, "ENXIO", Failure::device(DeviceFailure::drive_not_ready, ENXIO)},
+    ErrnoRow{ENODEV, "ENODEV", Failure::device(DeviceFailure::drive_not_ready, ENODEV)},
+    ErrnoRow{ENOMEDIUM, "ENOMEDIUM", Failure::device(DeviceFailure::drive_not_ready, ENOMEDIUM)},
+    ErrnoRow{ESPIPE, "ESPIPE", Failure::device(DeviceFailure::seek_error, ESPIPE)},
+    ErrnoRow{ENOSPC, "ENOSPC", Failure::device(DeviceFailure::write_fault, ENOSPC)},
+    ErrnoRow{EDQUOT, "EDQUOT", Failure::device(DeviceFailure::write_fault, EDQUOT)},
+    ErrnoRow{EIO, "EIO", Failure::device(DeviceFailure::general_failure, EIO)},
 };
 
 // The kind of failure that `error` (an errno value) from opening or transferring stands

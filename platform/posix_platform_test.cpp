@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "files/failure_table.h"
 #include "testing/entered_folder.h"
 #include "testing/log_calls.h"
 #include "testing/scratch_folder.h"
+#include "testing/source_text.h"
 
 namespace accredate::platform {
 namespace {
@@ -50,36 +55,49 @@ Failure kind_of(const std::optional<Failure>& failure) {
   return failure ? Failure{failure->source, failure->code, 0} : Failure{};
 }
 
-TEST_F(PosixPlatformTest, SortErrnoTable) {
+// The rows of doc/errors.md's table of errors, by error number (the table of sites, which
+// comes after it, is numbered too).
+std::map<int, std::string> documented_errors() {
+  std::map<int, std::string> rows;
+  for (const std::string& line : fixtures::lines_of(fixtures::source_text("doc/errors.md"))) {
+    int number = 0;
+    if (std::sscanf(line.c_str(), "| %d ", &number) == 1) rows.emplace(number, line);
+  }
+  return rows;
+}
+
+// Each errno of the table is named in the documented row of the error its failure gives,
+// but for the few that users meet only in words or never in a report.
+TEST_F(PosixPlatformTest, ErrnoTableIsTheOneTheErrorsPageDocuments) {
+  const std::map<int, std::string> documented = documented_errors();
+  const std::set<std::string_view> in_words_only = {"ENOENT", "EISDIR", "EEXIST"};
+  for (const ErrnoRow& row : kErrnoTable) {
+    SCOPED_TRACE(std::string(row.name));
+    const Failure classified = classify_errno(row.error);
+    EXPECT_EQ(classified, row.failure);
+    if (in_words_only.contains(row.name)) continue;
+    const auto doc = documented.find(files::error_number_for(classified));
+    ASSERT_NE(doc, documented.end());
+    EXPECT_NE(doc->second.find("`" + std::string(row.name) + "`"), std::string::npos)
+        << row.name << " in " << doc->second;
+  }
+}
+
+// What the table alone does not say: a missing file under a missing folder is a missing
+// path, and an errno the table does not name is a failure no row names, its number kept.
+TEST_F(PosixPlatformTest, ErrnoOutsideTheTableKeepsItsNumber) {
   struct Row {
     int error;
     std::string name;
     Failure kind;
   };
-  const Failure no_row = Failure::unnamed();
   const std::vector<Row> rows = {
       {ENOENT, "ACCAUTO.DAT", system(SystemFailure::file_not_found)},
       {ENOENT, path("ACCAUTO.DAT"), system(SystemFailure::file_not_found)},
       {ENOENT, path("NO-SUCH-FOLDER/ACCAUTO.DAT"), system(SystemFailure::path_not_found)},
-      {ENOTDIR, path("F/G"), system(SystemFailure::path_not_found)},
-      {EMFILE, "", system(SystemFailure::too_many_open_files)},
-      {ENFILE, "", system(SystemFailure::too_many_open_files)},
-      {EACCES, "", system(SystemFailure::access_denied)},
-      {EPERM, "", system(SystemFailure::access_denied)},
-      {EISDIR, "", system(SystemFailure::access_denied)},
-      {ENOMEM, "", system(SystemFailure::insufficient_memory)},
-      {EXDEV, "", system(SystemFailure::not_same_device)},
-      {EROFS, "", device(DeviceFailure::write_protected)},
-      {ENXIO, "", device(DeviceFailure::drive_not_ready)},
-      {ENODEV, "", device(DeviceFailure::drive_not_ready)},
-      {ENOMEDIUM, "", device(DeviceFailure::drive_not_ready)},
-      {ESPIPE, "", device(DeviceFailure::seek_error)},
-      {ENOSPC, "", device(DeviceFailure::write_fault)},
-      {EDQUOT, "", device(DeviceFailure::write_fault)},
-      {EIO, "", device(DeviceFailure::general_failure)},
-      {EEXIST, "", system(SystemFailure::file_exists)},
-      {EBADF, "", no_row},
-      {EINVAL, "", no_row},
+      {EBADF, "", Failure::unnamed()},
+      {EAGAIN, "", Failure::unnamed()},
+      {EINVAL, "", Failure::unnamed()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("errno " + std::to_string(row.error) + " " + row.name);

@@ -1,12 +1,19 @@
 #include "platform/windows_platform.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <windows.h>
 
+#include "platform/host_policy.h"
+
 namespace accredate::platform {
 namespace {
+
+// Whether two files' information is of one file.
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
 
 // kDiskQuotaExceeded, which not every set of Windows headers defines.
 constexpr DWORD kDiskQuotaExceeded = 1295;
@@ -285,6 +292,15 @@ std::optional<Failure> WindowsPlatform::could_create(std::string_view name) {
 }
 
 Opened WindowsPlatform::open_log(std::string_view name) {
+  if (name == kStandardOutputName) {
+    if (output_ == FileHandle{}) return {{}, classify_win32_error(ERROR_INVALID_HANDLE)};
+    HANDLE own = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), native(output_), GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      return {{}, classify_win32_error(GetLastError())};
+    }
+    return {file_handle(own), std::nullopt};
+  }
   // Opened with the right to append alone: every write goes to the end of the file, in one
   // piece, whatever other processes write to it.
   Opened opened = refuse_read_only(
@@ -293,17 +309,6 @@ Opened WindowsPlatform::open_log(std::string_view name) {
     opened.failure = Failure::system(SystemFailure::device_name, opened.failure->native);
   }
   return opened;
-}
-
-Opened WindowsPlatform::open_stream_log(StandardStream stream) {
-  const FileHandle standard = stream == StandardStream::output ? output_ : error_;
-  if (standard == FileHandle{}) return {{}, classify_win32_error(ERROR_INVALID_HANDLE)};
-  HANDLE own = INVALID_HANDLE_VALUE;
-  if (!DuplicateHandle(GetCurrentProcess(), native(standard), GetCurrentProcess(), &own, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
-    return {{}, classify_win32_error(GetLastError())};
-  }
-  return {file_handle(own), std::nullopt};
 }
 
 Transfer WindowsPlatform::append(FileHandle file, std::string_view bytes) {
@@ -326,17 +331,18 @@ std::optional<Failure> WindowsPlatform::hold_log(FileHandle file) {
   // A lock of the file's last possible byte, far past any end a log reaches, so that it
   // never stands in the way of a write; Windows lets it go when the handle is closed.
   if (GetFileType(native(file)) != FILE_TYPE_DISK) return std::nullopt;
-  constexpr int kTries = 1000;
-  for (int tries = 1;; ++tries) {
+  std::optional<Failure> failure;
+  retry_while_held([&](bool last) {
     OVERLAPPED at = at_offset(~std::uint64_t{0} - 1);
     if (LockFileEx(native(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                    &at)) {
-      return std::nullopt;
+      return true;
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION || tries == kTries) return classify_win32_error(error);
-    Sleep(1);
-  }
+    if (error != ERROR_LOCK_VIOLATION || last) failure = classify_win32_error(error);
+    return failure.has_value();
+  });
+  return failure;
 }
 
 std::optional<std::uint64_t> WindowsPlatform::file_size(FileHandle file) {
@@ -348,15 +354,7 @@ std::optional<std::uint64_t> WindowsPlatform::file_size(FileHandle file) {
 }
 
 std::optional<std::byte> WindowsPlatform::last_byte(FileHandle file) {
-  LARGE_INTEGER size{};
-  if (GetFileType(native(file)) != FILE_TYPE_DISK || !GetFileSizeEx(native(file), &size) ||
-      size.QuadPart <= 0) {
-    return std::nullopt;
-  }
-  std::byte last{};
-  const Transfer got = read_at(file, static_cast<std::uint64_t>(size.QuadPart - 1), {&last, 1});
-  if (got.count != 1) return std::nullopt;
-  return last;
+  return last_byte_by_size(*this, file);
 }
 
 bool WindowsPlatform::is_same_file(FileHandle file, std::string_view name) {
@@ -372,16 +370,9 @@ bool WindowsPlatform::is_same_file(FileHandle file, std::string_view name) {
   BY_HANDLE_FILE_INFORMATION named_file{};
   const bool same = GetFileInformationByHandle(native(file), &open_file) &&
                     GetFileInformationByHandle(named, &named_file) &&
-                    open_file.dwVolumeSerialNumber == named_file.dwVolumeSerialNumber &&
-                    open_file.nFileIndexHigh == named_file.nFileIndexHigh &&
-                    open_file.nFileIndexLow == named_file.nFileIndexLow;
+                    same_file(open_file, named_file);
   CloseHandle(named);
   return same;
-}
-
-bool WindowsPlatform::is_folder(std::string_view name) {
-  const std::optional<DWORD> attributes = attributes_of(name);
-  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 NameLook WindowsPlatform::look_at(std::string_view name) {
@@ -488,22 +479,16 @@ std::optional<std::string> WindowsPlatform::current_folder_path() {
   }
 }
 
-Date WindowsPlatform::today() {
-  SYSTEMTIME local{};
-  GetLocalTime(&local);
-  return {local.wYear, local.wMonth, local.wDay};
-}
-
 LocalTime WindowsPlatform::local_time() {
   SYSTEMTIME local{};
   GetLocalTime(&local);
   return {{local.wYear, local.wMonth, local.wDay}, local.wHour, local.wMinute, local.wSecond};
 }
 
-void WindowsPlatform::write_console(std::string_view bytes) {
-  // Nothing more can be shown when the handle is missing or fails; the run goes on as it
-  // would.
-  if (error_ != FileHandle{}) write_handle(error_, bytes);
+Transfer WindowsPlatform::write_stream(StandardStream stream, std::string_view bytes) {
+  const FileHandle handle = stream == StandardStream::console ? error_ : output_;
+  if (handle == FileHandle{}) return {0, classify_win32_error(ERROR_INVALID_HANDLE)};
+  return write_handle(handle, bytes);
 }
 
 bool WindowsPlatform::console_is_terminal() {
@@ -516,30 +501,9 @@ bool WindowsPlatform::is_console(FileHandle file) {
   BY_HANDLE_FILE_INFORMATION open_file{};
   BY_HANDLE_FILE_INFORMATION console{};
   return error_ != FileHandle{} && GetFileInformationByHandle(native(file), &open_file) &&
-         GetFileInformationByHandle(native(error_), &console) &&
-         open_file.dwVolumeSerialNumber == console.dwVolumeSerialNumber &&
-         open_file.nFileIndexHigh == console.nFileIndexHigh &&
-         open_file.nFileIndexLow == console.nFileIndexLow;
+         GetFileInformationByHandle(native(error_), &console) && same_file(open_file, console);
 }
 
-Transfer WindowsPlatform::write_output(std::string_view bytes) {
-  if (output_ == FileHandle{}) {
-    return {0, classify_win32_error(ERROR_INVALID_HANDLE)};
-  }
-  return write_handle(output_, bytes);
-}
-
-bool WindowsPlatform::grant_memory(std::size_t bytes) {
-  // Asking for the room is the test: a host that limits the process's memory refuses it.
-  // Not through the library's operator new, not even its nothrow form: that throws and
-  // catches inside, and a process too short of memory to make the exception ends there.
-  // The volatile copy keeps the compiler from leaving out an allocation that is only
-  // given back.
-  void* volatile room = std::malloc(bytes);
-  std::free(room);
-  return room != nullptr;
-}
-
-void WindowsPlatform::end_process(int status) { std::exit(status); }
+void pause_between_tries() { Sleep(1); }
 
 }  // namespace accredate::platform

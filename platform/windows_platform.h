@@ -1,62 +1,14 @@
-// The platform on a Windows host, on the Win32 API.
+// The platform on a Windows host, on the Win32 API (doc/windows.md for users).
 //
-// Names are UTF-8, as everywhere in the utility, and go to the system's wide (UTF-16) calls,
-// so that a name in any script reaches the file system as typed; the program's entry turns
-// its UTF-16 arguments into UTF-8 with utf8_of, and the current folder's path comes back the
-// same way. A name that is not UTF-8 (which no argument can give) fails as an invalid name
-// (123). The program's manifest declares it aware of long paths, so that a folder whose path
-// is longer than 260 characters can be entered where Windows allows it.
-//
-// Links are what the system makes of them: a symbolic link or a junction in the place of a
-// file or a folder is followed, whoever made it and wherever it leads, and a file with more
-// than one name (a hard link) is opened as any other. The rules of the POSIX host for links,
-// and for data files that are not ordinary files, do not hold here.
-//
-// Files are opened by name with sharing for reading and writing, data files without locks,
-// and a file is created only with CREATE_NEW. Positioned transfers give their offset in an
-// OVERLAPPED structure on a handle opened for ordinary (synchronous) use: each is one
-// ReadFile or WriteFile. Reading on from a disk file is one ReadFile too; from a pipe or
-// a character device it repeats ReadFile until the block is full, a read gives no bytes
-// or the writer has gone. A created file has no attributes (FILE_ATTRIBUTE_NORMAL), so
-// never the read-only one. Today is the local date (GetLocalTime). The log is opened (or
-// created, OPEN_ALWAYS) with FILE_APPEND_DATA as its only right to write, so that each line,
-// one WriteFile, goes to the end of the file whole; the right to read lets last_byte look
-// at its end. A log is held with LockFileEx on its last possible byte, which no write
-// reaches.
-//
-// The standard error and output handles are taken once, when the platform is made, which
-// must be before any file is opened. A handle that is missing (none, or one that is no
-// longer open) is left alone for the whole run: what would go to it is dropped (the
-// console) or fails as an invalid handle (the standard output), so a data file that
-// happens to get the same handle value never receives the report.
-//
-// Failures (GetLastError) are classified into the kinds of `Failure` by one table,
-// `classify_win32_error` in windows_platform.cpp; files/failure_table.cpp gives each kind its
-// run-time error, and doc/windows.md lists, for the user, the Windows codes behind each error
-// number. Windows numbers its errors as the failure tables do: codes 1 to 18 are the
-// system table's own codes, and codes 19 (write-protected) to 31 (general failure) are
-// the device table's codes 0 to 12, plus 19. Where a code does not map straight across:
-//
-//   code                                        kind
-//   14 out of memory (no code of the table)     insufficient memory
-//   39 handle disk full, 112 disk full, 1295
-//     quota exceeded, met when flushing         write fault
-//   1117 I/O device error                       general failure
-//   53 network path not found, 59 unexpected
-//     network error, 64 network name deleted    drive not ready
-//   80 file exists                              file exists (a code no row names)
-//   any other code (32 sharing violation,
-//     33 lock violation, ...)                   a code no row names
-//
-// A folder where a file is expected and a file with the read-only attribute opened for
-// writing are both refused as access denied (5); the attribute is checked on the handle
-// too, since a compatibility layer run by a superuser may open such a file. A write that meets a
-// full disk (39, 112), a quota used up (1295) or the largest file size (223) is not a failure but
-// a short transfer, as on a POSIX host. Only a file that is not a disk file may refuse a flush
-// (1, invalid function) without a failure. A read at or beyond the end of the file (38) is a read
-// of no bytes, and so is a read from a pipe whose writer has gone (109). A log that cannot be
-// opened under a name that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1
-// to LPT9, with any extension) fails as `device_name`.
+// Names are UTF-8 and go to the system's wide calls; a name that is not UTF-8 fails as an
+// invalid name (123). Links are followed as the system follows them. Positioned transfers
+// are one ReadFile or WriteFile each, with the offset in an OVERLAPPED structure. The log is
+// opened with FILE_APPEND_DATA as its only right to write and held with LockFileEx on its
+// last possible byte. The standard handles are taken once, when the platform is made; a
+// missing one is left alone for the whole run. GetLastError codes are sorted by
+// classify_win32_error: a full disk, a quota used up or the largest file size ends a write
+// short rather than failing it, and a read at the end of a file or of a pipe whose writer
+// has gone reads no bytes.
 #ifndef ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 #define ACCREDATE_PLATFORM_WINDOWS_PLATFORM_H_
 
@@ -85,27 +37,21 @@ class WindowsPlatform final : public Platform {
   std::optional<Failure> close(FileHandle file) override;
   bool close_removing_if_empty(FileHandle file, std::string_view name) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
-  bool is_folder(std::string_view name) override;
   NameLook look_at(std::string_view name) override;
   std::string failure_text(int native) override;
   std::optional<Failure> enter_folder(std::string_view name) override;
   std::optional<std::string> current_folder_path() override;
   // Windows has no identity to take: nothing changes.
   std::optional<Failure> take_folder_owner_identity() override { return std::nullopt; }
-  Date today() override;
   LocalTime local_time() override;
-  void write_console(std::string_view bytes) override;
+  Transfer write_stream(StandardStream stream, std::string_view bytes) override;
   bool console_is_terminal() override;
   bool is_console(FileHandle file) override;
-  Transfer write_output(std::string_view bytes) override;
-  bool grant_memory(std::size_t bytes) override;
-  [[noreturn]] void end_process(int status) override;
 
  private:
   // The standard handles as found at start, as FileHandle values; -1 when missing.

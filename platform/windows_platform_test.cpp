@@ -1,4 +1,5 @@
 #include "platform/windows_platform.h"
+#include "platform/host_policy.h"
 
 #include <filesystem>
 #include <fstream>
@@ -575,7 +576,7 @@ TEST(WindowsPlatformFolderTest, NamesInAnyScriptAndPathsOfAnyLength) {
   ASSERT_EQ(created.failure, std::nullopt);
   platform.close(created.handle);
   EXPECT_TRUE(fs::exists(fs::path(*utf16_of(*entered + "\\ACCAUTO.DAT"))));
-  EXPECT_TRUE(platform.is_folder(*start + "\\" + greek));
+  EXPECT_TRUE(is_folder(platform, *start + "\\" + greek));
   EXPECT_EQ(platform.enter_folder(*start), std::nullopt);
 }
 

@@ -25,9 +25,10 @@ std::string run_error_report(int number, Site site) {
   return "\nError" + print_form(number) + " at pgm-ctr:" + print_form(site_number(site));
 }
 
-bool check_memory(platform::Platform& platform, std::size_t budget_capacity) {
+bool check_memory(platform::Platform& platform, bool (*grant)(std::size_t bytes),
+                  std::size_t budget_capacity) {
   // The memory is the one thing that start-up checks.
-  if (platform.grant_memory(budget_capacity)) return true;
+  if (grant(budget_capacity)) return true;
   platform.write_console(kTooBigMessage);
   return false;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host_policy.h"
 #include "platform/platform.h"
 #include "rt/runtime.h"
 
@@ -37,11 +38,12 @@ class Program {
 inline constexpr int kNotStartedStatus = 2;
 inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 
-// Whether the host grants the run its byte budget, and with it the little else a run
-// holds. Made first of all, because an allocation that failed before it could not even be
-// reported: when the memory is refused, writes kTooBigMessage on the console and returns
-// false, having touched no file; the caller then ends with kNotStartedStatus.
+// Whether the host grants the run its byte budget (asked of `grant`), and with it the little
+// else a run holds. Made first of all, because an allocation that failed before it could not
+// even be reported: when the memory is refused, writes kTooBigMessage on the console and
+// returns false, having touched no file; the caller then ends with kNotStartedStatus.
 bool check_memory(platform::Platform& platform,
+                  bool (*grant)(std::size_t bytes) = platform::grant_memory,
                   std::size_t budget_capacity = ByteBudget::kCapacity);
 
 // How a run ended: its exit status, and the run-time error that ended it, if one did.

@@ -93,10 +93,9 @@ TEST(StartRun, FaultIsReportedAtTheEndOfItsStep) {
 
 TEST(CheckMemory, TooLittleMemoryIsTheStartUpMessage) {
   FakePlatform fake;
-  EXPECT_TRUE(check_memory(fake));
+  EXPECT_TRUE(check_memory(fake, [](std::size_t) { return true; }));
   EXPECT_EQ(fake.console, "");
-  fake.memory_granted = false;
-  EXPECT_FALSE(check_memory(fake));
+  EXPECT_FALSE(check_memory(fake, [](std::size_t) { return false; }));
   EXPECT_EQ(fake.console, "Program too big to fit in memory");
   EXPECT_EQ(fake.file_calls(), 0u);
 }

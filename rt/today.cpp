@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/host_policy.h"
 #include "rt/error_number.h"
 
 namespace accredate::rt {
@@ -27,7 +28,7 @@ std::string date_text(const platform::Date& date) {
 }
 
 Text today_text(Runtime& runtime) {
-  const platform::Date today = runtime.platform().today();
+  const platform::Date today = platform::today(runtime.platform());
   if (today.year < kFirstYear || today.year > kLastYear)
     raise_run_error(runtime, error::does_not_fit);
   return make_text(runtime, date_text(today));

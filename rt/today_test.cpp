@@ -51,7 +51,7 @@ TEST(TodayText, ReadsTheClockAfreshEveryCall) {
   const Text after = today_text(runtime);
   EXPECT_EQ(before.bytes(), "12-31-2025");
   EXPECT_EQ(after.bytes(), "01-01-2026");
-  EXPECT_EQ(fake.count(FakePlatform::Call::today), 2u);
+  EXPECT_EQ(fake.count(FakePlatform::Call::local_time), 2u);
   EXPECT_EQ(runtime.budget().in_use(), 20u);
 }
 

@@ -157,11 +157,9 @@ bool FakePlatform::close_removing_if_empty(FileHandle file, std::string_view nam
   return unused;
 }
 
-Opened FakePlatform::open_log(std::string_view name) { return open_log_file(Call::open_log, name); }
-
-Opened FakePlatform::open_stream_log(StandardStream stream) {
-  return open_log_file(Call::open_stream_log,
-                       stream == StandardStream::output ? kOutputLog : kErrorLog);
+Opened FakePlatform::open_log(std::string_view name) {
+  if (name == kStandardOutputName) return open_log_file(Call::open_stream_log, kOutputLog);
+  return open_log_file(Call::open_log, name);
 }
 
 Opened FakePlatform::open_log_file(Call kind, std::string_view name) {
@@ -233,11 +231,6 @@ bool FakePlatform::is_console(FileHandle file) {
   return open != nullptr && open->name == console_file;
 }
 
-bool FakePlatform::is_folder(std::string_view name) {
-  calls.push_back({Call::is_folder, std::string(name)});
-  return folders.contains(name);
-}
-
 NameLook FakePlatform::look_at(std::string_view name) {
   calls.push_back({Call::look_at, std::string(name)});
   const bool refused = untrusted.contains(name);
@@ -268,22 +261,17 @@ std::optional<std::string> FakePlatform::current_folder_path() {
   return folder_path;
 }
 
-Date FakePlatform::today() {
-  calls.push_back({Call::today, ""});
-  return date;
-}
-
 LocalTime FakePlatform::local_time() {
   calls.push_back({Call::local_time, ""});
   return {date, hour, minute, second};
 }
 
-void FakePlatform::write_console(std::string_view bytes) {
-  calls.push_back({Call::write_console, ""});
-  console.append(bytes);
-}
-
-Transfer FakePlatform::write_output(std::string_view bytes) {
+Transfer FakePlatform::write_stream(StandardStream stream, std::string_view bytes) {
+  if (stream == StandardStream::console) {
+    calls.push_back({Call::write_console, ""});
+    console.append(bytes);
+    return {bytes.size(), std::nullopt};
+  }
   if (auto failure = begin_file_call({Call::write_output, "", output.size(), bytes.size()})) {
     return {0, failure};
   }
@@ -292,16 +280,6 @@ Transfer FakePlatform::write_output(std::string_view bytes) {
   const std::size_t stored = std::min(room, bytes.size());
   output.append(bytes.substr(0, stored));
   return {stored, std::nullopt};
-}
-
-bool FakePlatform::grant_memory(std::size_t bytes) {
-  calls.push_back({Call::grant_memory, "", 0, bytes});
-  return memory_granted;
-}
-
-void FakePlatform::end_process(int status) {
-  ended_with = status;
-  throw Ended{status};
 }
 
 }  // namespace accredate::platform

@@ -42,13 +42,10 @@ class FakePlatform final : public Platform {
     append,
     hold_log,
     write_output,
-    today,
     local_time,
     write_console,
-    grant_memory,
     is_same_file,
     current_folder_path,
-    is_folder,
     last_byte,
     look_at,
     whole_append_size,
@@ -83,7 +80,8 @@ class FakePlatform final : public Platform {
   // A write never makes a file longer than this; the part beyond is not stored and the
   // transfer stops short, as on a full medium.
   std::optional<std::uint64_t> file_size_limit;
-  // The file that open_stream_log() opens for each stream: a name in `files`.
+  // The files that stand for the standard streams: names in `files`. open_log() opens the
+  // first for kStandardOutputName, recorded as open_stream_log.
   static constexpr std::string_view kOutputLog = "<standard output>";
   static constexpr std::string_view kErrorLog = "<standard error>";
   // What whole_append_size() gives for every log, as for a pipe; none: an ordinary file.
@@ -99,7 +97,6 @@ class FakePlatform final : public Platform {
   Date date{2026, 4, 10};
   // The local time of day; local_time() gives it with `date`.
   int hour = 6, minute = 30, second = 0;
-  bool memory_granted = true;
 
   std::string console;
   bool console_terminal = false;  // what console_is_terminal() gives
@@ -108,7 +105,6 @@ class FakePlatform final : public Platform {
   std::string console_file = std::string(kErrorLog);
   std::string output;
   std::vector<CallRecord> calls;
-  std::optional<int> ended_with;  // the status given to end_process
 
   // Fails the n-th file-service call counted from the start (1-based).
   void fail_file_call(std::size_t n, Failure failure, Persistence persistence = Persistence::once);
@@ -116,7 +112,7 @@ class FakePlatform final : public Platform {
   void fail_next(Call kind, Failure failure, Persistence persistence = Persistence::once);
 
   // The file-service calls: numbered, and failed as planned. The other calls are recorded
-  // only, and answer from the fields above (`memory_granted`, `folder_path`, ...).
+  // only, and answer from the fields above (`folder_path`, `date`, ...).
   static constexpr std::array kFileServices{
       Call::open_existing,
       Call::create_new,
@@ -158,13 +154,11 @@ class FakePlatform final : public Platform {
   // name; a planned failure closes it and removes nothing.
   bool close_removing_if_empty(FileHandle file, std::string_view name) override;
   Opened open_log(std::string_view name) override;
-  Opened open_stream_log(StandardStream stream) override;
   Transfer append(FileHandle file, std::string_view bytes) override;
   std::optional<Failure> hold_log(FileHandle file) override;
   std::optional<std::size_t> whole_append_size(FileHandle file) override;
   std::optional<std::byte> last_byte(FileHandle file) override;
   bool is_same_file(FileHandle file, std::string_view name) override;
-  bool is_folder(std::string_view name) override;
   NameLook look_at(std::string_view name) override;
   // The word "failure" and the number, such as "failure 13".
   std::string failure_text(int native) override;
@@ -172,19 +166,10 @@ class FakePlatform final : public Platform {
   std::optional<std::string> current_folder_path() override;
   // Changes nothing: the fake has no users. Recorded, and failed as planned.
   std::optional<Failure> take_folder_owner_identity() override;
-  Date today() override;
   LocalTime local_time() override;
-  void write_console(std::string_view bytes) override;
+  Transfer write_stream(StandardStream stream, std::string_view bytes) override;
   bool console_is_terminal() override { return console_terminal; }
   bool is_console(FileHandle file) override;
-  Transfer write_output(std::string_view bytes) override;
-  bool grant_memory(std::size_t bytes) override;
-  // Records the status and throws `Ended`, so that a test can go on.
-  [[noreturn]] void end_process(int status) override;
-
-  struct Ended {
-    int status;
-  };
 
  private:
   struct OpenFile {

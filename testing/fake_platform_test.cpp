@@ -38,7 +38,7 @@ struct OneOpenFile {
 TEST(FakePlatformPlanTest, NthCallCountsFileCallsOnlyAndFailsOnce) {
   OneOpenFile f;
   f.fake.fail_file_call(3, kNotReady);
-  f.fake.today();  // not a file-service call: does not move the count
+  f.fake.local_time();  // not a file-service call: does not move the count
   f.fake.write_console("x");
   EXPECT_FALSE(f.read_fails_with(kNotReady));  // call 2
   EXPECT_TRUE(f.read_fails_with(kNotReady));   // call 3
@@ -88,7 +88,7 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
       fake.open_log("RUN.LOG");
       return;
     case Call::open_stream_log:
-      fake.open_stream_log(StandardStream::error);
+      fake.open_log(kStandardOutputName);
       return;
     case Call::append:
       fake.append(file, "line\n");
@@ -99,26 +99,17 @@ void make_call(FakePlatform& fake, FileHandle file, Call kind) {
     case Call::write_output:
       fake.write_output("x");
       return;
-    case Call::today:
-      fake.today();
-      return;
     case Call::local_time:
       fake.local_time();
       return;
     case Call::write_console:
       fake.write_console("x");
       return;
-    case Call::grant_memory:
-      fake.grant_memory(1);
-      return;
     case Call::is_same_file:
       fake.is_same_file(file, "F.DAT");
       return;
     case Call::current_folder_path:
       fake.current_folder_path();
-      return;
-    case Call::is_folder:
-      fake.is_folder("SUB");
       return;
     case Call::last_byte:
       fake.last_byte(file);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host_policy.h"
 #include "platform/platform.h"
 #include "testing/scratch_folder.h"
 
@@ -111,7 +112,7 @@ inline void expect_names_told_apart(platform::Platform& platform, const ScratchF
   };
   for (const Row& row : folder_rows) {
     SCOPED_TRACE("is_folder " + row.name);
-    EXPECT_EQ(platform.is_folder(row.name), row.expected);
+    EXPECT_EQ(platform::is_folder(platform, row.name), row.expected);
   }
 }
 

@@ -14,16 +14,16 @@ namespace accredate::fixtures {
 
 // A folder of its own under the system's folder for temporary files, removed with all it
 // holds when it goes. Made with `enter`, it is the current folder meanwhile, as the data
-// folder is for the utility.
+// folder is for the utility. It lies in `base` when one is given.
 class ScratchFolder {
  public:
   enum class Enter { no, yes };
 
-  explicit ScratchFolder(Enter enter = Enter::no) {
+  explicit ScratchFolder(Enter enter = Enter::no, const std::filesystem::path& base =
+                                                      std::filesystem::temp_directory_path()) {
     std::random_device random;
     do {
-      path_ = std::filesystem::temp_directory_path() /
-              ("accredate-test-" + std::to_string(random()) + std::to_string(random()));
+      path_ = base / ("accredate-test-" + std::to_string(random()) + std::to_string(random()));
     } while (!std::filesystem::create_directory(path_));
     if (enter == Enter::yes) {
       old_current_ = std::filesystem::current_path();

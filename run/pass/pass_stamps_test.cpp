@@ -227,7 +227,7 @@ TEST(EntryPeriod, TodaysDateIsReadOnceForEveryPiece) {
   fake.date = {2027, 1, 1};
   const EntryDateBytes dates = PassStamps(runtime, parts).period_of_entry("31").stamp("31");
   EXPECT_EQ(dates.date(), "12-31-2026");
-  EXPECT_EQ(fake.count(FakePlatform::Call::today), 1u);
+  EXPECT_EQ(fake.count(FakePlatform::Call::local_time), 1u);
 }
 
 TEST(EntryPeriod, TextsGiveTheirRoomBack) {

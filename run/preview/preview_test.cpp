@@ -171,7 +171,7 @@ records in the pass: 3, would change: 2, would be added: 0, days not in their mo
 TEST(Preview, AGivenDateTakesThePlaceOfTheClock) {
   FakePlatform fake = fake_for(fixtures()[2]);  // the clock says January 5th, 2026
   const fixtures::FakeRunOutcome outcome = preview(fake, PreviewMode::dry_run, Date{2027, 1, 25});
-  EXPECT_EQ(fake.count(Call::today), 0u);
+  EXPECT_EQ(fake.count(Call::local_time), 0u);
   EXPECT_EQ(
       outcome.output,
       R"(record 1: entry_date "11-20-2025" -> "01-20-2027", entry_date_text "20 NOV 25" -> "20 JAN 27", would change, 13 months skipped, description "aaaaaaaaaaaaaaaaaaaaaaaa"

@@ -14,6 +14,9 @@ std::string_view reason_of(const platform::Failure& failure) {
   if (failure.is(platform::SystemFailure::device_name)) {
     return ": the name is one that Windows keeps for a device";
   }
+  if (failure.is(platform::SystemFailure::descriptor_not_open)) {
+    return ": no descriptor of that number is open";
+  }
   switch (files::error_number_for(failure)) {
     case rt::error::file_not_found:
     case rt::error::path_not_found:

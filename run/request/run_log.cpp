@@ -6,6 +6,7 @@
 #include "files/auto_entry_record.h"
 #include "files/failure_table.h"
 #include "files/master_values.h"
+#include "platform/host_policy.h"
 #include "rt/error_number.h"
 #include "rt/shown_bytes.h"
 #include "rt/start.h"
@@ -88,9 +89,7 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
                       std::string(data_file)}};
     }
   }
-  const platform::Opened opened = name == kStandardOutputLog
-                                      ? platform.open_stream_log(platform::StandardStream::output)
-                                      : platform.open_log(name);
+  const platform::Opened opened = platform.open_log(name);
   if (!opened.failure) {
     std::optional<Refusal> refusal = refusal_on_data_file(platform, opened.handle, name);
     if (refusal) platform.close(opened.handle);
@@ -99,7 +98,7 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
   // A folder under the name (even one named with a slash at its end) is a folder, whatever
   // the host's failure says; the device that is not ready is, for a log, most often a pipe.
   std::string_view why = reason_of(*opened.failure);
-  if (platform.is_folder(name)) {
+  if (platform::is_folder(platform, name)) {
     why = ": it is a folder";
   } else if (files::error_number_for(*opened.failure) == rt::error::drive_not_ready) {
     why = ": it is a pipe that nobody reads, or a device that is not there";
@@ -145,6 +144,9 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
   const platform::Transfer written =
       too_long ? platform::Transfer{} : platform_.append(handle_, line);
   std::optional<platform::Failure> failure = written.failure;
+  // A console that refused the line (a full pipe or terminal) would hold the run on the
+  // message that says so: the status alone tells it.
+  const bool console_refused = failure && platform_.is_console(handle_);
   const std::optional<platform::Failure> closing = platform_.close(handle_);
   open_ = false;
   if (!failure) failure = closing;
@@ -156,8 +158,10 @@ int RunLog::finish(const Account& account, int status, const std::optional<rt::R
     const std::string number = std::to_string(files::error_number_for(*failure));
     why = "error " + number + " (see accredate --explain " + number + ")";
   }
-  platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
-                          rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
+  if (!console_refused) {
+    platform_.write_console(std::string(console_line_open ? "\n" : "") + "accredate: the log " +
+                            rt::shown_name(name_) + " did not take this run's line: " + why + "\n");
+  }
   return error || status == rt::kNotStartedStatus ? status : kLogNotWrittenStatus;
 }
 

@@ -26,10 +26,10 @@
 namespace accredate::run {
 
 // The name of the log that is the standard output.
-inline constexpr std::string_view kStandardOutputLog = "-";
+inline constexpr std::string_view kStandardOutputLog = platform::kStandardOutputName;
 
 // Whether the log `name` is the standard output: kStandardOutputLog, or the system's
-// own name of it, /dev/stdout (platform.h's open_stream_log). A JSON document there would
+// own name of it, /dev/stdout (platform.h's open_log). A JSON document there would
 // be followed by the log's line, so the two are refused together.
 bool is_standard_output_log(std::string_view name);
 

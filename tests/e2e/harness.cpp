@@ -388,8 +388,8 @@ std::optional<Command> command_for(const RunSettings& settings, const std::strin
     if (!settings.traced_calls.empty()) {
       command.args.insert(command.args.end(), {"-e", "trace=" + settings.traced_calls});
     }
-    if (!injection.rule.empty()) {
-      command.args.insert(command.args.end(), {"-e", "inject=" + injection.rule});
+    for (const std::string& rule : {injection.rule, settings.second_rule}) {
+      if (!rule.empty()) command.args.insert(command.args.end(), {"-e", "inject=" + rule});
     }
     if (!settings.real_clock) command.args.insert(command.args.end(), {"-E", preload});
     command.args.insert(command.args.end(), {"--", utility});

@@ -130,6 +130,8 @@ struct RunSettings {
   // there (its trace expression; every call when empty).
   std::string trace = "/dev/null";
   std::string traced_calls;
+  // With `injection`: a second inject rule, on the same calls, after its own; none when empty.
+  std::string second_rule;
   // Standard streams (0, 1, 2) closed when the utility starts.
   std::vector<int> closed_streams;
   // The standard output is the standard error stream's file (as after 2>&1), so that

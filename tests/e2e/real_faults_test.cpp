@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -905,25 +906,36 @@ TEST_F(EndToEnd, SecondNameOfAFileThatIsNotTheFolderOwnersIsRefused) {
     for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT"}) {
       ASSERT_EQ(::chown((work() / name).c_str(), kUnprivileged, kUnprivileged), 0);
     }
-    fs::remove(work() / c.linked);
-    const fs::path secret = root_only_file(scratch_ / "secret", c.bytes);
-    fs::create_hard_link(secret, work() / c.linked);
-    RunSettings settings;
-    settings.arguments = c.args;
-    const Outcome outcome = run(settings);
-    if (c.site != 0) {
-      expect_run_error(outcome, 75, report(75, c.site));
-    } else {
-      EXPECT_EQ(outcome.status, 2);
-      EXPECT_EQ(outcome.report,
-                "accredate: cannot open the log \"runs.log\": access denied\n"
-                "See 'accredate --help'.\n");
+    // The second name is the root-only file's own, or that of a link of root's to it.
+    for (const bool of_roots_link : {false, true}) {
+      SCOPED_TRACE(of_roots_link ? "a second name of root's link" : "a second name");
+      fs::remove(work() / c.linked);
+      const fs::path secret = root_only_file(scratch_ / "secret", c.bytes);
+      const fs::path roots_link = scratch_ / "roots-link";
+      fs::remove(roots_link);
+      fs::create_symlink(secret, roots_link);
+      ASSERT_EQ(::linkat(AT_FDCWD, (of_roots_link ? roots_link : secret).c_str(), AT_FDCWD,
+                         (work() / c.linked).c_str(), 0),
+                0)
+          << std::strerror(errno);
+      RunSettings settings;
+      settings.arguments = c.args;
+      const Outcome outcome = run(settings);
+      if (c.site != 0) {
+        expect_run_error(outcome, 75, report(75, c.site));
+      } else {
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.report,
+                  "accredate: cannot open the log \"runs.log\": access denied\n"
+                  "See 'accredate --help'.\n");
+      }
+      EXPECT_EQ(outcome.output.find(c.bytes), std::string::npos);
+      EXPECT_EQ(slurp(secret), c.bytes);
+      if (c.linked != "ACCAUTO.DAT"s) {
+        EXPECT_EQ(read("ACCAUTO.DAT"), records);
+      }
+      fs::remove(secret);
     }
-    EXPECT_EQ(slurp(secret), c.bytes);
-    if (c.linked != "ACCAUTO.DAT"s) {
-      EXPECT_EQ(read("ACCAUTO.DAT"), records);
-    }
-    fs::remove(secret);
   }
 
   // The folder owner's own file under two names in her folder.
@@ -937,12 +949,15 @@ TEST_F(EndToEnd, SecondNameOfAFileThatIsNotTheFolderOwnersIsRefused) {
 }
 
 // What stands under a data file's name in place of an ordinary file.
-enum class Special : std::uint8_t { fifo, socket };
+enum class Special : std::uint8_t { fifo, socket, device };
 
-// Makes `path` a FIFO or a socket (bound by a socket closed again) of `owner`.
+// Makes `path` a FIFO, a socket (bound by a socket closed again) or a device (the null
+// device, which opens and reads as an empty file) of `owner`.
 void make_special(const fs::path& path, Special kind, uid_t owner) {
   if (kind == Special::fifo) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0) << std::strerror(errno);
+  } else if (kind == Special::device) {
+    ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
   } else {
     const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -1001,7 +1016,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialCase{"MasterFileFifoThroughRootsLink", "ACCMST.DAT", Special::fifo,
                                   true, 30},
                       SpecialCase{"EntryFileFifo", "ACCAUTO.DAT", Special::fifo, false, 10},
-                      SpecialCase{"EntryFileSocket", "ACCAUTO.DAT", Special::socket, false, 10}),
+                      SpecialCase{"EntryFileSocket", "ACCAUTO.DAT", Special::socket, false, 10},
+                      SpecialCase{"MasterFileDevice", "ACCMST.DAT", Special::device, false, 30}),
     [](const ::testing::TestParamInfo<SpecialCase>& row) { return std::string(row.param.name); });
 
 // A user's own FIFO is read whole, as a master file from her own pipe always was.
@@ -1288,15 +1304,21 @@ TEST_F(EndToEnd, RunsCreatingTheSameFilesTogetherWithoutUnnamedFilesAllEndNormal
   if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
   constexpr int kRuns = 8;
   constexpr int kRounds = 15;
+  constexpr int kSlowedRounds = 5;
   write("ACCMST.DAT", master_file("2"));
-  // Every unnamed file is refused, as strace answers each opening of the folder ".".
+  // Every unnamed file is refused, as strace answers every other opening of the folder "."
+  // (each making of a file opens it twice: for the unnamed file, then to hold it); then,
+  // with every system call in the folder slowed, each step of one run meets each step of
+  // the others.
   RunSettings settings;
   settings.real_clock = true;
   settings.arguments = {"--log", "run.log"};
-  settings.injection = Injection{".", "openat:error=EOPNOTSUPP"};
   settings.deadline = std::chrono::seconds(30);
-  for (int round = 1; round <= kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  for (int round = 1; round <= kRounds + kSlowedRounds; ++round) {
+    const bool slowed = round > kRounds;
+    SCOPED_TRACE("round " + std::to_string(round) + (slowed ? ", slowed" : ""));
+    settings.injection = Injection{".", "openat:error=EOPNOTSUPP:when=1+2"};
+    if (slowed) settings.second_rule = "all:delay_enter=3000";
     fs::remove(work() / "ACCAUTO.DAT");
     fs::remove(work() / "run.log");
     const std::vector<Outcome> outcomes = run_together(settings, kRuns);
@@ -1318,6 +1340,123 @@ TEST_F(EndToEnd, RunsCreatingTheSameFilesTogetherWithoutUnnamedFilesAllEndNormal
     EXPECT_EQ(read("ACCAUTO.DAT").value_or("").size(), 2 * kRecordLength);
     if (HasFailure()) break;
   }
+}
+
+// Without unnamed files, runs killed at random points while they make ACCAUTO.DAT and the
+// log in a user's folder (each step slowed, so that a kill lands between any two) leave
+// nothing that stops her next run, nor root's.
+TEST_F(EndToEnd, RunsKilledWhileMakingFilesLeaveNothingThatStopsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
+  if (strace_refusal()) GTEST_SKIP() << *strace_refusal();
+  if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
+  constexpr int kKills = 12;
+  write("ACCMST.DAT", master_file("2"));
+  ASSERT_EQ(::chown((work() / "ACCMST.DAT").c_str(), kUnprivileged, kUnprivileged), 0);
+  ASSERT_EQ(::chown(work().c_str(), kUnprivileged, kUnprivileged), 0) << std::strerror(errno);
+  for (int kill = 0; kill < kKills; ++kill) {
+    const int after_ms = 5 + 5 * kill;
+    SCOPED_TRACE("kill after " + std::to_string(after_ms) + " ms");
+    for (const char* name : {"ACCAUTO.DAT", "ACCAUTO.DAT.new", "run.log", "run.log.new"}) {
+      fs::remove(work() / name);
+    }
+    // Every system call on a name in the folder takes 3 ms more; the run is killed, with
+    // strace, after `after_ms`.
+    RunSettings killed;
+    killed.real_clock = true;
+    killed.arguments = {"--log", "run.log"};
+    killed.injection = Injection{".", "openat:error=EOPNOTSUPP:when=1+2"};
+    killed.second_rule = "all:delay_enter=3000";
+    const pid_t pid = start(killed);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    ::kill(-pid, SIGKILL);
+    finish(pid);
+    RunSettings settings = unprivileged();
+    settings.arguments = {"--log", "run.log"};
+    expect_normal_end(run(settings));
+    settings = RunSettings{};
+    settings.arguments = {"--log", "run.log"};
+    expect_normal_end(run(settings));
+    // A rotated log leaves no second name that stops the next runs.
+    fs::rename(work() / "run.log", work() / "run.log.1");
+    settings = unprivileged();
+    settings.arguments = {"--log", "run.log"};
+    expect_normal_end(run(settings));
+    fs::remove(work() / "run.log.1");
+    if (HasFailure()) break;
+  }
+}
+
+// A lease that another program holds on ACCAUTO.DAT does not hold the run: it ends at
+// once, at the file's opening.
+TEST_F(EndToEnd, LeaseOnTheEntriesEndsTheRunAtOnce) {
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", entries(2));
+  const int leased = ::open((work() / "ACCAUTO.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(leased, 0);
+  // The lease's break is told by a signal, which this process takes and lets go.
+  const auto old_handler = ::signal(SIGIO, SIG_IGN);
+  if (::fcntl(leased, F_SETLEASE, F_RDLCK) != 0) {
+    ::close(leased);
+    ::signal(SIGIO, old_handler);
+    GTEST_SKIP() << "no lease: " << std::strerror(errno);
+  }
+  RunSettings settings;
+  settings.deadline = std::chrono::seconds(5);  // the system's lease break takes 45
+  const auto began = std::chrono::steady_clock::now();
+  const Outcome outcome = run(settings);
+  const auto took = std::chrono::steady_clock::now() - began;
+  ::fcntl(leased, F_SETLEASE, F_UNLCK);
+  ::close(leased);
+  ::signal(SIGIO, old_handler);
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_TRUE(outcome.report.ends_with(" at pgm-ctr: 10 ")) << outcome.report;
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(read("ACCAUTO.DAT"), entries(2));
+}
+
+// A log named by the system's link of a descriptor is that descriptor, even a pipe, and
+// one that is not open is refused as such; standard error as the log, on a pipe that
+// nobody reads and that is full, ends the run with status 3 and nothing more written.
+TEST_F(EndToEnd, LogOnADescriptorOrAFullStandardErrorIsNeverWaitedFor) {
+  write("ACCMST.DAT", master_file("2"));
+  write("ACCAUTO.DAT", entries(2));
+  RunSettings settings;
+  settings.arguments = {"--log", "/proc/self/fd/9"};
+  const Outcome closed = run(settings);
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_EQ(closed.report,
+            "accredate: cannot open the log \"/proc/self/fd/9\": no descriptor of that number "
+            "is open\nSee 'accredate --help'.\n");
+  int piped[2];
+  ASSERT_EQ(::pipe2(piped, O_CLOEXEC), 0);
+  settings.arguments = {"--log", "/proc/self/fd/1"};
+  settings.output_descriptor = piped[1];
+  EXPECT_EQ(run(settings).status, 0);
+  ::close(piped[1]);
+  std::string line;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(piped[0], buffer, sizeof buffer)) > 0;) {
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(piped[0]);
+  EXPECT_NE(line.find("; exit status 0\n"), std::string::npos) << line;
+
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string fill(4096, 'x');
+  while (::write(ends[1], fill.data(), fill.size()) > 0) {
+  }
+  ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);  // blocking again, as a shell gives it
+  settings = RunSettings{};
+  settings.arguments = {"--log", "/dev/stderr"};
+  settings.report_descriptor = ends[1];
+  settings.deadline = std::chrono::seconds(5);
+  const Outcome full = run(settings);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(full.status, 3);
+  expect_same_records(read("ACCAUTO.DAT"), stamped_up_to(entries(2), 2, 0));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,106 @@
+// The system calls that the POSIX platform makes, in one table of function pointers: the
+// system's own calls unless a test puts one of its own in a call's place (and the system's
+// back after it), so that a test can fail any call of the real platform with any errno.
+// Also the few wrappers that the platform's files share around them.
+#ifndef ACCREDATE_PLATFORM_POSIX_SYSTEM_CALLS_H_
+#define ACCREDATE_PLATFORM_POSIX_SYSTEM_CALLS_H_
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace accredate::platform {
+
+struct SystemCalls {
+  int (*openat)(int folder, const char* name, int flags, mode_t mode);
+  int (*close)(int fd);
+  int (*dup2)(int fd, int to);
+  int (*fcntl)(int fd, int command, int argument);
+  int (*fstat)(int fd, struct stat* info);
+  int (*fstatat)(int folder, const char* name, struct stat* info, int flags);
+  ssize_t (*read)(int fd, void* into, size_t size);
+  ssize_t (*write)(int fd, const void* from, size_t size);
+  ssize_t (*pread)(int fd, void* into, size_t size, off_t offset);
+  ssize_t (*pwrite)(int fd, const void* from, size_t size, off_t offset);
+  int (*fdatasync)(int fd);
+  ssize_t (*readlinkat)(int folder, const char* name, char* into, size_t size);
+  int (*linkat)(int from_folder, const char* from, int to_folder, const char* to, int flags);
+  int (*unlinkat)(int folder, const char* name, int flags);
+  int (*renameat2)(int from_folder, const char* from, int to_folder, const char* to,
+                   unsigned flags);
+  int (*fchown)(int fd, uid_t user, gid_t group);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*faccessat)(int folder, const char* name, int mode, int flags);
+  int (*flock)(int fd, int operation);
+  int (*poll)(pollfd* fds, nfds_t count, int timeout);
+  int (*isatty)(int fd);
+  int (*chdir)(const char* path);
+  char* (*getcwd)(char* into, size_t size);
+  DIR* (*fdopendir)(int fd);
+  dirent* (*readdir)(DIR* folder);
+  int (*closedir)(DIR* folder);
+  int (*nanosleep)(const timespec* pause, timespec* left);
+  uid_t (*geteuid)();
+  int (*getpwuid_r)(uid_t user, passwd* entry, char* room, size_t size, passwd** found);
+  int (*initgroups)(const char* user, gid_t group);
+  int (*setgroups)(size_t count, const gid_t* groups);
+  int (*setresgid)(gid_t real, gid_t effective, gid_t saved);
+  int (*setresuid)(uid_t real, uid_t effective, uid_t saved);
+  int (*getresgid)(gid_t* real, gid_t* effective, gid_t* saved);
+  int (*getresuid)(uid_t* real, uid_t* effective, uid_t* saved);
+  int (*setreuid)(uid_t real, uid_t effective);
+};
+
+// The table that every system call of the platform goes through.
+extern SystemCalls sys;
+
+// `openat`, repeated when interrupted.
+int open_in(int folder, const char* name, int flags, mode_t mode = 0);
+
+// A descriptor that closes itself.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) sys.close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd) {
+    if (fd_ >= 0) sys.close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// `name` as the folder that holds it and its last part; a bare name lies in ".".
+struct NameParts {
+  std::string folder;
+  std::string last;
+};
+NameParts split_name(std::string_view name);
+
+// Whether two statuses are of one file.
+inline bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace accredate::platform
+
+#endif  // ACCREDATE_PLATFORM_POSIX_SYSTEM_CALLS_H_
