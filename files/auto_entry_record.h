@@ -1,25 +1,8 @@
 // ACCAUTO.DAT, the file of automatic entries, and the layout of its records: the one
-// place where the record's length, its fields and the pieces of its date fields are
-// written down. Code that needs an offset or a width takes it from here.
-//
-// A record is 60 bytes: seven fixed-width text fields that cover it exactly. The file
-// has no header; record n begins at byte (n - 1) * 60.
-//
-//   field              offset  width  content
-//   entry_date              0     10  MM-DD-YYYY, rewritten by the utility
-//   field_2                10      4  carried through unchanged
-//   entry_date_text        14      9  DD MON YY, rewritten; its first two bytes are the
-//                                     entry's day of the month
-//   field_4                23      2  carried through unchanged
-//   field_5                25      3  carried through unchanged
-//   description            28     24  carried through unchanged
-//   amount                 52      8  carried through unchanged
-//
-// Within the two date fields, as bytes (nothing checks that they are digits):
-//
-//   entry_date       MM-DD-YYYY   the month at 0, the day at 3, the year at 6
-//   entry_date_text  DD MON YY    the day at 0, the month's name at 3, the year's last
-//                                 two digits at 7
+// place in the code where the record's length, its fields and the pieces of its two date
+// fields are written down (doc/data-files.md shows them to users). A record is 60 bytes,
+// seven text fields that cover it exactly; the file has no header. Nothing checks that the
+// pieces of the dates are digits.
 #ifndef ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
 #define ACCREDATE_FILES_AUTO_ENTRY_RECORD_H_
 

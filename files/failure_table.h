@@ -1,8 +1,6 @@
-// The two tables that turn a failure of the operating system or of a medium or device
-// into a run-time error number: the system table (`platform::SystemFailure`) and the
-// medium table (`platform::DeviceFailure`). They are written out once, in
-// failure_table.cpp; doc/errors.md and doc/windows.md list the host's failures behind
-// each number for the user. A code that no row of its table names is error 51.
+// The two tables that turn a failure of the host (platform::SystemFailure) or of a medium
+// or device (platform::DeviceFailure) into a run-time error number; a code that no row
+// names is error 51. doc/errors.md and doc/windows.md list them for users.
 #ifndef ACCREDATE_FILES_FAILURE_TABLE_H_
 #define ACCREDATE_FILES_FAILURE_TABLE_H_
 

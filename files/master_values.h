@@ -39,13 +39,10 @@ struct MasterValues {
   rt::Text value_25;  // 0 to 255 bytes
 };
 
-// Reads the 25 values from text channel `number`: 23 as numbers, then 2 as texts, each
-// stored at once in its position's type (integers rounded to nearest, ties to even; a
-// single or a double rounded to the nearest value of its type). A number that does not
-// fit its position is noted as a pending fault (6) and the reading goes on; reporting it
-// is the caller's, at the end of the step. A failure after such a fault is reported
-// as 6. Errors: those of read_number_value and read_text_value (54, 62, 14, and the
-// failure tables' numbers for reading a block).
+// Reads the 25 values from text channel `number`, each stored at once in its position's
+// type (rt/number_store.h). A number that does not fit is a pending fault (6), reported by
+// the caller at the end of the step, or in place of a later failure; the reading goes on.
+// Errors: those of read_number_value and read_text_value.
 MasterValues read_master_values(rt::Runtime& runtime, ChannelRegistry& channels,
                                 std::int16_t number);
 

@@ -1,9 +1,6 @@
-// The standard output as the utility prints on it when a user asks for output: bytes
-// gathered and written in large pieces, so that a long listing takes few writes.
-//
-// A failure to write ends the run with the error that the failure tables give it; a write
-// that stores fewer bytes than it was given without a failure (a full medium behind the
-// stream) is error 61. Bytes that a failed write did not store are not written again.
+// The standard output, written in large pieces so that a long listing takes few writes. A
+// failed write ends the run by the failure tables; one that stores fewer bytes without a
+// failure (a full medium) is error 61. What a failed write did not store is not retried.
 #ifndef ACCREDATE_FILES_STANDARD_OUTPUT_H_
 #define ACCREDATE_FILES_STANDARD_OUTPUT_H_
 

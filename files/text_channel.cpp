@@ -61,35 +61,20 @@ class Reader {
     return *c;
   }
 
-  // Consumes what separates a value from the next, starting from `current`, the
-  // character that ended the value (or the one after a closing quote). Blanks and tabs
-  // before a comma or a line end belong to the separator; a line end is a carriage
-  // return and any line feeds, a line feed alone, or a line feed, then a carriage return
-  // or a line feed, and any line feeds. Any other character begins the next value. The
-  // end of data ends the separator without an error.
+  // Consumes the separator that `current` (what ended the value, or followed its closing
+  // quote) begins: blanks and tabs, then a comma or a line end (CR and any LFs; LF alone;
+  // LF, then CR or LF, and any LFs). Any other character begins the next value; the end
+  // of data ends the separator without an error.
   void consume_separator(std::optional<char> current) {
     while (current && (*current == kSpace || *current == kTab)) current = next_char();
-    if (!current) return;
-    switch (*current) {
-      case kComma:
-        return;
-      case kCarriageReturn:
-        drop_line_feeds();
-        return;
-      case kLineFeed: {
-        const std::optional<char> next = next_char();
-        if (!next) return;
-        if (*next == kCarriageReturn || *next == kLineFeed) {
-          drop_line_feeds();
-        } else {
-          put_back();
-        }
-        return;
-      }
-      default:
-        put_back();
-        return;
+    if (!current || *current == kComma) return;
+    if (*current == kCarriageReturn) return drop_line_feeds();
+    if (*current == kLineFeed) {
+      const std::optional<char> next = next_char();
+      if (!next) return;
+      if (*next == kCarriageReturn || *next == kLineFeed) return drop_line_feeds();
     }
+    put_back();  // the character delivered last begins the next value
   }
 
  private:

@@ -1,12 +1,7 @@
-// The master file's text channel: a file opened for reading only and read strictly
-// forward, in blocks of 128 bytes, as a sequence of values separated by commas or line
-// ends (numbers also by blanks).
-//
-// The data ends at the end of the file or at the first 0x1A byte; once met, the end of
-// data stays met. A block is read only when the previous one is used up, so the blocks
-// beyond the last value read are never read.
-//
-// Every operation completes or raises a run-time error; none returns a status.
+// The master file's text channel: a file read only and strictly forward, in blocks of 128
+// bytes, each only when the one before is used up, as values separated by commas or line
+// ends (numbers also by blanks). The data ends at the end of the file or at the first 0x1A
+// byte, and stays ended. Every operation completes or raises a run-time error.
 #ifndef ACCREDATE_FILES_TEXT_CHANNEL_H_
 #define ACCREDATE_FILES_TEXT_CHANNEL_H_
 
@@ -21,36 +16,26 @@
 
 namespace accredate::files {
 
-// Opens the existing file `name` for reading only as text channel `number`, registers
-// it at the end of `channels` and reads its first block. The name is used in capitals
-// (a to z only), at most its first 255 characters.
-// Errors: 64 empty name; 55 `number` already registered; 14 no room for the 128-byte
-// read buffer; 53 no such file (none is created); otherwise the failure tables' number
-// for the opening (75 for a folder) or for reading the first block. After a failed
-// opening nothing is registered and the buffer's room is given back.
+// Opens the existing file `name` (a to z in capitals, at most 255 characters) as text
+// channel `number` and reads its first block. Errors: 64 empty name; 55 `number` open;
+// 14 no room for the buffer; 53 no such file; else the failure tables' number (75 for a
+// folder). A failed opening registers nothing and gives the room back.
 void open_text_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number,
                        std::string_view name);
 
 // Reads the next value as a number: skips spaces (0x20 only), collects the field up to a
-// comma, a space, a carriage return, a line feed, the end of data or 255 characters, and
-// converts it without skipping anything (a field that does not begin with a number gives
-// 0). A field ended by a space or a line end is followed by its separator, which is
-// consumed too.
-// Errors: 54 `number` is not an open text channel; 62 the end of data before the field's
-// first character; the failure tables' number when reading a block fails.
+// comma, space, CR, LF, the end of data or 255 characters, consumes its separator and
+// converts it as rt::convert_number does. Errors: 54 `number` is not an open text
+// channel; 62 the end of data before the field; the failure tables' for a block.
 rt::Number read_number_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
-// The same, but returns the field that read_number_value converts, as the file writes it
-// (0 to 255 bytes, without its separator), unconverted.
+// The same, but returns the field unconverted, without its separator.
 std::string read_number_field(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
 
-// Reads the next value as a text of 0 to 255 bytes: skips spaces (0x20 only); a quoted
-// text runs to the next double quote, an unquoted one to a comma, carriage return or line
-// feed (spaces, tabs and quotes in it are kept). The separator after it is consumed. A
-// text that reaches 255 characters ends there, and what follows is the next value.
-// Errors: 54 `number` is not an open text channel; 62 the end of data before the text's
-// first character, before the closing quote, or before the comma or line end of an
-// unquoted text shorter than 255 characters; 14 no room for the text; the failure
-// tables' number when reading a block fails.
+// Reads the next value as a text of 0 to 255 bytes: skips spaces; a quoted text runs to
+// the next double quote, an unquoted one to a comma, CR or LF (keeping spaces, tabs and
+// quotes); its separator is consumed; at 255 characters it ends, and what follows is the
+// next value. Errors: 54 as above; 62 the end of data before the text, its closing quote
+// or the end of an unquoted text under 255 characters; 14; the failure tables' for a block.
 rt::Text read_text_value(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
 
 }  // namespace accredate::files

@@ -26,8 +26,7 @@ class ByteBudget {
   void give_back(std::size_t bytes);
 
   std::size_t in_use() const { return in_use_; }
-  // For tests: how many requests for room have been made (and counted) so far, and
-  // making the n-th counted request from the start (1-based) find no room.
+  // For tests: the counted requests so far, and making the n-th (from 1) find no room.
   std::size_t TEST_requests() const { return requests_; }
   void TEST_refuse_request(std::size_t n) { refused_request_ = n; }
 

@@ -1,9 +1,6 @@
-// The list of run-time error numbers, with what each one means: every number that the
-// utility can report, and 11 (a division by zero), which no step raises since nothing in
-// a run divides; the error catalogue gives it no site. A new number is added here, to
-// kErrorNumbers below, and to the error catalogue (run/errors/error_catalogue.cpp: what a
-// user reads of it, which the error tables of doc/errors.md and of the manual page show).
-// Which failures of the host give which number is files/failure_table.cpp's table.
+// The run-time error numbers: every number the utility can report, and 11, which no step
+// raises (nothing divides). A new number goes into kErrorNumbers too and into the error
+// catalogue, which says what each means; files/failure_table.cpp maps the host's failures.
 #ifndef ACCREDATE_RT_ERROR_NUMBER_H_
 #define ACCREDATE_RT_ERROR_NUMBER_H_
 
@@ -14,8 +11,7 @@ namespace accredate::rt::error {
 
 enum ErrorNumber : int {
   bad_argument = 5,          // a negative count, a record length out of range, an invalid operation
-  does_not_fit = 6,          // a value too large for where it is stored (a clock's year that
-                             // four digits cannot hold); a number that is not finite
+  does_not_fit = 6,          // a value too large for where it is stored
   system_out_of_memory = 7,  // the operating system has no memory left
   division_by_zero = 11,
   budget_exhausted = 14,  // no room left in the byte budget

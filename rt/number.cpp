@@ -30,28 +30,18 @@ int radix_digit_value(char c) {
   return -1;
 }
 
-// The number that `digits` (digits only, optionally followed by "E" and a signed
-// exponent) stands for, correctly rounded to the number format. The text holds no point,
-// so reading it does not depend on the locale. (The C library reads the extended format
-// in full on every host; the C++ library's from_chars reads it only as a double on some.)
-Number read_correctly_rounded(const std::string& digits) {
-  return std::strtold(digits.c_str(), nullptr);
-}
-
 // The digit integer times 10^k. Within +-18 the power is exact and the result is rounded
-// once; beyond, the digits and exponent are read as one correctly rounded conversion.
+// once; beyond, the digits and exponent are read as one correctly rounded conversion, of
+// a text without a point, so that the locale does not matter. (The C library reads the
+// extended format in full on every host; from_chars reads it only as a double on some.)
 Number digits_times_power_of_ten(std::uint64_t digits, int k) {
   const auto d = static_cast<Number>(digits);
   if (k >= 0 && k <= kExactPowers) return d * kPowersOfTen[static_cast<std::size_t>(k)];
   if (k < 0 && -k <= kExactPowers) return d / kPowersOfTen[static_cast<std::size_t>(-k)];
-  return read_correctly_rounded(std::to_string(digits) + "E" + std::to_string(k));
+  return std::strtold((std::to_string(digits) + "E" + std::to_string(k)).c_str(), nullptr);
 }
 
-// The decimal form: an optional sign directly before the digits; digits with an optional
-// point, 1 to 18 of them in all (a number that begins with its point counts as if a zero
-// stood before it); an optional exponent of E or D, an optional sign and at least one
-// digit, at most 324. The exponent less the digits after the point must lie within +-306.
-// Reading stops at the first character that does not fit; anything malformed gives 0.
+// The decimal form of convert_number.
 Number read_decimal(std::string_view t) {
   std::size_t i = 0;
   bool negative = false;
@@ -102,34 +92,15 @@ Number read_decimal(std::string_view t) {
   return negative ? -value : value;
 }
 
-// The radix form: "&", a letter for the base (H 16, O or Q 8, B 2, either case; without
-// one the base is 8), then at least one digit below the base. The digits' value must fit
-// 16 bits, and it is read as a signed two's-complement number; otherwise the value is 0.
+// The radix form of convert_number, from the "&".
 Number read_radix(std::string_view t) {
+  constexpr std::string_view kBaseLetters = "HhOoQqBb";
+  constexpr int kBases[] = {16, 16, 8, 8, 8, 8, 2, 2};
   std::size_t i = 1;  // after the "&"
-  int base = 8;
-  if (i < t.size()) {
-    switch (t[i]) {
-      case 'H':
-      case 'h':
-        base = 16;
-        ++i;
-        break;
-      case 'O':
-      case 'o':
-      case 'Q':
-      case 'q':
-        base = 8;
-        ++i;
-        break;
-      case 'B':
-      case 'b':
-        base = 2;
-        ++i;
-        break;
-      default:
-        break;  // the character is the first digit of an octal number
-    }
+  int base = 8;       // without a letter, the character is the first octal digit
+  if (const std::size_t k = i < t.size() ? kBaseLetters.find(t[i]) : t.npos; k != t.npos) {
+    base = kBases[k];
+    ++i;
   }
   std::uint32_t value = 0;
   bool any_digit = false;

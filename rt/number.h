@@ -1,8 +1,6 @@
-// Numbers, and reading them from text.
-//
-// A number of the run is a floating-point value with a 64-bit significand (the 80-bit
-// extended format), rounded to nearest with ties to even. 16-bit integers, singles and
-// doubles widen into it exactly; storing back is number_store.h.
+// Numbers, and reading them from text. A number of the run is a floating-point value with a 64-bit
+// significand (the 80-bit extended format), rounded to nearest with ties to even. 16-bit integers,
+// singles and doubles widen into it exactly; storing back is number_store.h.
 #ifndef ACCREDATE_RT_NUMBER_H_
 #define ACCREDATE_RT_NUMBER_H_
 

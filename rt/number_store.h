@@ -1,16 +1,8 @@
-// Storing a number into a variable of a narrower type, and the floating-point faults that
-// can happen on the way. A fault does not stop the step: it is noted as pending
-// (runtime.h) and the store yields the type's indefinite value (the most negative
-// integer, or an infinity of the number's sign), as a masked fault would.
-//
-// Fault table, by exception and, for an invalid operation, by the operation that met it:
-//   invalid operation in a store into a 16- or 32-bit integer      error 6
-//   invalid operation in a division (0/0, infinity/infinity)        error 11
-//   any other invalid operation                                      error 5
-//   division of a non-zero value by zero                             error 11
-//   overflow: a rounded result beyond the destination's range        error 6
-// When one operation raises several exceptions, an invalid operation decides first,
-// then division by zero, then overflow.
+// Storing a number into a narrower type, and the floating-point faults on the way. A fault
+// does not stop the step: it is noted as pending (runtime.h) and the store yields the
+// type's indefinite value (the most negative integer, or an infinity of the number's
+// sign), as a masked fault would. An invalid operation is 6 in an integer store, 11 in a
+// division and 5 elsewhere; a division by zero 11; an overflow 6, in that precedence.
 #ifndef ACCREDATE_RT_NUMBER_STORE_H_
 #define ACCREDATE_RT_NUMBER_STORE_H_
 
@@ -33,7 +25,7 @@ struct FpExceptions {
 
 enum class FpOperation : std::uint8_t { integer_store, division, other };
 
-// The error number of the fault that `raised` stands for in `operation`; 0 when none.
+// The error number of the fault that `raised` stands for in `operation`; 0 for none.
 int fault_number(FpExceptions raised, FpOperation operation);
 
 // x rounded to the nearest integer (ties to even); a fault (6) when the result lies
@@ -49,8 +41,6 @@ Integer store_integer(Runtime& runtime, Number x) {
   return static_cast<Integer>(rounded);
 }
 
-// store_integer into a 16-bit integer: a fault when the result lies outside -32768 to
-// 32767.
 std::int16_t store_int16(Runtime& runtime, Number x);
 // x rounded to the nearest single (ties to even); a fault (6) when its magnitude is
 // beyond the largest finite single. Too small a value becomes a denormal or zero.

@@ -1,13 +1,8 @@
-// The state that every operation of a run shares: the platform it runs on, the byte
-// budget, the floating-point fault waiting to be reported, and the site of the step
-// under way. One `Runtime` lives for one run; start-up makes it (see start.h).
-//
-// Run-time errors. An operation that fails calls `raise_run_error`, which never returns:
-// it unwinds to `run_to_end` (start.h) as a `RunError`, which writes the one report and
-// ends the run. A floating-point fault does not stop the step in which it happens: it is noted
-// (`Runtime::note_fault`; the first one wins) and reported by the
-// `end_step_checking_faults` that ends that step, or in place of the next error raised
-// before that.
+// The state that every operation of a run shares: the platform, the byte budget, the
+// pending floating-point fault and the site of the step under way; one per run (start.h).
+// A failed operation calls raise_run_error, which unwinds to run_to_end as a RunError. A
+// fault does not stop its step: it is noted (the first wins) and reported by the
+// end_step_checking_faults that ends the step, or in place of the next error raised.
 #ifndef ACCREDATE_RT_RUNTIME_H_
 #define ACCREDATE_RT_RUNTIME_H_
 

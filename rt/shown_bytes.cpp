@@ -123,14 +123,15 @@ void append_json_name(std::string& out, std::string_view name) {
       append_byte(out, name[at], "\\u00", true);
     } else {
       const char32_t code = c.valid ? c.code : 0xFFFD;
+      const auto append_unit = [&out](char32_t unit) {
+        out += "\\u";
+        append_hex(out, unit, 4);
+      };
       if (code > 0xFFFF) {
-        out += "\\u";
-        append_hex(out, 0xD800 + ((code - 0x10000) >> 10), 4);
-        out += "\\u";
-        append_hex(out, 0xDC00 + ((code - 0x10000) & 0x3FF), 4);
+        append_unit(0xD800 + ((code - 0x10000) >> 10));
+        append_unit(0xDC00 + ((code - 0x10000) & 0x3FF));
       } else {
-        out += "\\u";
-        append_hex(out, code, 4);
+        append_unit(code);
       }
     }
     at += c.length;

@@ -1,16 +1,8 @@
-// Site numbers: the places in the utility's logic at which an operation is called or a
-// step ends. A run-time error report names the site at which the run ended (the number
-// after "at pgm-ctr:"), so that a report can be looked up with --explain or in the site
-// table of doc/errors.md; a new site is added to the error catalogue
-// (run/errors/error_catalogue.cpp) too.
-// The numbers are part of the utility's interface: never renumber a site.
-//
-// A site is marked where something can fail. The kept sites (kKeptSites) are steps at
-// which nothing can fail (setting up the pass, its test, the ends of its read and write,
-// taking the entry's day, the two stores), or that are done once before the pass under
-// the site of reading today (choosing the period): no report names them and nothing marks
-// them, and they keep their numbers so that the site table still reads as the whole
-// logic.
+// Site numbers: the places in the logic at which an operation is called or a step ends. A
+// report names the site it ended at (after "at pgm-ctr:"); the error catalogue tells each
+// one. The numbers are part of the interface: never renumber a site. The kept sites are
+// steps at which nothing can fail, or that run once before the pass under read_today:
+// nothing marks them, and they keep their numbers so that the table reads as the logic.
 #ifndef ACCREDATE_RT_SITE_H_
 #define ACCREDATE_RT_SITE_H_
 

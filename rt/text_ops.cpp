@@ -26,10 +26,7 @@ Text right_part(Runtime& runtime, std::string_view t, int n) {
 
 Text join(Runtime& runtime, std::string_view a, std::string_view b) {
   if (a.size() + b.size() > Text::kMaxLength) raise_run_error(runtime, error::text_too_long);
-  std::string joined;
-  joined.reserve(a.size() + b.size());
-  joined.append(a).append(b);
-  return make_text(runtime, joined);
+  return make_text(runtime, std::string(a).append(b));
 }
 
 Order compare_text(std::string_view a, std::string_view b) {
@@ -45,9 +42,6 @@ Order compare_text(std::string_view a, std::string_view b) {
 
 void store_text(Text& v, Text&& t) { v = std::move(t); }
 
-void store_text(Runtime& runtime, Text& v, std::string_view t) {
-  Text copy = make_text(runtime, t);
-  v = std::move(copy);
-}
+void store_text(Runtime& runtime, Text& v, std::string_view t) { v = make_text(runtime, t); }
 
 }  // namespace accredate::rt

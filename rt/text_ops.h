@@ -13,11 +13,9 @@ namespace accredate::rt {
 
 enum class Order : signed char { less = -1, equal = 0, greater = 1 };
 
-// The first min(n, length) bytes of t. Error 5 when n is negative; error 14 when the byte
-// budget has no room for them.
+// The first (left) or last (right) min(n, length) bytes of t. Error 5 when n is negative;
+// error 14 when the byte budget has no room for them.
 Text left_part(Runtime& runtime, std::string_view t, int n);
-// The last min(n, length) bytes of t. Error 5 when n is negative; error 14 when the byte
-// budget has no room for them.
 Text right_part(Runtime& runtime, std::string_view t, int n);
 // The bytes of a followed by those of b. Error 15 when that would be longer than 32767
 // bytes; error 14 when the byte budget has no room for them.
@@ -30,8 +28,7 @@ void store_text(Text& v, Text&& t);
 // v holds a copy of t (the value of another variable, or a constant); error 14.
 void store_text(Runtime& runtime, Text& v, std::string_view t);
 
-// The ASCII letters in the other case: A to Z as a to z, and a to z as A to Z. Every other
-// byte stays as it is (no letter outside ASCII changes case).
+// The ASCII letters in the other case; every other byte stays as it is.
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 

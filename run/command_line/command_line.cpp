@@ -20,8 +20,7 @@ Refusal refusal(std::string why, std::optional<std::string> hint = std::nullopt)
   return refused;
 }
 
-// The hint for a long option's name as mistyped (without its dashes), when options are
-// near it: "Did you mean --dry-run?".
+// "Did you mean --dry-run?", for a mistyped long name (without dashes) near options.
 std::optional<std::string> options_near(std::string_view name) {
   std::vector<std::string_view> names;
   for (const Option& option : option_table()) names.push_back(option.name);
@@ -47,7 +46,6 @@ const Option* option_of_letter(char letter, bool any_case = false) {
   return nullptr;
 }
 
-// The option that sets `field`, for a message that names it.
 const Option& option_setting(std::optional<std::string> Asked::*field) {
   return *std::ranges::find_if(option_table(), [field](const Option& option) {
     const auto* sets = std::get_if<std::optional<std::string> Asked::*>(&option.sets);
@@ -55,7 +53,7 @@ const Option& option_setting(std::optional<std::string> Asked::*field) {
   });
 }
 
-// The words of a message about the option that sets `field`, after its name.
+// A message about the option that sets `field`: its name, then `words`.
 std::string about(std::optional<std::string> Asked::*field, std::string_view words) {
   return named(option_setting(field)) + " " + std::string(words);
 }
@@ -64,9 +62,9 @@ bool takes_value(const Option& option) {
   return std::holds_alternative<std::optional<std::string> Asked::*>(option.sets);
 }
 
-// The length of the dash that `arg` begins with: 1 for "-", 3 for one of U+2010 to U+2015
-// or U+2212 in UTF-8, and 1 for a byte 0x96 or 0x97, which begins no UTF-8 character: the
-// en or em dash of a Windows code page, in text pasted from there; 0 for none.
+// The length of the dash that `arg` begins with (0 for none): "-", U+2010 to U+2015 or
+// U+2212 in UTF-8, or a byte 0x96 or 0x97, which begins no UTF-8 character: the en or em
+// dash of a Windows code page, in text pasted from there.
 std::size_t dash_length(std::string_view arg) {
   if (arg.empty()) return 0;
   const auto first = static_cast<unsigned char>(arg[0]);
@@ -89,8 +87,7 @@ bool is_plain_word(std::string_view text) {
   });
 }
 
-// The hint that `option` (which has a short form) takes `value`, shown as `shown`:
-// "Did you mean -C "books"?".
+// "Did you mean -C "books"?", for an option with a short form and a value `shown`.
 std::string value_hint(const Option& option, const std::string& shown) {
   return "Did you mean -" + std::string(1, option.letter) + " " + shown + "?";
 }
@@ -142,8 +139,8 @@ Refusal refuse_word(std::string_view word, std::optional<std::string_view> next,
   return refusal(why, options_near(name));
 }
 
-// The refusal of an argument that begins with a dash of another kind (or of several): what
-// follows the dashes is what the option probably is.
+// The refusal of an argument that begins with other dashes: what follows them is probably
+// the option.
 Refusal refuse_other_dash(std::string_view arg) {
   std::string_view rest = arg;
   while (const std::size_t dash = dash_length(rest)) rest.remove_prefix(dash);
@@ -210,7 +207,7 @@ class Pass {
     return args_[++at_];
   }
 
-  // The option that `arg` spells as a whole in another way ("/?").
+  // The option that `arg` spells whole in another way ("/?").
   static const Option* spelled_whole(std::string_view arg) {
     const auto options = option_table();
     const auto found = std::ranges::find(options, arg, &Option::also);
@@ -280,7 +277,6 @@ class Pass {
   std::size_t at_ = 0;
 };
 
-// The answer to --explain `number`: its explanation, for a number that has one.
 Command explain(std::string_view number) {
   if (number.find_first_not_of("0123456789") != std::string_view::npos) {
     return refusal(about(&Asked::explain, "takes an error number, such as 53, not ") +
@@ -344,8 +340,7 @@ std::string named_of_role(OptionRole role, std::string_view between) {
   return names;
 }
 
-// The run or preview that a pass without a refusal asks for, or the refusal of a mix of
-// options that cannot be carried out.
+// The run or preview that a pass without a refusal asks for, or the refusal of its mix.
 Command judge(const Asked& asked) {
   std::vector<const Option*> modes;
   for (const Option& option : option_table()) {

@@ -17,17 +17,14 @@
 
 namespace accredate::run {
 
-// A command line, or a request, that is refused: exit status 2 (rt::kNotStartedStatus),
-// after the message that run/request/refusals.h makes of it on the console. An argument
-// it names is shown as rt::shown_name shows a name.
+// A command line or request refused: status 2, after refusals.h's message on the console.
 struct Refusal {
   std::string reason;  // what is refused and why, such as: unknown option "-x"
   std::string hint = "See 'accredate --help'.";
 };
 using Command = std::variant<InfoRequest, Refusal, RunRequest>;
 
-// Whether a folder stands under a name. The command line asks it only of a word that it
-// refuses, to say what the word probably meant.
+// Whether a folder stands under a name: asked only of a refused word, for the hint.
 using FolderQuery = std::function<bool(std::string_view)>;
 
 // What `args` (the arguments after the program's name) ask for.

@@ -1,9 +1,7 @@
-// Which of a few names a mistyped one probably meant, for a "did you mean" hint.
-//
-// Names are compared without regard to ASCII case. The nearest are those equal to the
-// typed name; when there are none, those that begin with it; when there are none, those
-// that the fewest edits (a byte inserted, removed or replaced, or two neighbours swapped)
-// make from it: at most 1 edit for a name of up to 4 bytes, at most 2 for a longer one.
+// Which of a few names a mistyped one probably meant, for a "did you mean" hint, in any
+// ASCII case: those equal to it; else those that begin with it; else those the fewest
+// edits (a byte inserted, removed or replaced, two neighbours swapped) make from it, at
+// most 1 for a name of up to 4 bytes and 2 for a longer one.
 #ifndef ACCREDATE_RUN_COMMAND_LINE_NEAREST_NAMES_H_
 #define ACCREDATE_RUN_COMMAND_LINE_NEAREST_NAMES_H_
 

@@ -24,8 +24,7 @@ struct Asked : RunRequest {
   std::optional<std::string> as_of, format;
 };
 
-// Where an option belongs: its place in the help and in the usage lines, and what it can
-// be given with.
+// Where an option belongs in the help and usage lines, and what it can be given with.
 enum class OptionRole : std::uint8_t {
   answer,        // a text in place of anything else: --help, --version
   explain,       // a text in place of a run, given alone
@@ -39,8 +38,7 @@ struct Option {
   char letter = '\0';           // the short form's letter; none: '\0'
   std::string_view value = {};  // the value's name in the help ("DIR"); a flag has none
   OptionRole role = OptionRole::run;
-  // What the option sets: a flag's field, a value's field (given at most once), or the
-  // text it asks for.
+  // What it sets: a flag's field, a value's field (given once at most), or a text asked.
   std::variant<bool Asked::*, std::optional<std::string> Asked::*, InfoKind> sets = {};
   std::string_view needs = {};            // what its value must be: "--log needs a file"
   std::string_view without_preview = {};  // why a run refuses an option of a preview

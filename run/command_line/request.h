@@ -15,8 +15,7 @@ namespace accredate::run {
 
 enum class InfoKind : std::uint8_t { help, version, explanation };
 
-// A text on the standard output in place of a run: the help, the version, or what run-time
-// error `error` means.
+// A text on the standard output in place of a run; for an explanation, of `error`.
 struct InfoRequest {
   InfoKind kind = InfoKind::help;
   int error = 0;

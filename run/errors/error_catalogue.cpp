@@ -318,14 +318,6 @@ constexpr CauseEntry kCauses[] = {
      {"run from the folder that holds the files, or name that folder with -C"}},
 };
 
-constexpr bool causes_in_order() {
-  for (std::size_t i = 0; i < std::size(kCauses); ++i) {
-    if (kCauses[i].cause != static_cast<KnownCause>(i)) return false;
-  }
-  return true;
-}
-static_assert(causes_in_order());
-
 constexpr std::string_view kKept = " (kept: nothing can fail here)";
 
 constexpr SiteEntry kSites[] = {
@@ -360,39 +352,33 @@ constexpr SiteEntry kSites[] = {
      "--verbose"},
 };
 
-// The catalogue says something of every number the utility reports, in the same order.
-constexpr bool follows_the_list_of_numbers() {
+// Each site's entry, found in increasing order; none for a site without one.
+constexpr const SiteEntry* site_entry(Site site) {
+  const auto* const it = std::ranges::find(kSites, site, &SiteEntry::site);
+  return it == std::end(kSites) ? nullptr : it;
+}
+
+// Every number the utility reports, and every cause, has its entry, in the same order; the
+// sites are in increasing order, and so are an error's, each one where something can fail.
+constexpr bool catalogue_is_consistent() {
   if (std::size(kErrors) != std::size(error::kErrorNumbers)) return false;
   for (std::size_t i = 0; i < std::size(kErrors); ++i) {
+    const std::span<const Site> sites = kErrors[i].sites;
     if (kErrors[i].number != error::kErrorNumbers[i]) return false;
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+      if (k > 0 && sites[k - 1] >= sites[k]) return false;
+      if (site_entry(sites[k]) == nullptr || !rt::can_fail(sites[k])) return false;
+    }
   }
-  return true;
-}
-static_assert(follows_the_list_of_numbers());
-
-constexpr bool sites_in_increasing_order() {
+  for (std::size_t i = 0; i < std::size(kCauses); ++i) {
+    if (kCauses[i].cause != static_cast<KnownCause>(i)) return false;
+  }
   for (std::size_t i = 1; i < std::size(kSites); ++i) {
     if (kSites[i - 1].site >= kSites[i].site) return false;
   }
   return kSites[0].site != Site::none;
 }
-static_assert(sites_in_increasing_order());
-
-// An error ends a run only at a site where something can fail, and lists its sites in
-// increasing order.
-constexpr bool errors_end_runs_where_something_can_fail() {
-  for (const ErrorEntry& entry : kErrors) {
-    for (std::size_t i = 0; i < entry.sites.size(); ++i) {
-      if (i > 0 && entry.sites[i - 1] >= entry.sites[i]) return false;
-      const auto* const site =
-          std::find_if(std::begin(kSites), std::end(kSites),
-                       [&](const SiteEntry& s) { return s.site == entry.sites[i]; });
-      if (site == std::end(kSites) || !rt::can_fail(site->site)) return false;
-    }
-  }
-  return true;
-}
-static_assert(errors_end_runs_where_something_can_fail());
+static_assert(catalogue_is_consistent());
 
 constexpr std::size_t kWidth = 80, kIndent = 2, kSiteIndent = 7;
 
@@ -423,6 +409,17 @@ std::string wrapped(std::string_view first, std::size_t indent, std::string_view
   return lines + '\n';
 }
 
+// An explanation: `heading` and the commonest cause, the meaning, `sites` (a part of its
+// own, or empty) and what to do.
+std::string explained(const std::string& heading, const HostText& commonest,
+                      const HostText& meaning, const std::string& sites, const HostText& remedy,
+                      Host host) {
+  const std::string indent(kIndent, ' ');
+  return heading + ": most often, " + std::string(commonest.on(host)) + "\n" +
+         wrapped(indent, kIndent, meaning.on(host)) + sites + "\nWhat to do:\n" +
+         wrapped(indent, kIndent, remedy.on(host));
+}
+
 }  // namespace
 
 std::span<const ErrorEntry> error_catalogue() { return kErrors; }
@@ -432,8 +429,7 @@ std::span<const StatusEntry> status_catalogue() { return kStatuses; }
 std::span<const SiteEntry> site_catalogue() { return kSites; }
 
 const ErrorEntry* find_error(int number) {
-  const auto* const it = std::find_if(std::begin(kErrors), std::end(kErrors),
-                                      [number](const ErrorEntry& e) { return e.number == number; });
+  const auto* const it = std::ranges::find(kErrors, number, &ErrorEntry::number);
   return it == std::end(kErrors) ? nullptr : it;
 }
 
@@ -442,10 +438,9 @@ std::span<const CauseEntry> cause_catalogue() { return kCauses; }
 const CauseEntry& cause_entry(KnownCause cause) { return kCauses[static_cast<std::size_t>(cause)]; }
 
 std::string where_of(Site site) {
-  const auto* const it = std::find_if(std::begin(kSites), std::end(kSites),
-                                      [site](const SiteEntry& s) { return s.site == site; });
-  if (it == std::end(kSites)) return {};
-  return std::string(it->step) + std::string(rt::can_fail(site) ? "" : kKept);
+  const SiteEntry* const entry = site_entry(site);
+  if (entry == nullptr) return {};
+  return std::string(entry->step) + std::string(rt::can_fail(site) ? "" : kKept);
 }
 
 std::string_view file_at(Site site) {
@@ -469,19 +464,16 @@ std::string_view file_at(Site site) {
 }
 
 std::string explanation(const ErrorEntry& entry, Host host) {
-  std::string text = "Error " + std::to_string(static_cast<int>(entry.number)) + ": most often, " +
-                     std::string(entry.commonest.on(host)) + "\n";
-  text += wrapped(std::string(kIndent, ' '), kIndent, entry.meaning.on(host));
-  text += "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
-  if (entry.sites.empty()) text += "  nowhere\n";
+  std::string sites =
+      "\nWhere in a run it can arise (the site, after \"at pgm-ctr:\" in the report):\n";
+  if (entry.sites.empty()) sites += "  nowhere\n";
   for (const Site site : entry.sites) {
     std::string number = "  " + std::to_string(rt::site_number(site));
     number.resize(kSiteIndent, ' ');
-    text += wrapped(number, kSiteIndent, where_of(site));
+    sites += wrapped(number, kSiteIndent, where_of(site));
   }
-  text += "\nWhat to do:\n";
-  text += wrapped(std::string(kIndent, ' '), kIndent, entry.remedy.on(host));
-  return text;
+  return explained("Error " + std::to_string(static_cast<int>(entry.number)), entry.commonest,
+                   entry.meaning, sites, entry.remedy, host);
 }
 
 std::optional<std::string> explanation_of(int number, Host host) {
@@ -491,10 +483,8 @@ std::optional<std::string> explanation_of(int number, Host host) {
   if (entry != nullptr && !entry->sites.empty()) return explanation(*entry, host);
   for (const StatusEntry& status : kStatuses) {
     if (status.status != number) continue;
-    return "Exit status " + std::to_string(number) + ": most often, " +
-           std::string(status.commonest.on(host)) + "\n" +
-           wrapped(std::string(kIndent, ' '), kIndent, status.meaning.on(host)) +
-           "\nWhat to do:\n" + wrapped(std::string(kIndent, ' '), kIndent, status.remedy.on(host));
+    return explained("Exit status " + std::to_string(number), status.commonest, status.meaning, "",
+                     status.remedy, host);
   }
   return std::nullopt;
 }

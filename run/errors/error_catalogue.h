@@ -1,8 +1,7 @@
-// The catalogue of what a user reads of the run-time errors, the exit statuses 2 and 3 and
-// the sites (rt/error_number.h, rt/site.h): each error's meaning, sites and remedy, and the
-// causes that the plain words after a report tell apart. The texts live here alone, in the
-// words of each host where the hosts differ; --explain prints them, failure_line.h draws on
-// them, and scripts/docs writes the tables of doc/errors.md and the manual page from them.
+// What a user reads of the run-time errors, the exit statuses 2 and 3, the sites, and the
+// causes that the plain words after a report tell apart, in each host's words where they
+// differ: the only copy. --explain prints it, failure_line.h draws on it, and scripts/docs
+// writes the tables of doc/errors.md and of the manual page from it.
 #ifndef ACCREDATE_RUN_ERRORS_ERROR_CATALOGUE_H_
 #define ACCREDATE_RUN_ERRORS_ERROR_CATALOGUE_H_
 
@@ -26,8 +25,7 @@ inline constexpr Host kThisHost = Host::windows;
 inline constexpr Host kThisHost = Host::posix;
 #endif
 
-// A text in the words of each host: the Windows one, when it is not empty, in place of the
-// POSIX one.
+// A text in each host's words: the Windows one, when not empty, in place of the POSIX one.
 struct HostText {
   std::string_view posix;
   std::string_view windows{};
@@ -58,8 +56,7 @@ struct SiteEntry {
   std::string_view step;  // the step it marks, without the word that it is kept
 };
 
-// The causes of a failure that the utility tells apart by looking at the file, or at the
-// folder, once the run has failed; each has its own words and its own remedy.
+// The causes that looking at the file or the folder tells apart once the run has failed.
 enum class KnownCause : std::uint8_t {
   folder_gone,       // ACCAUTO.DAT cannot be created: the folder the run is in is gone
   folder_in_file,    // a folder stands under the data file's name
@@ -100,18 +97,13 @@ std::span<const CauseEntry> cause_catalogue();
 
 const CauseEntry& cause_entry(KnownCause cause);
 
-// The step of the run that `site` marks, and for a kept site (rt::can_fail) that nothing
-// can fail there; empty for Site::none.
+// The step that `site` marks (for a kept site, saying so); empty for Site::none.
 std::string where_of(rt::Site site);
 
-// The file that the step at `site` works on: "ACCAUTO.DAT", "ACCMST.DAT" or "the standard
-// output"; empty for the steps that work on no file (taking today's date, building the new
-// dates).
+// The file that the step at `site` works on ("the standard output" too); empty for none.
 std::string_view file_at(rt::Site site);
 
-// What `accredate --explain` prints for the error: its number and commonest cause on the
-// first line, then its meaning, the sites with the step each marks, and what to do, each
-// part under its heading, wrapped to 80 columns.
+// What `accredate --explain` prints for the error, wrapped to 80 columns.
 std::string explanation(const ErrorEntry& entry, Host host = kThisHost);
 
 // What `accredate --explain N` prints for `number`: an error that some site can raise, or

@@ -28,9 +28,7 @@ std::size_t month_index(std::string_view month_number) {
   return static_cast<std::size_t>(it - kMonthNumbers.begin());
 }
 
-// The year before today's year, as text: its value less one, written as today's year is,
-// in four digits with leading zeros (today's year is from 0001 on, so the year before is
-// from 0000).
+// The year before today's, in four digits with leading zeros (from 0000).
 rt::Text previous_year(rt::Runtime& runtime, const TodayParts& parts) {
   runtime.mark_site(Site::previous_year);
   const auto before = static_cast<int>(rt::value_of_text(parts.today_year.bytes()) - 1);
@@ -55,8 +53,7 @@ EntryPeriod period_of(rt::Runtime& runtime, const TodayParts& parts, bool entry_
   return period;
 }
 
-// `text` stored into `field` as a record's field receives it: its first bytes, the rest
-// of the field spaces.
+// `text` stored as a record's field receives it: its first bytes, then spaces.
 template <std::size_t kWidth>
 void fill_left(std::array<char, kWidth>& field, std::string_view text) {
   const std::size_t n = std::min(text.size(), kWidth);
@@ -64,8 +61,7 @@ void fill_left(std::array<char, kWidth>& field, std::string_view text) {
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
 }
 
-// The period's two texts, MM-DD-YYYY and DD MON YY, joined from the left with blanks in
-// the day's place.
+// The period's two texts, joined from the left with blanks in the day's place.
 EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
   constexpr std::string_view kNoDay = "  ";
   runtime.mark_site(Site::join_entry_date);
@@ -88,15 +84,13 @@ EntryDateBytes stamp_template(rt::Runtime& runtime, const EntryPeriod& period) {
   return bytes;
 }
 
-// The last day of the month that the MM-DD-YYYY date `stamp` names; 0 when its month is
-// not one of 01 to 12.
+// The last day of the month that `stamp` names; 0 for a month not of 01 to 12.
 unsigned last_day_of(const EntryDateBytes& stamp) {
   const int month = rt::value_of_digits(Record::kDateMonth.of(stamp.date()));
   const int year = rt::value_of_digits(Record::kDateYear.of(stamp.date()));
   return month >= 1 && month <= 12 ? static_cast<unsigned>(rt::days_in_month(year, month)) : 0;
 }
 
-// The period's two texts with blanks in the day's place, and its month's last day.
 StampPeriod period_stamps(rt::Runtime& runtime, const EntryPeriod& period) {
   const EntryDateBytes blank = stamp_template(runtime, period);
   return {blank, last_day_of(blank)};

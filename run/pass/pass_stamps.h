@@ -1,10 +1,7 @@
-// The stamps of a pass: the two date texts that each entry's record receives, for the
-// entry's period, the most recent month in which its day of the month has been reached.
-//
-// Everything here works on texts. The entry's day is the first two bytes of its record's
-// date text exactly as read: it is compared byte by byte with today's day and carried
-// into both new texts unchanged, never converted or validated, so an entry for the 31st
-// stamped into April reads 04-31.
+// The stamps of a pass: the two date texts each record receives, for the most recent month
+// in which the entry's day has been reached. The day is the first two bytes of the date
+// text as read, compared byte by byte with today's and carried into both texts unchanged,
+// never converted or validated (an entry for the 31st stamped into April reads 04-31).
 #ifndef ACCREDATE_RUN_PASS_PASS_STAMPS_H_
 #define ACCREDATE_RUN_PASS_PASS_STAMPS_H_
 
@@ -52,19 +49,16 @@ constexpr unsigned day_key(std::string_view entry_day) {
          static_cast<unsigned char>(entry_day[1]);
 }
 
-// One of the two periods of a pass: its two texts with blanks in the day's place, and the
-// last day of its month.
+// One of the two periods of a pass: its texts with blanks for the day, and its last day.
 class StampPeriod {
  public:
   // `last_day` is 0 for a month that is not one of 01 to 12.
   StampPeriod(const EntryDateBytes& blank, unsigned last_day);
 
-  // The new texts of the entry whose day is `entry_day` (two bytes): the day put into
-  // the blanks, without reserving any room in the byte budget.
+  // The new texts of the entry whose day is `entry_day` (two bytes), taking no room.
   EntryDateBytes stamp(std::string_view entry_day) const;
 
-  // Whether the new MM-DD-YYYY date of the entry whose day is `entry_day` names a day of
-  // the month: the day two digits from 01 up to the month's last day.
+  // Whether `entry_day` is two digits from 01 up to the month's last day.
   bool names_a_day(std::string_view entry_day) const {
     // Between "01" and the last day (at most "31") as day_key orders them, a day whose
     // second byte is a digit has a digit for its first byte too.
@@ -77,15 +71,14 @@ class StampPeriod {
   unsigned days_;  // how many keys there are from "01" up to the last day
 };
 
-// The stamps of one pass. An entry's period depends only on today's parts and on whether
-// its day has come this month, so both possible periods are chosen once, before the pass;
-// stamping an entry then only puts its day into the one that applies.
+// The stamps of one pass. An entry's period depends only on today and on whether its day
+// has come this month, so both periods are made once, before the pass.
 class PassStamps {
  public:
   PassStamps(rt::Runtime& runtime, const TodayParts& parts);
 
-  // The period of the entry whose day is `entry_day` (two bytes): the current month when
-  // today's day does not sort before it, byte by byte, else the month before.
+  // The current month when today's day does not sort before `entry_day`, else the month
+  // before.
   const StampPeriod& period_of_entry(std::string_view entry_day) const {
     return today_key_ < day_key(entry_day) ? not_yet_due_ : due_;
   }
@@ -96,8 +89,7 @@ class PassStamps {
   StampPeriod not_yet_due_;  // the month before
 };
 
-// Reads today's date once and cuts it into its parts; with `as_of`, the clock is not read
-// and that date is taken in its place.
+// Today's date (or `as_of`, the clock unread) cut into its parts.
 TodayParts read_today_parts(rt::Runtime& runtime, std::optional<platform::Date> as_of = {});
 
 }  // namespace accredate::run

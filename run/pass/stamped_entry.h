@@ -19,8 +19,7 @@ struct StampedEntry {
   std::size_t bytes_in_file;  // how many of the record's bytes the file held
   EntryDateBytes before;      // the two date fields as they were read (with a handler)
   EntryDateBytes after;       // the two date fields as stamped
-  // The description and amount fields as read: whole fields, in the record buffer,
-  // valid while the handler is shown the record.
+  // The description and amount fields as read, in the record buffer (valid in receive).
   std::string_view description;
   std::string_view amount;
   EntryVerdict verdict;  // what a run does to the record, with the held date's warnings
@@ -30,8 +29,7 @@ struct StampedEntry {
 class EntryHandler {
  public:
   virtual ~EntryHandler() = default;
-  // Called for every record of the pass, in order, with the record's date fields as read
-  // and as stamped. The facts of the whole pass are in its account by then (entry_pass.h).
+  // Called for every record of the pass, in order; the pass's facts are in its account.
   virtual void receive(rt::Runtime& runtime, const StampedEntry& entry) = 0;
 };
 

@@ -1,11 +1,7 @@
-// Previews: what a run would do, found without changing anything (doc/previews.md).
-//
-// A preview makes a run's pass (entry_pass.h) but opens ACCAUTO.DAT for a trial: it
-// creates and writes nothing, and prints instead a line for every record (a dry run) and
-// the summary line (preview_listing.h), or one JSON document of both (preview_json.h). A
-// check's status is 1 when a run would create the file or change or add a record. A
-// preview fails as a run fails, at the same site; printing that fails is a run-time error
-// at site 190, and what was printed before a failure stays, without the summary.
+// Previews (doc/previews.md): a run's pass on ACCAUTO.DAT opened for a trial, creating and
+// writing nothing, printing a line a record and the summary (preview_listing.h) or one
+// JSON document (preview_json.h). A preview fails as a run fails, at the same site;
+// printing that fails ends it at site 190, and what was printed before stays.
 #ifndef ACCREDATE_RUN_PREVIEW_PREVIEW_H_
 #define ACCREDATE_RUN_PREVIEW_PREVIEW_H_
 

@@ -1,6 +1,7 @@
 #include "run/preview/preview_json.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "rt/shown_bytes.h"
 
@@ -10,79 +11,79 @@ namespace {
 constexpr std::string_view kBegin = "{\"records\": [\n";
 constexpr std::string_view kByteEscape = "\\u00";
 
-void append_number(std::string& out, std::uint64_t n) { out += std::to_string(n); }
+// The members of one JSON object, appended to `out` in the order they are given.
+class Object {
+ public:
+  explicit Object(std::string& out) : out_(out) { out_ += '{'; }
+  Object& number(std::string_view name, std::uint64_t n) { return raw(name, std::to_string(n)); }
+  Object& flag(std::string_view name, bool flag) { return raw(name, flag ? "true" : "false"); }
+  Object& bytes(std::string_view name, std::string_view bytes) {
+    rt::append_quoted(key(name), bytes, kByteEscape);
+    return *this;
+  }
+  Object& folder(std::string_view name, std::string_view folder) {
+    rt::append_json_name(key(name), folder);  // a name's characters, not its bytes
+    return *this;
+  }
+  Object& before_after(std::string_view name, std::string_view before, std::string_view after) {
+    key(name);
+    Object(out_).bytes("before", before).bytes("after", after).close();
+    return *this;
+  }
+  void close() { out_ += '}'; }
 
-void append_flag(std::string& out, bool flag) { out += flag ? "true" : "false"; }
+ private:
+  Object& raw(std::string_view name, std::string_view text) {
+    key(name) += text;
+    return *this;
+  }
+  std::string& key(std::string_view name) {
+    out_ += std::exchange(first_, false) ? "\"" : ", \"";
+    return out_.append(name) += "\": ";
+  }
 
-// `"name": {"before": "...", "after": "..."}`
-void append_before_after(std::string& out, std::string_view name, std::string_view before,
-                         std::string_view after) {
-  out += name;
-  out += ": {\"before\": ";
-  rt::append_quoted(out, before, kByteEscape);
-  out += ", \"after\": ";
-  rt::append_quoted(out, after, kByteEscape);
-  out += '}';
-}
+  std::string& out_;
+  bool first_ = true;
+};
 
 }  // namespace
 
 std::string_view JsonListing::record(const StampedEntry& entry, const EntryVerdict& verdict) {
   buffer_.assign(begun_ ? ",\n" : kBegin);
   begun_ = true;
-  buffer_ += "{\"record\": ";
-  append_number(buffer_, static_cast<std::uint64_t>(entry.record_number));
-  buffer_ += ", \"description\": ";
-  rt::append_quoted(buffer_, description_of(entry), kByteEscape);
-  buffer_ += ", \"amount\": ";
-  rt::append_quoted(buffer_, entry.amount, kByteEscape);
-  buffer_ += ", ";
-  append_before_after(buffer_, "\"entry_date\"", entry.before.date(), entry.after.date());
-  buffer_ += ", ";
-  append_before_after(buffer_, "\"entry_date_text\"", entry.before.date_text(),
-                      entry.after.date_text());
-  buffer_ += ", \"change\": ";
-  rt::append_quoted(buffer_, name_of(verdict.change), kByteEscape);
-  buffer_ += ", \"no_such_day\": ";
-  append_flag(buffer_, verdict.no_such_day);
-  buffer_ += ", \"earlier_than_held\": ";
-  append_flag(buffer_, verdict.held.earlier);
-  buffer_ += ", \"months_skipped\": ";
-  append_number(buffer_, static_cast<std::uint64_t>(verdict.held.months_skipped));
-  buffer_ += '}';
+  Object(buffer_)
+      .number("record", static_cast<std::uint64_t>(entry.record_number))
+      .bytes("description", description_of(entry))
+      .bytes("amount", entry.amount)
+      .before_after("entry_date", entry.before.date(), entry.after.date())
+      .before_after("entry_date_text", entry.before.date_text(), entry.after.date_text())
+      .bytes("change", name_of(verdict.change))
+      .flag("no_such_day", verdict.no_such_day)
+      .flag("earlier_than_held", verdict.held.earlier)
+      .number("months_skipped", static_cast<std::uint64_t>(verdict.held.months_skipped))
+      .close();
   return buffer_;
 }
 
 std::string JsonListing::end(const PassCounts& counts, const JsonAbout& about) const {
   std::string out(begun_ ? "\n" : kBegin);
-  out += "],\n\"summary\": {\"records_in_the_pass\": ";
-  append_number(out, counts.records);
-  out += ", \"would_change\": ";
-  append_number(out, counts.changed);
-  out += ", \"would_be_added\": ";
-  append_number(out, counts.added);
-  out += ", \"days_not_in_their_month\": ";
-  append_number(out, counts.days_not_in_month);
-  out += ", \"earlier_than_held\": ";
-  append_number(out, counts.earlier_than_held);
-  out += ", \"skipping_months\": ";
-  append_number(out, counts.skipping_months);
-  out += ", \"file_would_be_created\": ";
-  append_flag(out, counts.file_missing);
-  out += ", \"records_past_the_count\": ";
-  append_number(out, counts.past_the_count);
-  out += ", \"count_text\": ";
-  rt::append_quoted(out, counts.count_text.value_or(""), kByteEscape);
-  out += ", \"ran\": ";
-  rt::append_quoted(out, name_of(about.mode), kByteEscape);
-  out += ", \"folder\": ";
-  rt::append_json_name(out, about.folder);  // a name's characters, not its bytes
-  out += ", \"date_taken\": ";
-  rt::append_quoted(out, about.date_taken, kByteEscape);
-  out += ", \"format_version\": ";
-  append_number(out, kJsonFormatVersion);
-  out += "}}\n";
-  return out;
+  out += "],\n\"summary\": ";
+  Object(out)
+      .number("records_in_the_pass", counts.records)
+      .number("would_change", counts.changed)
+      .number("would_be_added", counts.added)
+      .number("days_not_in_their_month", counts.days_not_in_month)
+      .number("earlier_than_held", counts.earlier_than_held)
+      .number("skipping_months", counts.skipping_months)
+      .flag("file_would_be_created", counts.file_missing)
+      .number("records_past_the_count", counts.past_the_count)
+      .bytes("count_text", counts.count_text.value_or(""))
+      .bytes("ran", name_of(about.mode))
+      .folder("folder", about.folder)
+      .bytes("date_taken", about.date_taken)
+      .number("format_version", kJsonFormatVersion)
+      .close();
+  return out + "}\n";
 }
 
 }  // namespace accredate::run

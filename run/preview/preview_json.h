@@ -1,7 +1,5 @@
-// A preview's listing as one JSON document ("records", then "summary"), written record by
-// record as the pass goes and never held whole; each record's object and the summary on a
-// line of its own. The members, and how a field's bytes are written (one character a byte,
-// so that Latin-1 gives them back; the folder as its characters), are in doc/previews.md.
+// A preview's listing as one JSON document ("records", then "summary"; doc/previews.md),
+// written record by record and never held whole, each object on a line of its own.
 // kJsonFormatVersion only grows, and only with members added: every member keeps its name
 // and meaning.
 #ifndef ACCREDATE_RUN_PREVIEW_PREVIEW_JSON_H_

@@ -1,15 +1,6 @@
-// The listing of a preview: what a run would do to each record of its pass, one line a
-// record (the summary line of the whole pass is the tally's, run/pass/entry_verdict.h).
-//
-// A record line names the record, shows both date fields as the file holds them and as a
-// run would write them, says what a run would do to the record (its verdict), adds the
-// warnings that apply, and ends with the entry's description:
-//
-//   record 1: entry_date "02-05-2025" -> "04-05-2026", entry_date_text "05 FEB 25" -> "05 APR 26",
-//   would change, 13 months skipped, description "LOAN INTEREST"
-//
-// The description is the description field without its trailing blanks. Field bytes are
-// shown as rt/shown_bytes.h shows them.
+// The listing of a preview, one line a record: the record, both date fields as held and
+// as a run would write them, its verdict and warnings, and its description, field bytes
+// shown as rt/shown_bytes.h shows them (doc/previews.md). The summary line is the tally's.
 #ifndef ACCREDATE_RUN_PREVIEW_PREVIEW_LISTING_H_
 #define ACCREDATE_RUN_PREVIEW_PREVIEW_LISTING_H_
 

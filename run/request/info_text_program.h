@@ -1,7 +1,5 @@
-// A text in place of a run (info_text.h: --help, --version, --explain) as start-up runs
-// it: printed on the standard output and nothing else touched. Printing that fails is a
-// run-time error at site 190, as a preview's printing is: 61 when the medium behind the
-// stream is full, 51 when the stream was closed or its reader has gone.
+// A text in place of a run (info_text.h) as start-up runs it: printed on the standard
+// output, nothing else touched; printing that fails is a run-time error at site 190.
 #ifndef ACCREDATE_RUN_REQUEST_INFO_TEXT_PROGRAM_H_
 #define ACCREDATE_RUN_REQUEST_INFO_TEXT_PROGRAM_H_
 

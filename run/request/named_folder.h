@@ -11,13 +11,12 @@
 
 namespace accredate::run {
 
-// Enters the folder that `request` names, when it names one. None when the run can begin;
-// else the refusal that names the folder, and the current folder is as it was.
+// Enters the folder that `request` names, if any; else the refusal, nothing changed.
 std::optional<Refusal> enter_named_folder(platform::Platform& platform, const RunRequest& request);
 
-// Takes the identity of the current folder's owner for the rest of the process, when the
-// superuser runs in another user's folder (Platform::take_folder_owner_identity). None when
-// the run can begin; else the refusal that names the folder, and no data file may be opened.
+// Takes the identity of the current folder's owner for good, when the superuser runs in
+// another user's folder (Platform::take_folder_owner_identity); else the refusal, after
+// which no data file may be opened.
 std::optional<Refusal> work_as_folder_owner(platform::Platform& platform,
                                             const RunRequest& request);
 

@@ -26,8 +26,7 @@ std::string shown_folder(std::string_view folder, std::size_t left_out) {
 // What ran, and where.
 std::string what_and_where(const std::optional<PreviewRequest>& preview, std::string_view folder,
                            std::size_t left_out) {
-  std::string_view what = "run";
-  if (preview) what = name_of(preview->mode);
+  const std::string_view what = preview ? name_of(preview->mode) : "run";
   return std::string(what) + " in " + shown_folder(folder, left_out);
 }
 

@@ -1,10 +1,7 @@
 // The account of a run or a preview, which --verbose prints and --log appends: what ran,
-// the folder it ran in (its path from the root, or as -C names it when the host cannot
-// tell), quoted as rt/shown_bytes.h quotes a name, the date the pass took ("none" before
-// it took one) and the counts so far in the words of run/pass/entry_verdict.h:
-//
-//   run in "/srv/books", date taken 2026-04-10: records in the pass: 4, changed: 2,
-//   added: 1, days not in their month: 1
+// the folder, quoted as rt/shown_bytes.h quotes a name, the date the pass took ("none"
+// before it took one) and the counts so far in the tally's words:
+//   run in "/srv/books", date taken 2026-04-10: records in the pass: 4, changed: 2, ...
 #ifndef ACCREDATE_RUN_REQUEST_RUN_ACCOUNT_H_
 #define ACCREDATE_RUN_REQUEST_RUN_ACCOUNT_H_
 

@@ -34,12 +34,18 @@ int carry_out(platform::Platform& platform, const RunRequest& request, std::stri
       end.status, end.error, end.error && !plain);
 }
 
-// Says `refusal` on the console and appends its line to the log, when there is one; the
-// exit status. `entered`: whether the folder of -C is the current one.
+// Says `refusal` on the console; the exit status.
+int refused(platform::Platform& platform, const Refusal& refusal) {
+  platform.write_console(refusal_message(refusal));
+  return rt::kNotStartedStatus;
+}
+
+// Says `refusal` and appends its line to the log, when there is one; the exit status.
+// `entered`: whether the folder of -C is the current one.
 int refuse_before_the_run(platform::Platform& platform, const RunRequest& request,
                           std::optional<RunLog>& log, const Refusal& refusal, bool entered) {
+  if (!log) return refused(platform, refusal);
   platform.write_console(refusal_message(refusal));
-  if (!log) return rt::kNotStartedStatus;
   const std::string folder = folder_of_account(platform, request, entered);
   return log->finish(
       [&](std::size_t left_out) {
@@ -53,19 +59,15 @@ int refuse_before_the_run(platform::Platform& platform, const RunRequest& reques
 int run_request(platform::Platform& platform, const RunRequest& request) {
   const bool json = request.preview && request.preview->format == PreviewFormat::json;
   if (json && request.log && is_standard_output_log(*request.log)) {
-    platform.write_console(refusal_message(
-        Refusal{"the log " + rt::shown_name(*request.log) +
-                " is the standard output, where --format json prints its document: the "
-                "log's line would follow the document and make it invalid JSON"}));
-    return rt::kNotStartedStatus;
+    return refused(platform,
+                   Refusal{"the log " + rt::shown_name(*request.log) +
+                           " is the standard output, where --format json prints its document: "
+                           "the log's line would follow the document and make it invalid JSON"});
   }
   std::optional<RunLog> log;
   if (request.log) {
     const OpenedLog opened = open_named_log(platform, *request.log);
-    if (opened.refusal) {
-      platform.write_console(refusal_message(*opened.refusal));
-      return rt::kNotStartedStatus;
-    }
+    if (opened.refusal) return refused(platform, *opened.refusal);
     log.emplace(platform, *request.log, opened.handle);
   }
   if (const std::optional<Refusal> refusal = enter_named_folder(platform, request)) {
@@ -74,8 +76,7 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
   if (log && request.folder) {
     // Not even a line of its own is written into a data file of the folder entered.
     if (const std::optional<Refusal> refusal = log->refuse_on_data_file()) {
-      platform.write_console(refusal_message(*refusal));
-      return rt::kNotStartedStatus;
+      return refused(platform, *refusal);
     }
   }
   // Root's run in a user's folder is her run from here on; the log, opened before, stays
