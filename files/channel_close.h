@@ -1,6 +1,5 @@
 // Closing channels. A record channel that has been written to is flushed to the medium
-// before its file is closed, so that a failure to store the data is reported rather than
-// lost; a flush failure counts as a failure while closing.
+// first, so that a failure to store the data is reported as a failure of closing.
 #ifndef ACCREDATE_FILES_CHANNEL_CLOSE_H_
 #define ACCREDATE_FILES_CHANNEL_CLOSE_H_
 
@@ -11,19 +10,17 @@
 
 namespace accredate::files {
 
-// Closes channel `number`; nothing happens when it is not open. The channel leaves the
-// registry and its buffer is released whether or not closing fails; a failure then ends
-// the run with its error.
+// Closes channel `number`, when it is open. The channel leaves the registry whether or not
+// closing fails; a failure then ends the run with its error.
 void close_channel(rt::Runtime& runtime, ChannelRegistry& channels, std::int16_t number);
 
 // Closes every open channel in the order of opening, going on after a failure; when all
 // are closed, the first failure ends the run with its error.
 void close_all_channels(rt::Runtime& runtime, ChannelRegistry& channels);
 
-// As close_all_channels, ignoring every failure: the end of the run. A record channel's
-// file that its opening created and that was never written is removed as it is closed,
-// when it is still empty and the run's own (Platform::close_removing_if_empty): a run
-// ended by an error before its first record leaves no file behind.
+// As close_all_channels, ignoring every failure: the end of the run. A file that a record
+// channel's opening created and never wrote is removed (Platform::close_removing_if_empty):
+// a run ended by an error before its first record leaves no file behind.
 void close_all_ignoring_failures(rt::Runtime& runtime, ChannelRegistry& channels) noexcept;
 
 }  // namespace accredate::files

@@ -1,10 +1,6 @@
-// The channel registry: the files that the run has open, each under its channel number,
-// in the order in which they were opened. A number can belong to one open channel only.
-//
-// A channel is either a text channel (the master file, read strictly forward through a
-// 128-byte read buffer) or a record channel (the entry file, read and written record by
-// record through its record buffer and the fields bound to it). Both kinds reserve their
-// buffer's room in the run's byte budget and give it back when they are closed.
+// The files that the run has open, each under its own channel number, in the order of
+// opening: text channels (read forward through a 128-byte block) and record channels (read
+// and written record by record). Each holds its buffer's room in the run's byte budget.
 #ifndef ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 #define ACCREDATE_FILES_CHANNEL_REGISTRY_H_
 
@@ -23,8 +19,7 @@
 
 namespace accredate::files {
 
-// What an open text channel keeps between reads (the state of the channel, not the access
-// its file was opened with): the block of the file read last and the next byte to read.
+// What an open text channel keeps between reads: the block read last and the next byte.
 struct TextChannelState {
   static constexpr std::size_t kBlockSize = 128;
   std::array<std::byte, kBlockSize> block{};
@@ -32,8 +27,7 @@ struct TextChannelState {
   std::size_t position = 0;    // 0 to 128: the next byte to read from `block`
 };
 
-// What an open record channel keeps: the record buffer (the fields bound to it are views
-// that their holders keep) and what has been done with the file.
+// What an open record channel keeps: the record buffer and what was done with the file.
 struct RecordChannelState {
   std::vector<std::byte> buffer;  // record length bytes
   bool written = false;           // a record has been written since opening
@@ -43,9 +37,7 @@ struct RecordChannelState {
   std::string created;            // the name the opening created the file under, if it did
 };
 
-// An open channel as the registry owns it: its file, its state and its buffer's room.
-// It is closed through channel_close.h; what the pass holds on to is a handle on
-// it (RecordChannelHandle).
+// An open channel as the registry owns it; closed through channel_close.h.
 struct FileChannel {
   std::int16_t number = 0;
   platform::FileHandle file;
@@ -66,8 +58,7 @@ class ChannelRegistry {
     }
     return nullptr;
   }
-  // The open channel with `number` when it is of the kind whose state is `State`
-  // (TextChannelState or RecordChannelState), or null.
+  // The open channel with `number` when its state is `State`, or null.
   template <typename State>
   FileChannel* find_of_kind(std::int16_t number) {
     FileChannel* channel = find(number);
@@ -76,22 +67,19 @@ class ChannelRegistry {
   // Registers a newly opened channel at the end of the registry. Its number must not be
   // registered already.
   FileChannel& add(FileChannel channel);
-  // Removes a channel from the registry, giving back its buffer's room. The file must
-  // have been closed.
+  // Removes a channel whose file is closed, giving back its buffer's room.
   void remove(std::int16_t number);
 
-  // For tests: the open channels, in the order of opening (the order in which they are
-  // closed), and whether there are none.
-  const std::list<FileChannel>& TEST_channels() const { return channels_; }
-  bool TEST_empty() const { return channels_.empty(); }
   // The channel opened first among those still open, or null.
   FileChannel* first() { return channels_.empty() ? nullptr : &channels_.front(); }
 
+  // For tests: the open channels, in the order of opening.
+  const std::list<FileChannel>& TEST_channels() const { return channels_; }
+  bool TEST_empty() const { return channels_.empty(); }
+
  private:
-  // A list, not a vector: a channel stays where it is while others are opened and closed,
-  // so the references and handles that the pass holds into one channel (a
-  // RecordChannelHandle, a text channel's state) outlive every other channel's opening and
-  // closing.
+  // A list, not a vector: the handles that the pass holds into one channel outlive every
+  // other channel's opening and closing.
   std::list<FileChannel> channels_;
 };
 

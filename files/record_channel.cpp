@@ -16,12 +16,6 @@ namespace error = rt::error;
 constexpr std::int16_t kLongestRecord = 32735;
 constexpr std::uint64_t kPositions = std::uint64_t{1} << 32;  // records must end below 2^32
 
-// The open record channel `number`, or error 54.
-RecordChannelHandle record_channel(rt::Runtime& runtime, ChannelRegistry& channels,
-                                   std::int16_t number) {
-  return RecordChannelHandle(channel_of_kind<RecordChannelState>(runtime, channels, number));
-}
-
 // The byte offset of record `record_number` of the channel, or error 63.
 std::uint64_t record_offset(rt::Runtime& runtime, const RecordChannelHandle& channel,
                             std::int32_t record_number) {
@@ -85,7 +79,8 @@ RecordChannelHandle open_record_channel(rt::Runtime& runtime, ChannelRegistry& c
 std::vector<BoundField> bind_record_fields(rt::Runtime& runtime, ChannelRegistry& channels,
                                            std::int16_t number,
                                            std::span<const std::size_t> widths) {
-  const RecordChannelState& record = record_channel(runtime, channels, number).state;
+  const auto& record = std::get<RecordChannelState>(
+      channel_of_kind<RecordChannelState>(runtime, channels, number).state);
   const std::size_t length = record.buffer.size();
   std::vector<BoundField> bound;
   bound.reserve(widths.size());

@@ -1,13 +1,7 @@
-// The one seam between the utility and the operating system.
-//
-// Everything the utility needs from its host goes through `Platform`: file services,
-// the run's log, the current folder, today's date and the local time, the console, the memory
-// granted at start-up and the end of the process. Nothing else in the code calls the operating
-// system, so a test can put `FakePlatform` in its place and fail any call with any kind of failure.
-//
-// Calls never throw and never end the run themselves: each one reports what happened,
-// and the caller turns a failure into a run-time error. What every host does alike on top of
-// these calls is platform/host_policy.h.
+// The one seam between the utility and the operating system: nothing else calls it, so a
+// test can put `FakePlatform` in its place and fail any call with any kind of failure.
+// Calls never throw and never end the run: each reports what happened, and the caller turns
+// a failure into a run-time error. What every host does alike on top is host_policy.h.
 #ifndef ACCREDATE_PLATFORM_PLATFORM_H_
 #define ACCREDATE_PLATFORM_PLATFORM_H_
 
@@ -32,9 +26,7 @@ enum class SystemFailure : std::uint8_t {
   remove_current_directory = 16,
   not_same_device = 17,
   no_more_files = 18,
-  // Codes that no row of the table names, whose meaning a message tells: another program
-  // holds the file without sharing it, or has locked a part of it; something stands under
-  // the name; a name that the host allows for no file.
+  // Codes that no row of the table names, whose meaning a message tells.
   sharing_violation = 32,
   lock_violation = 33,
   file_exists = 80,
@@ -79,8 +71,7 @@ struct Failure {
   static constexpr Failure device(DeviceFailure f, int native = 0) {
     return {Source::device, static_cast<std::uint8_t>(f), native};
   }
-  // The highest code of the system table, which no row names: the code of a failure that
-  // the host cannot sort into a kind.
+  // The highest code of the system table, which no row names: a failure of no known kind.
   static constexpr std::uint8_t kUnnamedCode = 0xFF;
   static constexpr Failure unnamed(int native = 0) {
     return {Source::system, kUnnamedCode, native};
@@ -104,15 +95,13 @@ struct Opened {
   std::optional<Failure> failure;
 };
 
-// The outcome of a transfer: how many bytes moved before it ended, and the failure that
-// ended it early, if any. A transfer that stops short without a failure met the end of
-// the file (reading) or a full medium or file-size limit (writing).
+// How many bytes a transfer moved, and the failure that ended it early. Short without a
+// failure: the end of the file (reading), or a full medium or file-size limit (writing).
 struct Transfer {
   std::size_t count = 0;
   std::optional<Failure> failure;
 };
 
-// Today's local date on the host's clock.
 struct Date {
   int year = 0;
   int month = 0;  // 1 to 12
@@ -120,7 +109,7 @@ struct Date {
   friend bool operator==(const Date&, const Date&) = default;
 };
 
-// The local date and time on the host's clock, to the second.
+// The local date and time on the host's clock.
 struct LocalTime {
   Date date;
   int hour = 0;    // 0 to 23
@@ -137,8 +126,7 @@ struct NameLook {
   Kind kind = Kind::nothing;
   bool read_only = false;  // an ordinary file that nobody may write (the read-only mark)
   std::uint64_t size = 0;  // an ordinary file's size in bytes
-  // The trust rule (Platform) refuses the name.
-  bool untrusted = false;
+  bool untrusted = false;  // the trust rule refuses the name
 };
 
 // The name that open_log takes for the standard output.
@@ -153,6 +141,7 @@ inline constexpr std::string_view kStandardOutputName = "-";
 // when the file belongs to the owner of the folder holding that name. Anything else is
 // access denied, judged without opening it and without waiting, and nothing is created
 // through a link. The Windows host follows links as the system does.
+
 // The standard streams that the utility writes on.
 enum class StandardStream : std::uint8_t { console, output };
 
@@ -164,17 +153,13 @@ class Platform {
   // rule. Never creates it.
   virtual Opened open_existing(std::string_view name, Access access) = 0;
   // Creates a new, empty, ordinary file, open for reading and writing. Fails with
-  // `file_exists` rather than touch anything that already stands under the name (a
-  // file, a folder, or a link, even one that leads nowhere), also when another process
-  // takes the name while the file is made. The name appears only once the file's owner
-  // and permissions are final: no other process ever opens it half made, and a process
-  // ended while making it leaves nothing under the name.
+  // `file_exists` rather than touch anything under the name (even a link that leads
+  // nowhere), also when another process takes the name meanwhile. The name appears only
+  // once the file's owner and permissions are final: no process opens it half made, and
+  // one ended while making it leaves nothing under the name.
   virtual Opened create_new(std::string_view name) = 0;
-  // Whether create_new could create `name` now, found without creating anything and
-  // leaving no trace (no name, and no change to the folder's times): none when it could,
-  // else the failure that create_new would meet there (`file_exists` when something
-  // stands under the name). Only a medium that fills up in between can make create_new
-  // fail after a "could".
+  // Whether create_new could create `name` now, found leaving no trace (no name, no change
+  // to the folder's times): none when it could, else the failure create_new would meet.
   virtual std::optional<Failure> could_create(std::string_view name) = 0;
   // Reads up to `into.size()` bytes following those read last: from an ordinary file in
   // one request; from a pipe, a terminal or another stream until `into` is full or the
@@ -194,20 +179,16 @@ class Platform {
   virtual std::optional<std::uint64_t> file_size(FileHandle file) = 0;
   // Closes the file. The handle is gone afterwards, even when a failure is reported.
   virtual std::optional<Failure> close(FileHandle file) = 0;
-  // Closes `file`, as close does, and removes the name `name` with it when that name still
-  // stands for the open file itself (not through a link), the file holds no byte and has
-  // no other name; says whether the name was removed. For a file that create_new made and
-  // nothing was written to; every failure is ignored.
+  // Closes `file` and removes `name` with it when that name still stands for the open file
+  // itself (not through a link), empty and with no other name; whether it was removed.
+  // Every failure is ignored.
   virtual bool close_removing_if_empty(FileHandle file, std::string_view name) = 0;
 
-  // Opens the file `name` for appending lines to it, creating it, empty, when nothing
-  // stands under the name (as create_new creates a file). An existing file is opened as
-  // open_existing opens one for writing, by the trust rule. Every write on the handle goes
-  // to the end of the file. kStandardOutputName is the standard output: a handle of its
-  // own, whose closing leaves the stream open, on which each append is one write on the
-  // stream, at its place; it fails (with a failure no row names) when the stream was
-  // closed when the process began. On a POSIX host the system's names of the process's
-  // descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) are opened so too.
+  // Opens the file `name` for appending, creating it as create_new does when nothing stands
+  // under the name, else by the trust rule. kStandardOutputName is the standard output: a
+  // handle of its own, whose closing leaves the stream open; it fails (with a failure no row
+  // names) when the stream was closed when the process began. On a POSIX host the system's
+  // names of the process's descriptors (/dev/stdout, /dev/fd/N, ...) are opened so too.
   virtual Opened open_log(std::string_view name) = 0;
   // Adds `bytes` at the end of a file that open_log opened, in one request, so that the
   // lines of processes that share the file never mix. On a POSIX host it never waits: a
@@ -215,20 +196,17 @@ class Platform {
   // fails the call; on Windows a pipe's append waits for its reader. Fewer bytes without a
   // failure means a full medium or a file-size limit; the rest is not written.
   virtual Transfer append(FileHandle file, std::string_view bytes) = 0;
-  // The most bytes that one append to a file that open_log opened takes whole, so that the
-  // bytes of processes that share the file never mix: what the host promises for a pipe
-  // (PIPE_BUF on a POSIX host, 4,096 bytes on Linux); none when one append takes any number
-  // whole (an ordinary file) or the host promises nothing.
+  // The most bytes that one append takes whole: what the host promises for a pipe
+  // (PIPE_BUF on a POSIX host); none when any number is taken whole (an ordinary file) or
+  // the host promises nothing.
   virtual std::optional<std::size_t> whole_append_size(FileHandle file) = 0;
   // Holds an ordinary file that open_log opened for this process alone, against every other
   // process that holds it in this way, until the handle is closed: a look at its last byte
   // and an append after it are then one step among the processes that share the file.
-  // While another process holds it, waits for at most about a second (a thousand tries,
-  // a millisecond apart), then fails. A file that is not an ordinary one (a pipe, a
-  // terminal, a device) is not held, and the call does not fail.
+  // While another process holds it, waits as retry_while_held does (host_policy.h), then
+  // fails. A file that is not an ordinary one is not held, and the call does not fail.
   virtual std::optional<Failure> hold_log(FileHandle file) = 0;
-  // The last byte of a file that open_log opened, read at its end in one request; none when
-  // the file is empty, is not an ordinary file, or cannot be read.
+  // The last byte of a file that open_log opened (host_policy.h's last_byte_by_size).
   virtual std::optional<std::byte> last_byte(FileHandle file) = 0;
   // Whether the open file `file` and the file `name` in the current folder are one and the
   // same file, whatever names or links lead to each. A name under which nothing stands is
@@ -246,22 +224,17 @@ class Platform {
   // the name itself.
   virtual std::optional<Failure> enter_folder(std::string_view name) = 0;
   // The current folder's path from the root, as the host spells it, however long; none
-  // when the host cannot tell it (a folder removed while it is the current one, or a folder
-  // above it that may not be read).
+  // when the host cannot tell it.
   virtual std::optional<std::string> current_folder_path() = 0;
-  // Run by the superuser in a current folder that belongs to another user, makes the process
-  // that user for good (her groups, her group and her user), so that from then on every
-  // opening and write is judged as hers and every file made is hers. Nothing changes for
-  // another user, in a folder of the superuser's, or on a host without such users (Windows).
-  // The failure when her identity could not be taken whole; no data file may then be opened.
+  // Run by the superuser in a current folder of another user's, makes the process that user
+  // for good (doc/data-files.md); nothing changes otherwise, or on Windows. The failure when
+  // her identity could not be taken whole: no data file may then be opened.
   virtual std::optional<Failure> take_folder_owner_identity() = 0;
 
   virtual LocalTime local_time() = 0;
 
-  // Writes bytes on `stream`, unbuffered, in as many requests as it takes: the console (the
-  // standard error stream on a POSIX host), or the standard output, for output that a user
-  // asked for. The transfer tells how many were written: fewer without a failure means the
-  // medium behind the stream is full.
+  // Writes bytes on `stream` (the console is the standard error stream on a POSIX host),
+  // unbuffered, in as many requests as it takes; short without a failure: a full medium.
   virtual Transfer write_stream(StandardStream stream, std::string_view bytes) = 0;
   // Writes on the console; whatever cannot be shown is lost, and the run goes on as it would.
   void write_console(std::string_view bytes) { write_stream(StandardStream::console, bytes); }

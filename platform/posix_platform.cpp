@@ -1,7 +1,5 @@
 #include "platform/posix_platform.h"
 
-#include <sys/file.h>
-
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -31,8 +29,8 @@ bool folder_missing(std::string_view name) {
 Opened refuse_unusable(Opened opened, const struct stat& info, Access access) {
   if (opened.failure) return opened;
   const bool folder = S_ISDIR(info.st_mode);
-  const bool read_only = access == Access::read_write && S_ISREG(info.st_mode) &&
-                         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  const bool read_only =
+      access == Access::read_write && S_ISREG(info.st_mode) && nobody_may_write(info.st_mode);
   if (folder || read_only) {
     sys.close(opened.handle.value);
     return {{}, Failure::system(SystemFailure::access_denied, folder ? EISDIR : EACCES)};
@@ -47,19 +45,14 @@ bool write_stops_short(int error) { return error == ENOSPC || error == EDQUOT ||
 // something else to say (an error or a hang-up, which the next call reports).
 void wait_for(int fd, short events) {
   pollfd watched{fd, events, 0};
-  while (sys.poll(&watched, 1, -1) < 0 && errno == EINTR) {
-  }
+  retry_interrupted([&] { return sys.poll(&watched, 1, -1); });
 }
 
 // Whether a write on `fd` would not wait now: it has room, or has something else to say
 // (an error or a hang-up, which the write reports).
 bool writable_now(int fd) {
   pollfd watched{fd, POLLOUT, 0};
-  int ready;
-  do {
-    ready = sys.poll(&watched, 1, 0);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
+  return retry_interrupted([&] { return sys.poll(&watched, 1, 0); }) > 0;
 }
 
 // Whether a write on `fd` can wait for a reader to make room: a pipe, a FIFO, a socket
@@ -70,11 +63,10 @@ bool waits_when_full(int fd) {
          (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || sys.isatty(fd) == 1);
 }
 
-// Whether the file behind `fd` is a pipe, a terminal or another stream whose data can come
-// in pieces, rather than an ordinary file or a device of blocks.
+// Whether the file behind `fd` is a stream, whose data can come in pieces.
 bool is_stream(int fd) {
   struct stat info {};
-  return sys.fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+  return sys.fstat(fd, &info) == 0 && is_stream_mode(info.st_mode);
 }
 
 // The descriptor that `name` names through the system's links of the process's own
@@ -94,23 +86,13 @@ std::optional<int> descriptor_named(std::string_view name) {
   return std::nullopt;
 }
 
-// Whether the open file `fd` and the file `name` (at the end of any links) are one.
-bool is_file_named(int fd, const char* name) {
-  struct stat open_file {};
-  struct stat named {};
-  return sys.fstat(fd, &open_file) == 0 && sys.fstatat(AT_FDCWD, name, &named, 0) == 0 &&
-         same_file(open_file, named);
-}
-
 // One read request, repeated only when interrupted: fewer bytes than asked for is the end
 // of the file.
 template <typename Call>
 Transfer read_once(Call call) {
-  for (;;) {
-    const ssize_t n = call();
-    if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
-    if (errno != EINTR) return {0, classify_errno(errno)};
-  }
+  const ssize_t n = retry_interrupted(call);
+  if (n >= 0) return {static_cast<std::size_t>(n), std::nullopt};
+  return {0, classify_errno(errno)};
 }
 
 // The rest of a transfer by store_all whose first request returned `first`, not `size`.
@@ -132,11 +114,10 @@ template <typename Call>
   return t;
 }
 
-// Writes `size` bytes with `call(done)`, one request that writes from byte `done` on,
-// repeated until every byte is stored or a request stores none or fails, so that a full
-// medium or a file-size limit shows as a short count. An interrupted request is repeated.
-// The first request nearly always stores every byte, so the repeating is kept out of
-// line: what is left is small enough for the compiler to put in line in the pass.
+// Writes `size` bytes with `call(done)`, one request from byte `done` on, repeated until
+// every byte is stored or a request stores none or fails (a full medium shows as a short
+// count). The first request nearly always stores every byte, so the repeating is kept out
+// of line: what is left is small enough for the compiler to put in line in the pass.
 template <typename Call>
 Transfer store_all(int fd, std::size_t size, Call call) {
   if (size == 0) return {};
@@ -186,16 +167,15 @@ std::optional<std::string> name_in_parent(int parent, const struct stat& child) 
   return found;
 }
 
-// The current folder's path from the root, found by climbing from it to the root and
-// naming each folder on the way in the one above it: however long the path, since no call
-// is given the whole of it. None when a folder on the way cannot be read or is not there.
+// The current folder's path from the root, however long: each folder on the climb to the
+// root is named in the one above it. None when a folder on the way cannot be read.
 std::optional<std::string> path_from_ancestry() {
-  Descriptor here(open_in(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Descriptor here(open_folder(AT_FDCWD, "."));
   std::string path;
   for (;;) {
     struct stat self {};
     if (here.get() < 0 || sys.fstat(here.get(), &self) != 0) return std::nullopt;
-    Descriptor parent(open_in(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor parent(open_folder(here.get(), ".."));
     struct stat above {};
     if (parent.get() < 0 || sys.fstat(parent.get(), &above) != 0) return std::nullopt;
     if (same_file(above, self)) {
@@ -256,17 +236,14 @@ Opened PosixPlatform::open_descriptor_log(int descriptor) const {
 
 std::optional<Failure> PosixPlatform::could_create(std::string_view name) {
   const NameParts parts = split_name(name);
-  const Descriptor folder(parts.folder == "." ? AT_FDCWD
-                                              : open_in(AT_FDCWD, parts.folder.c_str(),
-                                                        O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0 && folder.get() != AT_FDCWD) return classify_errno(errno, name);
+  const Descriptor folder(folder_of(parts));
+  if (folder.get() == -1) return classify_errno(errno, name);
   struct stat taken {};
   if (sys.fstatat(folder.get(), parts.last.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
     return Failure::system(SystemFailure::file_exists, EEXIST);
   }
-  // A file without a name, made in the folder and dropped on closing, meets what making a
-  // named one meets (the folder's permissions, a read-only or full medium, a quota, a
-  // folder removed) and adds no entry to the folder, so its times stay as they are.
+  // A file without a name, dropped on closing, meets what making a named one meets (the
+  // folder's permissions, a read-only or full medium, a quota) and leaves the folder's times.
   const Descriptor unnamed(open_in(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (unnamed.get() >= 0) return std::nullopt;
   const int error = errno;
@@ -309,11 +286,7 @@ std::optional<Failure> PosixPlatform::hold_log(FileHandle file) {
   if (sys.fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::optional<Failure> failure;
   retry_while_held([&](bool last) {
-    int rc;
-    do {
-      rc = sys.flock(file.value, LOCK_EX | LOCK_NB);
-    } while (rc < 0 && errno == EINTR);
-    if (rc == 0) return true;
+    if (lock_now(file.value) == 0) return true;
     if (errno != EWOULDBLOCK || last) failure = classify_errno(errno);
     return failure.has_value();
   });
@@ -325,13 +298,10 @@ std::optional<std::byte> PosixPlatform::last_byte(FileHandle file) {
 }
 
 Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
-  // One write: with O_APPEND the system puts the bytes at the end in one piece. A full
-  // medium or a file-size limit stops it short; the rest is not written after it. A pipe
-  // or a terminal that has no room (its reader does not read) is not waited for: the line
-  // is not written. A log opened by name is non-blocking (EAGAIN); a standard stream keeps
-  // the blocking mode it shares with other processes, so it is asked first whether a write
-  // would wait: a pipe that is ready has room for PIPE_BUF bytes, the longest line that
-  // goes to a pipe.
+  // One write, which O_APPEND puts at the end in one piece. A log opened by name is
+  // non-blocking (EAGAIN); a standard stream keeps the blocking mode it shares with other
+  // processes, so it is asked first whether a write would wait: a pipe that is ready has
+  // room for PIPE_BUF bytes, the longest line that goes to a pipe.
   if (waits_when_full(file.value) && !writable_now(file.value)) {
     return {0, classify_errno(EAGAIN)};
   }
@@ -345,7 +315,7 @@ Transfer PosixPlatform::append(FileHandle file, std::string_view bytes) {
 }
 
 bool PosixPlatform::is_same_file(FileHandle file, std::string_view name) {
-  return is_file_named(file.value, std::string(name).c_str());
+  return is_named(file.value, AT_FDCWD, std::string(name).c_str(), 0);
 }
 
 NameLook PosixPlatform::look_at(std::string_view name) {
@@ -365,7 +335,7 @@ NameLook PosixPlatform::look_at(std::string_view name) {
   if (!found) return {.untrusted = untrusted};
   if (S_ISDIR(info.st_mode)) return {.kind = NameLook::Kind::folder, .untrusted = untrusted};
   if (!S_ISREG(info.st_mode)) return {.kind = NameLook::Kind::other, .untrusted = untrusted};
-  return {NameLook::Kind::file, (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0,
+  return {NameLook::Kind::file, nobody_may_write(info.st_mode),
           static_cast<std::uint64_t>(info.st_size), untrusted};
 }
 
@@ -407,11 +377,7 @@ Transfer PosixPlatform::write_at(FileHandle file, std::uint64_t offset,
 }
 
 std::optional<Failure> PosixPlatform::flush(FileHandle file) {
-  int rc;
-  do {
-    rc = sys.fdatasync(file.value);
-  } while (rc < 0 && errno == EINTR);
-  if (rc == 0) return std::nullopt;
+  if (retry_interrupted([file] { return sys.fdatasync(file.value); }) == 0) return std::nullopt;
   const int error = errno;
   // A pipe, a terminal or another stream has no medium to flush to, and may refuse the
   // flush: nothing is lost. An ordinary file whose flush fails may not hold what was
@@ -435,11 +401,10 @@ std::optional<Failure> PosixPlatform::close(FileHandle file) {
 bool PosixPlatform::close_removing_if_empty(FileHandle file, std::string_view name) {
   const std::string path(name);
   struct stat open_file {};
-  struct stat named {};
-  const bool unused = ::fstat(file.value, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                      open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino &&
-                      open_file.st_size == 0 && open_file.st_nlink == 1;
-  const bool removed = unused && ::unlink(path.c_str()) == 0;
+  const bool unused =
+      is_named(file.value, AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, &open_file) &&
+      open_file.st_size == 0 && open_file.st_nlink == 1;
+  const bool removed = unused && sys.unlinkat(AT_FDCWD, path.c_str(), 0) == 0;
   close(file);
   return removed;
 }

@@ -2,13 +2,10 @@
 // platform/posix_trust.h; every system call goes through the table of
 // platform/posix_system_calls.h.
 //
-// Host failures (errno values) are sorted into the kinds of `Failure` by one table,
-// kErrnoTable; any errno it does not name is a failure no row names. A write that meets
-// ENOSPC, EDQUOT or EFBIG is not a failure but a short transfer. Interrupted calls are
-// repeated, and a descriptor that would have to wait (EAGAIN) is waited for with poll,
-// except by append. SIGXFSZ and SIGPIPE are ignored, so that a file-size limit or a closed
-// reader fails a write instead of ending the process. Making the platform opens each closed
-// standard stream on /dev/null, so that no data file takes its number.
+// Errno values are sorted into the kinds of `Failure` by kErrnoTable. ENOSPC, EDQUOT and
+// EFBIG make a short transfer, not a failure. Interrupted calls are repeated, and EAGAIN is
+// waited for with poll, except by append. SIGXFSZ and SIGPIPE are ignored, so that a write
+// fails instead of ending the process. Each closed standard stream is opened on /dev/null.
 #ifndef ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 #define ACCREDATE_PLATFORM_POSIX_PLATFORM_H_
 
@@ -51,8 +48,7 @@ class PosixPlatform final : public Platform {
   bool console_is_terminal() override;
   bool is_console(FileHandle file) override;
 
-  // The table of system calls that every PosixPlatform goes through, for a test to put a
-  // call of its own in a real one's place, and the real one back after it.
+  // The table of system calls that every PosixPlatform goes through, for a test to replace.
   static SystemCalls& TEST_system_calls() { return sys; }
 
  private:
@@ -91,8 +87,7 @@ inline constexpr std::array kErrnoTable{
     ErrnoRow{EIO, "EIO", Failure::device(DeviceFailure::general_failure, EIO)},
 };
 
-// The kind of failure that `error` (an errno value) from opening or transferring stands
-// for; `name` is the file concerned, when there is one.
+// The kind of failure that the errno `error` stands for; `name` is the file concerned.
 Failure classify_errno(int error, std::string_view name = {});
 
 }  // namespace accredate::platform

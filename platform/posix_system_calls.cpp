@@ -49,12 +49,12 @@ SystemCalls sys = {
     .setreuid = ::setreuid,
 };
 
-int open_in(int folder, const char* name, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = sys.openat(folder, name, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+bool is_named(int fd, int folder, const char* name, int flags, struct stat* open_file) {
+  struct stat opened {};
+  struct stat named {};
+  if (open_file == nullptr) open_file = &opened;
+  return sys.fstat(fd, open_file) == 0 && sys.fstatat(folder, name, &named, flags) == 0 &&
+         same_file(*open_file, named);
 }
 
 NameParts split_name(std::string_view name) {

@@ -1,7 +1,6 @@
-// The system calls that the POSIX platform makes, in one table of function pointers: the
-// system's own calls unless a test puts one of its own in a call's place (and the system's
-// back after it), so that a test can fail any call of the real platform with any errno.
-// Also the few wrappers that the platform's files share around them.
+// The system calls that the POSIX platform makes, in one table of function pointers that a
+// test may change, to fail any call of the real platform with any errno; and the few
+// wrappers that the platform's files share around them.
 #ifndef ACCREDATE_PLATFORM_POSIX_SYSTEM_CALLS_H_
 #define ACCREDATE_PLATFORM_POSIX_SYSTEM_CALLS_H_
 
@@ -9,10 +8,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -62,8 +63,29 @@ struct SystemCalls {
 // The table that every system call of the platform goes through.
 extern SystemCalls sys;
 
+// `call()` made again while it fails with EINTR; its last result.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 // `openat`, repeated when interrupted.
-int open_in(int folder, const char* name, int flags, mode_t mode = 0);
+inline int open_in(int folder, const char* name, int flags, mode_t mode = 0) {
+  return retry_interrupted([&] { return sys.openat(folder, name, flags, mode); });
+}
+
+// A handle on the folder `name` in `folder`, for looking at what it holds and opening in it.
+inline int open_folder(int folder, const char* name) {
+  return open_in(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The advisory lock of the whole file `fd`, taken without waiting: 0, or -1 with errno.
+inline int lock_now(int fd) {
+  return retry_interrupted([fd] { return sys.flock(fd, LOCK_EX | LOCK_NB); });
+}
 
 // A descriptor that closes itself.
 class Descriptor {
@@ -95,11 +117,27 @@ struct NameParts {
   std::string last;
 };
 NameParts split_name(std::string_view name);
+// The folder that holds the name `parts`: AT_FDCWD for the current one, or an open_folder
+// handle (-1 with errno when it cannot be opened).
+inline int folder_of(const NameParts& parts) {
+  return parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder.c_str());
+}
+
+// Whether a file of `mode` is a stream (a pipe, a socket, a terminal or another device of
+// characters) rather than an ordinary file or a device of blocks.
+inline bool is_stream_mode(mode_t mode) { return !S_ISREG(mode) && !S_ISBLK(mode); }
+
+// Whether nobody may write the file of `mode` (the read-only mark).
+inline bool nobody_may_write(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 // Whether two statuses are of one file.
 inline bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// Whether the open file `fd` is the file under `name` in `folder` (`flags` as fstatat's);
+// `open_file`, when given, receives the open file's status.
+bool is_named(int fd, int folder, const char* name, int flags, struct stat* open_file = nullptr);
 
 }  // namespace accredate::platform
 

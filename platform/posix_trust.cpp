@@ -1,7 +1,5 @@
 #include "platform/posix_trust.h"
 
-#include <sys/file.h>
-
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -18,11 +16,6 @@ Failure access_denied(int native = EACCES) {
   return Failure::system(SystemFailure::access_denied, native);
 }
 
-// A handle on a folder, for looking at what it holds and opening it.
-int open_folder(int folder, const std::string& name) {
-  return open_in(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 // Whether a link or a special file that belongs to `owner` may be used: only those of the
 // user the process runs as and those of the superuser, never one that another user planted.
 bool trusted_owner(uid_t owner) { return owner == sys.geteuid() || owner == 0; }
@@ -30,19 +23,13 @@ bool trusted_owner(uid_t owner) { return owner == sys.geteuid() || owner == 0; }
 // The most links followed on the way to one file.
 constexpr int kMostLinks = 40;
 
-// Whether the file `info` (a link, too) may be reached through a name in the folder
-// `folder` (a handle, or AT_FDCWD): a file with a second name only when it belongs to the
-// folder's owner, so that a name made in a folder never leads the utility into someone
-// else's file. A folder whose owner cannot be seen allows no second name.
+// Whether the file `info` (a link, too) may be reached through a name in `folder`: one with
+// a second name only when it belongs to the folder's owner (none when that cannot be seen).
 bool second_name_allowed(const struct stat& info, int folder) {
   if (S_ISDIR(info.st_mode) || info.st_nlink <= 1) return true;
   struct stat owner {};
   return sys.fstatat(folder, ".", &owner, 0) == 0 && info.st_uid == owner.st_uid;
 }
-
-// Whether a file of the mode `mode` is a stream (a pipe, a socket, a terminal or another
-// device of characters) rather than an ordinary file or a device of blocks.
-bool is_stream_mode(mode_t mode) { return !S_ISREG(mode) && !S_ISBLK(mode); }
 
 // What the link `link` (a handle of the link itself) leads to, or the failure to read it.
 struct LinkTarget {
@@ -105,9 +92,8 @@ int open_looked_at(int folder, const std::string& last, int flags, Purpose purpo
   return fd;
 }
 
-// The user and group that a new file in `folder` is given: the folder's, when the
-// superuser creates the file in a folder that belongs to another user, so that the
-// folder's owner can go on using it; none when the file keeps its creator's.
+// The user and group that a new file in `folder` is given: the folder's, when the superuser
+// creates it in another user's folder; none when it keeps its creator's.
 struct Owner {
   uid_t user;
   gid_t group;
@@ -120,9 +106,8 @@ std::optional<Owner> handed_owner(int folder) {
   return Owner{info.st_uid, info.st_gid};
 }
 
-// Gives a new file the owner and mode that it keeps: its handed_owner, and its owner may
-// always read and write it, whatever the process's umask took away, so that the next run
-// can open it for writing. The errno of a failure, or 0.
+// Gives a new file its handed_owner, and read and write for its owner whatever the umask
+// took away, so that the next run can open it for writing. The errno of a failure, or 0.
 int finish_new_file(int fd, int folder) {
   if (const std::optional<Owner> owner = handed_owner(folder)) {
     if (sys.fchown(fd, owner->user, owner->group) != 0) return errno;
@@ -145,11 +130,7 @@ bool taken(int folder, const std::string& name) {
 
 // Whether `fd` is the file that stands under `name` in `folder`.
 bool named(int fd, int folder, const std::string& name) {
-  struct stat open_file {};
-  struct stat under_name {};
-  return sys.fstat(fd, &open_file) == 0 &&
-         sys.fstatat(folder, name.c_str(), &under_name, AT_SYMLINK_NOFOLLOW) == 0 &&
-         same_file(open_file, under_name);
+  return is_named(fd, folder, name.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
 // Gives the finished, unnamed file `fd` the name `last` in `folder`, never in place of
@@ -163,15 +144,13 @@ int name_unnamed_file(int fd, int folder, const std::string& last) {
   return errno;
 }
 
-// The name a new file is made under, in its folder, where the file system cannot make one
-// without a name: the file's own name and ".new". It is fixed, so that what a run killed
-// in the middle of making the file leaves there is removed by the next one, never piled up.
+// The name a new file is made under where the file system cannot make one without a name.
+// It is fixed, so that what a killed run leaves there is removed by the next, never piled up.
 std::string temporary_name_of(const std::string& last) { return last + ".new"; }
 
-// Whether `info`, found under a temporary name, may be what a run killed while making its
-// file there left: an ordinary, empty file with this name alone, owned by the user the
-// process runs as, by the one a new file in `folder` is given or by the superuser (a run
-// killed before the handover). Anything else is kept.
+// Whether `info`, found under a temporary name, may be what a killed run left: an ordinary,
+// empty file with one name, of the user the process runs as, of the superuser (killed before
+// the handover) or of the one a new file in `folder` is given.
 bool left_by_a_killed_run(const struct stat& info, int folder) {
   const std::optional<Owner> handed = handed_owner(folder);
   const bool owned =
@@ -180,8 +159,7 @@ bool left_by_a_killed_run(const struct stat& info, int folder) {
 }
 
 // Removes the temporary name of `last` in `folder` when it is a second name of the file
-// under `last`: what a run killed between naming its file and removing the temporary name
-// left, where the file system could not move the name in one step.
+// under `last`: what a run killed between linking and unlinking left.
 void remove_second_temporary_name(int folder, const std::string& last) {
   const std::string temporary = temporary_name_of(last);
   struct stat file {};
@@ -193,29 +171,22 @@ void remove_second_temporary_name(int folder, const std::string& last) {
   }
 }
 
-// Holds the folder `folder` against every other run that makes a file in it under a
-// temporary name, until the descriptor returned is closed; -1 when the folder cannot be
-// held (a folder that may not be read, a file system without such locks) or another
-// process holds it for the whole wait.
+// Holds `folder` against every other run that makes a file in it under a temporary name,
+// until the descriptor returned is closed; -1 when it cannot be held for the whole wait.
 int take_turn_in(int folder) {
   Descriptor held(open_in(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (held.get() < 0) return -1;
   bool had = false;
   retry_while_held([&](bool last) {
-    int rc;
-    do {
-      rc = sys.flock(held.get(), LOCK_EX | LOCK_NB);
-    } while (rc < 0 && errno == EINTR);
-    had = rc == 0;
+    had = lock_now(held.get()) == 0;
     return had || errno != EWOULDBLOCK || last;
   });
   return had ? held.release() : -1;
 }
 
-// Finishes `fd`, made under the name `temporary`, and gives it the name `last`, never in
-// place of anything that stands under it. A file that another run has made and named
-// first takes the name: `file_exists`, so that the caller opens that one. A file that
-// cannot be finished is removed.
+// Finishes `fd`, made under `temporary`, and gives it the name `last`, never in place of
+// anything under it: `file_exists` when another run's file took it first, so that the
+// caller opens that one. A file that cannot be finished is removed.
 Opened name_temporary_file(int fd, int folder, const std::string& temporary,
                            const std::string& last, std::string_view name) {
   if (const int error = finish_new_file(fd, folder)) {
@@ -239,13 +210,10 @@ Opened name_temporary_file(int fd, int folder, const std::string& temporary,
   return {{}, linked ? access_denied() : classify_errno(error, name)};
 }
 
-// Makes the new file `last` in `folder` under the temporary name, finishes it, and then
-// gives it its name, never in place of anything that stands under it. Runs take turns in
-// the folder (take_turn_in), so that what stands under the temporary name during a turn
-// is no other run's file in the making: a killed run's leftover is removed, anything else
-// is access denied. Where the folder cannot be held, a run waits while another holds the
-// temporary name, for that run's file to get its name (and is then `file_exists`) or for
-// the name to come free, and judges what holds it for the whole wait the same way.
+// Makes the new file `last` in `folder` under the temporary name, finishes and names it.
+// In its turn (take_turn_in) what stands under the temporary name is no other run's file in
+// the making: a killed run's leftover is removed, anything else is access denied. Without a
+// turn, a run waits for the other run's file to be named, or the name to come free.
 Opened create_under_temporary_name(int folder, const std::string& last, std::string_view name,
                                    int flags) {
   const std::string temporary = temporary_name_of(last);
@@ -287,7 +255,7 @@ Opened open_trusted(std::string_view name, int flags, Purpose purpose, struct st
   for (int links = 0;; ++links) {
     const NameParts parts = split_name(next);
     if (parts.folder != ".") {
-      const int held = open_folder(folder.get(), parts.folder);
+      const int held = open_folder(folder.get(), parts.folder.c_str());
       if (held < 0) return {{}, failure_of_name(errno, links, name)};
       folder.reset(held);
     }
@@ -334,8 +302,8 @@ Opened create_file(std::string_view name, int flags) {
   // The file is made in its folder held open, and the folder's owner is taken from that
   // same handle; a bare name's folder is the current one, which needs no descriptor.
   const NameParts parts = split_name(name);
-  const Descriptor folder(parts.folder == "." ? AT_FDCWD : open_folder(AT_FDCWD, parts.folder));
-  if (folder.get() < 0 && folder.get() != AT_FDCWD) return {{}, classify_errno(errno, name)};
+  const Descriptor folder(folder_of(parts));
+  if (folder.get() == -1) return {{}, classify_errno(errno, name)};
   flags |= O_CLOEXEC;
   // A name that ends in a slash names no file: the system says why.
   if (parts.last.empty()) {
@@ -351,10 +319,9 @@ Opened create_file(std::string_view name, int flags) {
   // The file has no name until its owner and mode are final: it is made unnamed in its
   // folder (O_TMPFILE), finished, and then linked under its name.
   const int fd = open_in(folder.get(), ".", flags | O_TMPFILE, 0666);
-  // A file system without unnamed files refuses them (EOPNOTSUPP), and a kernel without
-  // them opens the folder itself (EISDIR). Those and every other refusal (a folder that
-  // may not be written, or that was removed) are met again, each with its own errno, by
-  // the file made under a temporary name.
+  // A file system without unnamed files refuses them (EOPNOTSUPP), a kernel without them
+  // opens the folder (EISDIR); those and every other refusal are met again, each with its
+  // own errno, by the file made under a temporary name.
   if (fd < 0) return create_under_temporary_name(folder.get(), parts.last, name, flags);
   int error = finish_new_file(fd, folder.get());
   if (error == 0) error = name_unnamed_file(fd, folder.get(), parts.last);

@@ -13,17 +13,8 @@
 namespace accredate::platform {
 
 // What an opening is for, which sets what it accepts at the end of its links and how the
-// file is opened.
-enum class Purpose : std::uint8_t {
-  // A data file: a FIFO, socket or device only of the user the process runs as or of the
-  // superuser, opened without a controlling terminal and without waiting for a lease.
-  data_file,
-  // The log: any special file, opened for writing alone when it is a stream or may only
-  // be written, for reading and writing otherwise.
-  log,
-  // A look alone (O_PATH), which opens nothing for reading or writing.
-  look,
-};
+// file is opened: a data file, the log (any special file), or a look alone (O_PATH).
+enum class Purpose : std::uint8_t { data_file, log, look };
 
 // Opens `name` by the trust rule with `flags` (an access mode and any of O_APPEND and
 // O_NONBLOCK; for a log, the access mode is chosen here). `opened_info`, when given,

@@ -12,8 +12,7 @@ namespace {
 // digits, and a trailing space.
 std::string print_form(int value) { return " " + std::to_string(value) + " "; }
 
-// The end of every run that passed the start-up checks: closes what is still open,
-// ignoring failures, and gives the exit status for `error` (none after a normal end).
+// Closes what is still open, ignoring failures; the exit status for `error`.
 int end_run(Runtime& runtime, Program& program, std::optional<RunError> error) {
   program.close_everything(runtime);
   return error ? error->number : program.normal_end_status();
@@ -27,7 +26,6 @@ std::string run_error_report(int number, Site site) {
 
 bool check_memory(platform::Platform& platform, bool (*grant)(std::size_t bytes),
                   std::size_t budget_capacity) {
-  // The memory is the one thing that start-up checks.
   if (grant(budget_capacity)) return true;
   platform.write_console(kTooBigMessage);
   return false;

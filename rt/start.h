@@ -1,13 +1,7 @@
-// The start and the end of every run.
-//
-// `check_memory` is the start-up check, made before anything else takes memory. Then
-// `run_to_end` sets up the run's state, runs the logic, writes the report of a run-time
-// error that ended it, and ends the run: it closes what is still open, ignoring failures.
-// Whatever happens inside the logic, it returns the process's exit status (`start_run`
-// gives that status alone); it never ends the process itself.
-//
-// Exit status: the program's own after a normal end (0 unless it says otherwise), the
-// error number (1 to 255) after a run-time error, 2 after a failed start-up check.
+// The start and the end of every run: the start-up check of memory, then the logic, the
+// report of a run-time error that ended it, and the closing of what is still open. The exit
+// status is the program's own after a normal end, the error number after a run-time error,
+// kNotStartedStatus after a failed start-up check; the process is never ended here.
 #ifndef ACCREDATE_RT_START_H_
 #define ACCREDATE_RT_START_H_
 
@@ -38,10 +32,9 @@ class Program {
 inline constexpr int kNotStartedStatus = 2;
 inline constexpr char kTooBigMessage[] = "Program too big to fit in memory";
 
-// Whether the host grants the run its byte budget (asked of `grant`), and with it the little
-// else a run holds. Made first of all, because an allocation that failed before it could not
-// even be reported: when the memory is refused, writes kTooBigMessage on the console and
-// returns false, having touched no file; the caller then ends with kNotStartedStatus.
+// Whether the host grants the run its byte budget (asked of `grant`). Made first of all,
+// since an allocation that failed before it could not even be reported: when refused,
+// writes kTooBigMessage on the console, having touched no file, and returns false.
 bool check_memory(platform::Platform& platform,
                   bool (*grant)(std::size_t bytes) = platform::grant_memory,
                   std::size_t budget_capacity = ByteBudget::kCapacity);

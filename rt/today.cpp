@@ -6,9 +6,7 @@
 #include "rt/error_number.h"
 
 namespace accredate::rt {
-namespace {
 
-// The last `width` decimal digits of v, with leading zeros.
 std::string fixed_digits(int v, int width) {
   std::string out(static_cast<std::size_t>(width), '0');
   long long rest = std::llabs(static_cast<long long>(v));
@@ -17,8 +15,6 @@ std::string fixed_digits(int v, int width) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string year_digits(int year) { return fixed_digits(year, 4); }
 

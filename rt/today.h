@@ -14,6 +14,9 @@ namespace accredate::rt {
 inline constexpr int kFirstYear = 1;
 inline constexpr int kLastYear = 9999;
 
+// The last `width` decimal digits of `v`, with leading zeros.
+std::string fixed_digits(int v, int width);
+
 // `year` (0 to 9999) as four digits with leading zeros: 2026 is 2026, 999 is 0999.
 std::string year_digits(int year);
 
@@ -21,9 +24,8 @@ std::string year_digits(int year);
 // leading zeros.
 std::string date_text(const platform::Date& date);
 
-// Today's date, read afresh from the platform's clock, as date_text. Error 6 when the
-// clock's year lies outside kFirstYear to kLastYear, which four digits cannot hold (or
-// whose year before they cannot); 14.
+// Today's date, read afresh from the platform's clock, as date_text; error 6 when its year
+// lies outside kFirstYear to kLastYear; 14.
 Text today_text(Runtime& runtime);
 
 }  // namespace accredate::rt

@@ -98,17 +98,22 @@ bool holds(const EntryFile& file, const files::BoundField& field,
 }
 
 // The verdict on the record in the buffer, as read, that is to be stamped with `stamped`
-// from `period`: the one judgement of a record, for a run's account and a preview alike.
-// The warnings against the held date are a preview's alone (hand_on).
+// from `period`: the one judgement of a record, for a run's account and a preview alike;
+// with kHeld, also the warnings against the held date (a logged run's; a preview's are
+// judged out of its loop, by hand_on).
+template <bool kHeld>
 EntryVerdict judge(const EntryFile& file, std::size_t bytes_in_file, const StampPeriod& period,
                    std::string_view entry_day, const EntryDateBytes& stamped) {
   const bool same = holds(file, file.entry_date, stamped.entry_date) &&
                     holds(file, file.entry_date_text, stamped.entry_date_text);
+  HeldDateWarnings held;
+  if constexpr (kHeld) {
+    held = held_date_warnings(files::field_bytes(file.channel, file.entry_date), stamped.date());
+  }
   return {bytes_in_file < AutoEntryRecord::kRecordLength ? EntryChange::added
           : same                                         ? EntryChange::unchanged
                                                          : EntryChange::changed,
-          !period.names_a_day(entry_day),
-          {}};
+          !period.names_a_day(entry_day), held};
 }
 
 // Shows the stamped record `entry` to the handler, with the fields as the record buffer
@@ -133,12 +138,12 @@ EntryVerdict judge(const EntryFile& file, std::size_t bytes_in_file, const Stamp
 }
 
 // Records 1 to `last_record`: each read, its day taken, stamped, and written back (a
-// run) and/or judged and handed on (a preview); judged and counted in the account when
-// kKeepsAccount. Each
-// of the two loops has the channel's calls inlined in it, and works on its own copies of
+// run) and/or judged and handed on (a preview); judged and counted in the account as
+// kCounting says. Each
+// of the loops has the channel's calls inlined in it, and works on its own copies of
 // the file's view and of the stamps, which no store of the loop (the channel's state, the
 // account's counts) can change, so that they stay in registers from record to record.
-template <bool kKeepsAccount>
+template <RecordCounting kCounting>
 [[gnu::flatten]] void stamp_entries(rt::Runtime& runtime, const EntryFile file,
                                     const PassStamps stamps, std::int32_t last_record,
                                     const PassSettings& settings) {
@@ -155,12 +160,13 @@ template <bool kKeepsAccount>
         AutoEntryRecord::kEntryDay.of(files::field_bytes(file.channel, file.entry_date_text));
     const StampPeriod& period = stamps.period_of_entry(entry_day);
     const EntryDateBytes stamped = period.stamp(entry_day);
-    if constexpr (kKeepsAccount) {
-      account->tally.count(judge(file, bytes_in_file, period, entry_day, stamped));
+    if constexpr (kCounting != RecordCounting::none) {
+      account->tally.count(judge<kCounting == RecordCounting::counts_and_held>(
+          file, bytes_in_file, period, entry_day, stamped));
     }
     if (handler != nullptr) {
       entry.before = dates_in(file);
-      entry.verdict = judge(file, bytes_in_file, period, entry_day, stamped);
+      entry.verdict = judge<false>(file, bytes_in_file, period, entry_day, stamped);
     }
     files::assign_whole_field(file.channel, file.entry_date, stamped.entry_date);
     files::assign_whole_field(file.channel, file.entry_date_text, stamped.entry_date_text);
@@ -175,6 +181,14 @@ template <bool kKeepsAccount>
       hand_on(runtime, file, *handler, entry);
     }
   }
+}
+
+// The loop of a run with a log, kept out of line, as hand_on is: inlined beside the others
+// it would change how the compiler lays out a plain run's loop.
+[[gnu::noinline]] void stamp_logged_entries(rt::Runtime& runtime, const EntryFile file,
+                                            const PassStamps stamps, std::int32_t last_record,
+                                            const PassSettings& settings) {
+  stamp_entries<RecordCounting::counts_and_held>(runtime, file, stamps, last_record, settings);
 }
 
 }  // namespace
@@ -199,10 +213,15 @@ void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,
   // The records past the last one are the same before the pass as after it, which writes
   // none of them; told before it, they keep a plain run's loop as it is.
   if (settings.account != nullptr) count_records_past(runtime, file, *settings.account);
-  if (settings.account != nullptr && settings.handler == nullptr && !settings.facts_only) {
-    stamp_entries<true>(runtime, file, stamps, last_record, settings);
+  if (settings.account != nullptr && settings.handler == nullptr &&
+      settings.counting != RecordCounting::none) {
+    if (settings.counting == RecordCounting::counts) {
+      stamp_entries<RecordCounting::counts>(runtime, file, stamps, last_record, settings);
+    } else {
+      stamp_logged_entries(runtime, file, stamps, last_record, settings);
+    }
   } else {
-    stamp_entries<false>(runtime, file, stamps, last_record, settings);
+    stamp_entries<RecordCounting::none>(runtime, file, stamps, last_record, settings);
   }
   runtime.mark_site(Site::close_entry_file);
   files::close_all_channels(runtime, channels);

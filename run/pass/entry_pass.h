@@ -33,14 +33,18 @@
 
 namespace accredate::run {
 
+// What an account without a handler is given of each record: nothing (the pass's facts
+// alone), its counts, or its counts with its warnings against the held date.
+enum class RecordCounting : std::uint8_t { none, counts, counts_and_held };
+
 struct PassSettings {
   files::RecordOpening opening = files::RecordOpening::update;  // update: write back
   std::optional<platform::Date> as_of;  // the date to take in place of the clock's
   EntryHandler* handler = nullptr;      // shown every stamped record, when there is one
-  // Given the pass's facts, when there is one; without a handler, also the counts of the
-  // records, without the warnings against the held date.
+  // Given the pass's facts, when there is one; without a handler, also what `counting`
+  // says of each record.
   PassAccount* account = nullptr;
-  bool facts_only = false;  // the account gets the pass's facts alone, never a record's count
+  RecordCounting counting = RecordCounting::counts;
 };
 
 void pass_over_entries(rt::Runtime& runtime, files::ChannelRegistry& channels,

@@ -102,11 +102,13 @@ std::string counts_text(const PassCounts& counts, CountWords words) {
                      std::to_string(counts.changed) +
                      (preview ? ", would be added: " : ", added: ") + std::to_string(counts.added) +
                      ", days not in their month: " + std::to_string(counts.days_not_in_month);
+  const std::string skipping = ", skipping months: " + std::to_string(counts.skipping_months);
   if (preview) {
     if (counts.file_missing)
       text += ", " + std::string(AutoEntryRecord::kFileName) + " would be created";
-    text += ", earlier than held: " + std::to_string(counts.earlier_than_held) +
-            ", skipping months: " + std::to_string(counts.skipping_months);
+    text += ", earlier than held: " + std::to_string(counts.earlier_than_held) + skipping;
+  } else if (words == CountWords::logged_run) {
+    text += skipping;
   }
   return text + past_the_count_text(counts);
 }

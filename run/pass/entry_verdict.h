@@ -30,7 +30,7 @@ enum class EntryChange : std::uint8_t { unchanged, changed, added };
 std::string_view name_of(EntryChange change);
 
 // Everything a preview says about one record besides its bytes. A run's account leaves
-// `held` empty: it counts no warnings against the held date.
+// `held` empty unless the run has a log.
 struct EntryVerdict {
   EntryChange change = EntryChange::unchanged;
   bool no_such_day = false;  // the new date names no day of its month
@@ -66,11 +66,13 @@ bool is_plain_number(std::string_view text);
 //   their dates, were added at its end
 std::string unasked_warning(const PassCounts& counts);
 
-// The words of the counts: a run's say what it did, a preview's what a run would do.
-enum class CountWords : std::uint8_t { run, preview };
+// The words of the counts: a run's say what it did, a preview's what a run would do; a
+// logged run's are a run's for its log, which also counts the records that skip months.
+enum class CountWords : std::uint8_t { run, logged_run, preview };
 
 // `counts` in `words`, without a line break. A run's counts are the records of the pass,
-// those changed, those added and the days not in their month; a preview's are its summary
+// those changed, those added and the days not in their month; a logged run's add how many
+// skip months ("skipping months: N", as a preview says it); a preview's are its summary
 // line.
 std::string counts_text(const PassCounts& counts, CountWords words);
 

@@ -2,7 +2,8 @@
 // back under its own number, ACCAUTO.DAT opened for update and created when missing. Any
 // failure ends the run at once; records already written stay written. Made for --verbose
 // or --log it keeps its account (run_account.h), which --verbose prints when the pass is
-// over; a plain run keeps the pass's facts alone. A run that ends well and met a count
+// over; with --log it also counts the records whose new date skips months, which only the
+// log's line says. A plain run keeps the pass's facts alone. A run that ends well and met a count
 // that is not a plain number, or added records at the end of ACCAUTO.DAT, says so on the
 // console in one line (unasked_warning, run/pass/entry_verdict.h); its status stays 0.
 #ifndef ACCREDATE_RUN_REQUEST_REDATING_PROGRAM_H_
@@ -22,8 +23,9 @@ namespace accredate::run {
 
 // How a run keeps its account, for --verbose or --log.
 struct RunAccounting {
-  bool print = false;  // --verbose: print it when the pass is over
-  std::string folder;  // the account's name for the current folder
+  bool print = false;   // --verbose: print it when the pass is over
+  bool logged = false;  // --log: also count the records whose new date skips months
+  std::string folder;   // the account's name for the current folder
 };
 
 // The utility as start-up runs it: the logic, and the channels it keeps open, which the

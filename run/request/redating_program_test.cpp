@@ -53,7 +53,8 @@ TEST(RedatingProgram, StampsEveryEntryUpToTheCountAndLeavesTheRest) {
 // A run's account counts each record as a dry run on the same day judges it: days that
 // their month has or lacks (in a leap year, a common one, and January's December), days
 // that are not two digits, a record that already holds its stamp, a short last record and
-// records beyond the end of the file.
+// records beyond the end of the file; a run with a log also counts the dates earlier than
+// held and the months skipped, which a run without one leaves at none.
 TEST(RedatingProgram, AccountCountsAsADryRunJudges) {
   for (const platform::Date today : {platform::Date{2026, 4, 10}, platform::Date{2024, 2, 29},
                                      platform::Date{2026, 3, 1}, platform::Date{2026, 1, 5}}) {
@@ -67,22 +68,29 @@ TEST(RedatingProgram, AccountCountsAsADryRunJudges) {
         record("  ", 'e') + record("1x", 'f') + record("00", 'g') +
         stamped(record("05", 'h'), "04-05-2026", "05 APR 26") + record("28", 'i').substr(0, 40);
     FakePlatform preview_fake = run_fake;
-
-    RedatingProgram run(RunAccounting{false, "."});
-    ASSERT_EQ(rt::start_run(run_fake, run), 0);
     PreviewProgram preview(PreviewRequest{PreviewMode::dry_run, std::nullopt}, ".");
     ASSERT_EQ(rt::start_run(preview_fake, preview), 0);
-
-    const PassCounts& counted = run.account().tally.counts();
     const PassCounts& judged = preview.account().tally.counts();
-    EXPECT_EQ(counted.records, 11u);
-    EXPECT_EQ(counted.records, judged.records);
-    EXPECT_EQ(counted.changed, judged.changed);
-    EXPECT_EQ(counted.added, judged.added);
-    EXPECT_EQ(counted.days_not_in_month, judged.days_not_in_month);
-    EXPECT_EQ(counted.past_the_count, judged.past_the_count);
-    EXPECT_EQ(counted.count_text, judged.count_text);
-    EXPECT_EQ(run.account().date_taken, preview.account().date_taken);
+    EXPECT_GT(judged.skipping_months, 0u);
+
+    for (const bool logged : {false, true}) {
+      SCOPED_TRACE(logged ? "with a log" : "without a log");
+      FakePlatform fake = run_fake;
+      RedatingProgram run(RunAccounting{false, logged, "."});
+      ASSERT_EQ(rt::start_run(fake, run), 0);
+
+      const PassCounts& counted = run.account().tally.counts();
+      EXPECT_EQ(counted.records, 11u);
+      EXPECT_EQ(counted.records, judged.records);
+      EXPECT_EQ(counted.changed, judged.changed);
+      EXPECT_EQ(counted.added, judged.added);
+      EXPECT_EQ(counted.days_not_in_month, judged.days_not_in_month);
+      EXPECT_EQ(counted.past_the_count, judged.past_the_count);
+      EXPECT_EQ(counted.count_text, judged.count_text);
+      EXPECT_EQ(counted.earlier_than_held, logged ? judged.earlier_than_held : 0u);
+      EXPECT_EQ(counted.skipping_months, logged ? judged.skipping_months : 0u);
+      EXPECT_EQ(run.account().date_taken, preview.account().date_taken);
+    }
   }
 }
 

@@ -11,10 +11,7 @@
 
 namespace accredate::run {
 
-// The console's message for `refusal`, on two lines, each with its line break:
-//
-//   accredate: unknown option "-x"
-//   See 'accredate --help'.
+// The console's message for `refusal`: its reason and its hint, each on a line.
 std::string refusal_message(const Refusal& refusal);
 
 // Why `failure` refused a name: the words after the name in a refusal, such as ": access

@@ -39,10 +39,11 @@ std::string folder_of_account(platform::Platform& platform, const RunRequest& re
 }
 
 std::string account_of(const std::optional<PreviewRequest>& preview, std::string_view folder,
-                       const PassAccount& account, std::size_t left_out) {
+                       const PassAccount& account, AccountReader reader, std::size_t left_out) {
+  CountWords words = reader == AccountReader::log ? CountWords::logged_run : CountWords::run;
+  if (preview) words = CountWords::preview;
   return what_and_where(preview, folder, left_out) + ", date taken " +
-         account.date_taken.value_or("none") + ": " +
-         counts_text(account.tally.counts(), preview ? CountWords::preview : CountWords::run);
+         account.date_taken.value_or("none") + ": " + counts_text(account.tally.counts(), words);
 }
 
 std::string account_of_refusal(const std::optional<PreviewRequest>& preview,

@@ -10,6 +10,7 @@
 #include "rt/error_number.h"
 #include "rt/shown_bytes.h"
 #include "rt/start.h"
+#include "rt/today.h"
 #include "run/request/refusals.h"
 
 namespace accredate::run {
@@ -84,16 +85,12 @@ constexpr std::string_view kHeldWords =
     "another program has it open, or it takes this command's output (then name the log -): "
     "close that program before the next run";
 
-// Two digits, from 00.
-std::string two_digits(int value) {
-  return std::string(value < 10 ? "0" : "") + std::to_string(value);
-}
-
 }  // namespace
 
 std::string log_line(const platform::LocalTime& began, std::string_view account, int status,
                      const std::optional<rt::RunError>& error) {
   const platform::Date& date = began.date;
+  const auto two_digits = [](int value) { return rt::fixed_digits(value, 2); };
   std::string line = std::to_string(date.year) + "-" + two_digits(date.month) + "-" +
                      two_digits(date.day) + " " + two_digits(began.hour) + ":" +
                      two_digits(began.minute) + ":" + two_digits(began.second) + " ";

@@ -1,17 +1,9 @@
 // The log that --log names: one line appended for every run or preview (README, "Running
-// it"): the local date and time the run began, its account (run_account.h) and the exit
-// status, with the report's error and site when there was one.
-//
-// The log is opened before the folder of -C is entered, and refused, with nothing created
-// or written, when it cannot be opened (saying why), when its name as Windows reads it
-// (log_file_name) is that of a data file (in any letter case and any folder), or when it
-// is a data file of the current folder or of -C's. A log that another program holds
+// it"). It is opened before the folder of -C is entered, and refused, with nothing created
+// or written, when it cannot be opened (saying why) or is a data file, by its name as
+// Windows reads it (log_file_name) or by its file. A log that another program holds
 // without sharing it stops nothing: the run is made and its line is lost, as a line not
-// written is, so that a program that merely shows the log costs no day's run. The line is
-// appended with one write once every data file is closed, on a line of its own, while the
-// log is held for this run alone; it never passes what one append takes whole (PIPE_BUF),
-// so the folder's path may lose its middle. A line not written whole, or a log that does
-// not close, gives kLogNotWrittenStatus unless an error or a refusal gave the status.
+// written is, so that a program that merely shows the log costs no day's run.
 #ifndef ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 #define ACCREDATE_RUN_REQUEST_RUN_LOG_H_
 
@@ -30,30 +22,26 @@ namespace accredate::run {
 // The name of the log that is the standard output.
 inline constexpr std::string_view kStandardOutputLog = platform::kStandardOutputName;
 
-// Whether the log `name` is the standard output: kStandardOutputLog, or the system's
-// own name of it, /dev/stdout (platform.h's open_log). A JSON document there would
-// be followed by the log's line, so the two are refused together.
+// Whether the log `name` is the standard output: kStandardOutputLog or /dev/stdout.
 bool is_standard_output_log(std::string_view name);
 
-// The name of the file that the log `name` names within its folder, as Windows reduces a
-// path before it opens it (a name meant for Windows is read so on any host): after a
-// drive's letter and colon, the part after the last slash or backslash, where a part "."
-// (or of dots and spaces alone) is the folder it is in and ".." passes over the part before
-// it; without what follows a colon (a stream of the file) and without trailing dots and
-// spaces. Empty when the name ends in a folder (a slash or backslash at its end).
+// The file that the log `name` names within its folder, as Windows reduces a path before
+// it opens it (so read on any host): after a drive's letter and colon, the last part, where
+// "." (or a part of dots and spaces alone) is the folder it is in and ".." passes over the
+// part before it; up to any colon (a stream), without trailing dots and spaces. Empty when
+// the name ends in a slash or backslash.
 std::string_view log_file_name(std::string_view name);
 
-// The exit status after a run whose log line could not be written: no run-time error
-// has this number, and neither a refusal (2) nor a check (1) gives it.
+// The exit status after a run whose log line could not be written, which no run-time
+// error, refusal or check gives.
 inline constexpr int kLogNotWrittenStatus = 3;
 
 // The log's line for `account`, with its line break.
 std::string log_line(const platform::LocalTime& began, std::string_view account, int status,
                      const std::optional<rt::RunError>& error);
 
-// The log `name`, opened to append to; or the refusal that names it, when it cannot be
-// opened or is refused for a data file (nothing is then created, and it is closed); or,
-// `held`, no handle when another program holds it, and no refusal.
+// The log `name`, opened to append to; or the refusal that names it, leaving nothing open;
+// or, `held`, neither, when another program holds it.
 struct OpenedLog {
   platform::FileHandle handle;
   std::optional<Refusal> refusal;
@@ -78,13 +66,11 @@ class RunLog {
   // The run's account with some bytes of its folder's path left out (run_account.h).
   using Account = std::function<std::string(std::size_t left_out)>;
 
-  // Appends the line for `account` and closes the log; the exit status `status` becomes
-  // kLogNotWrittenStatus when the line could not be written whole, unless a run-time
-  // error or a refusal gave it. A line too long for one append to take whole (a pipe's
-  // size) leaves out of its folder's path what it must; one that is too long even so is
-  // not written. The console's message starts on a line of its own when the console's last
-  // line is still open (`console_line_open`: a report, which ends without a line break);
-  // so does the line, when the log is the console.
+  // Appends the line for `account`, on a line of its own, while the log is held, and closes
+  // the log; `status` becomes kLogNotWrittenStatus when the line could not be written
+  // whole, unless a run-time error or a refusal gave it. A line longer than one append
+  // takes whole leaves out of its folder's path what it must. `console_line_open`: the
+  // console's last line (a report) has no line break yet.
   int finish(const Account& account, int status, const std::optional<rt::RunError>& error,
              bool console_line_open);
 

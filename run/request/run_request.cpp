@@ -29,7 +29,7 @@ int carry_out(platform::Platform& platform, const RunRequest& request, std::stri
   // The plain words end the report's line.
   return log->finish(
       [&](std::size_t left_out) {
-        return account_of(request.preview, folder, program.account(), left_out);
+        return account_of(request.preview, folder, program.account(), AccountReader::log, left_out);
       },
       end.status, end.error, end.error && !plain);
 }
@@ -95,7 +95,7 @@ int run_request(platform::Platform& platform, const RunRequest& request) {
     return carry_out(platform, request, folder, plain, log, program);
   }
   std::optional<RunAccounting> accounting;
-  if (request.verbose || log) accounting = RunAccounting{request.verbose, folder};
+  if (request.verbose || log) accounting = RunAccounting{request.verbose, log.has_value(), folder};
   RedatingProgram program(accounting);
   return carry_out(platform, request, folder, plain, log, program);
 }

@@ -51,7 +51,7 @@ TEST(RunRequest, LogIsOpenedFirstWrittenLastAndItsFailuresHaveTheirStatus) {
   };
   const std::string account =
       "run in \"/srv/books\", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, "
-      "days not in their month: 0";
+      "days not in their month: 0, skipping months: 1";
   const Case cases[] = {
       {"logged run", logged(), std::nullopt, true, 0, "",
        "2026-04-10 06:30:00 " + account + "; exit status 0\n"},
@@ -411,7 +411,7 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
       "it is longer than the 300 bytes that the log takes whole\n";
   const std::string tail =
       ", date taken 2026-04-10: records in the pass: 1, changed: 1, added: 0, days not in their "
-      "month: 0; exit status 0\n";
+      "month: 0, skipping months: 1; exit status 0\n";
   // The line in full, and the pipes that take a few bytes less: the words that say how many
   // bytes are left out make the first try longer than the whole line.
   const std::size_t full = ("2026-04-10 06:30:00 run in \"" + folder + "\"" + tail).size();
@@ -426,8 +426,8 @@ TEST(RunRequest, LineToAPipeLeavesOutTheMiddleOfTheFolderToFit) {
       {"a pipe 7 bytes short", full - 7, std::nullopt, 0, cut(279, 42), ""},
       {"a pipe 27 bytes short", full - 27, std::nullopt, 0, cut(269, 62), ""},
       {"a pipe", 300, std::nullopt, 0,
-       "\"/srv/" + std::string(56, 'a') + "\" (489 bytes of the path left out) \"" +
-           std::string(55, 'z') + "/books\"",
+       "\"/srv/" + std::string(46, 'a') + "\" (509 bytes of the path left out) \"" +
+           std::string(45, 'z') + "/books\"",
        ""},
       {"a refused -C too long for the pipe", 300, "/" + std::string(400, 'g'), 2, "",
        "accredate: cannot enter the folder \"/" + std::string(400, 'g') +
@@ -597,11 +597,53 @@ TEST(RunRequest, AccountSaysWhatLiesPastTheCountAndEveryRunTellsADamagedCountOrA
       EXPECT_TRUE(fake.output.find(counts) != std::string::npos) << fake.output;
       EXPECT_TRUE(fake.output.ends_with("days not in their month: 0" + *c.said + "\n"))
           << fake.output;
-      EXPECT_TRUE(fake.files["run.log"].ends_with("days not in their month: 0" + *c.said +
-                                                  "; exit status 0\n"))
+      const std::string skipping = c.count == "1"s ? "1" : "0";
+      EXPECT_TRUE(fake.files["run.log"].ends_with("days not in their month: 0, skipping months: " +
+                                                  skipping + *c.said + "; exit status 0\n"))
           << fake.files["run.log"];
     }
   }
+}
+
+// A run with a log counts the records whose new date skips months against the date they
+// held, as a dry run on the same day judges them, and its line in the log says how many;
+// the --verbose line of the same run stays without them.
+TEST(RunRequest, LogLineOfARunSaysHowManyRecordsSkipMonths) {
+  using fixtures::record;
+  // Today is 2026-04-10: day 05 is stamped 04-05-2026, day 20 03-20-2026.
+  const std::string entries =
+      record("01-05-2026", "05 JAN 26", 'a') +  // February and March skipped
+      record("02-05-2026", "05 FEB 26", 'b') +  // March skipped
+      record("03-05-2026", "05 MAR 26", 'c') +  // the month before: none skipped
+      record("12-20-2025", "20 DEC 25", 'd') +  // January and February skipped
+      record("05-05-2026", "05 MAY 26", 'e') +  // later than the new date
+      record("1x-05-2026", "05 JAN 26", 'f');   // a held date that does not read as one
+  const std::string counts =
+      "run in \"/srv/books\", date taken 2026-04-10: records in the pass: 6, changed: 6, "
+      "added: 0, days not in their month: 0";
+  FakePlatform fake;
+  fake.files["ACCMST.DAT"] = fixtures::master_file("6");
+  fake.files["ACCAUTO.DAT"] = entries;
+
+  ASSERT_EQ(run_request(fake, logged(PreviewRequest{PreviewMode::dry_run, std::nullopt})), 0);
+  EXPECT_TRUE(
+      fake.files["run.log"].ends_with("earlier than held: 1, skipping months: 3; exit status 0\n"))
+      << fake.files["run.log"];
+  fake.files.erase("run.log");
+  fake.output.clear();
+
+  ASSERT_EQ(run_request(fake, verbose(logged())), 0);
+  EXPECT_EQ(fake.output, "accredate: " + counts + "\n");
+  EXPECT_EQ(fake.files["run.log"],
+            "2026-04-10 06:30:00 " + counts + ", skipping months: 3; exit status 0\n");
+
+  // Run again, every record holds its new date: none skips a month.
+  fake.files.erase("run.log");
+  ASSERT_EQ(run_request(fake, logged()), 0);
+  EXPECT_EQ(fake.files["run.log"],
+            "2026-04-10 06:30:00 run in \"/srv/books\", date taken 2026-04-10: records in the "
+            "pass: 6, changed: 0, added: 0, days not in their month: 0, skipping months: 0; exit "
+            "status 0\n");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(EndToEndRunTrace, RunsAppendTheirLinesToOneLog) {
   const std::vector<std::string> expected = {
       "run in " + shown(books()) +
           ", date taken 2026-04-10: records in the pass: 2, changed: 2, "
-          "added: 0, days not in their month: 0; exit status 0",
+          "added: 0, days not in their month: 0, skipping months: 2; exit status 0",
       "check in " + shown(books()) +
           ", date taken 2026-04-10: records in the pass: 2, would change: 0, "
           "would be added: 0, days not in their month: 0, earlier than held: 0, skipping "
@@ -116,10 +116,45 @@ TEST_F(EndToEndRunTrace, RunsAppendTheirLinesToOneLog) {
           "folder; exit status 2",
       "run in " + shown(books()) +
           ", date taken none: records in the pass: 0, changed: 0, added: 0, "
-          "days not in their month: 0; exit status 53, error 53 at site 30",
+          "days not in their month: 0, skipping months: 0; exit status 53, error 53 at site 30",
   };
   // NOLINTEND(bugprone-suspicious-missing-comma)
   EXPECT_EQ(log_lines(work() / "trace.log"), expected);
+}
+
+// A run's line in the log says how many records skip months against the date they held,
+// in the words and by the judgement of the dry run's summary; its --verbose line does not.
+TEST_F(EndToEndRunTrace, LogLineOfARunSaysHowManyRecordsSkipMonths) {
+  make_books();
+  // Held three months back, a record dated today skips February and March; held a month
+  // back, one skips none.
+  const std::string entries = stamped(entry("05", "THREE BACK"), "01-05-2026", "05 JAN 26") +
+                              stamped(entry("15", "ONE BACK"), "02-15-2026", "15 FEB 26");
+  put(books() / "ACCAUTO.DAT", entries);
+
+  const Outcome dry_run = run_with({"--check", "-C", "../books"});
+  EXPECT_EQ(dry_run.status, 1);
+  EXPECT_TRUE(dry_run.output.ends_with(", skipping months: 1\n")) << dry_run.output;
+
+  const Outcome logged = run_with({"-v", "--log", "trace.log", "-C", "../books"});
+  EXPECT_EQ(logged.status, 0);
+  EXPECT_EQ(logged.report, "");
+  const std::string counts = "run in " + shown(books()) +
+                             ", date taken 2026-04-10: records in the pass: 2, changed: 2, "
+                             "added: 0, days not in their month: 0";
+  EXPECT_EQ(logged.output, "accredate: " + counts + "\n");
+  EXPECT_EQ(slurp(books() / "ACCAUTO.DAT"),
+            stamped(entries.substr(0, 60), "04-05-2026", "05 APR 26") +
+                stamped(entries.substr(60), "03-15-2026", "15 MAR 26"));
+
+  // Run again: every record already holds its date, and none skips a month.
+  expect_normal_end(run_with({"--log", "trace.log", "-C", "../books"}));
+  EXPECT_EQ(log_lines(work() / "trace.log"),
+            (std::vector<std::string>{
+                counts + ", skipping months: 1; exit status 0",
+                "run in " + shown(books()) +
+                    ", date taken 2026-04-10: records in the pass: 2, changed: 0, added: 0, "
+                    "days not in their month: 0, skipping months: 0; exit status 0"}));
 }
 
 // A log that cannot be opened, or that is a data file (by its name, or by being one),
@@ -281,7 +316,7 @@ TEST_F(EndToEndRunTrace, LogGoesToAStandardStream) {
   make_books();
   const std::string line_end =
       ", date taken 2026-04-10: records in the pass: 2, changed: 2, added: 0, days not in "
-      "their month: 0; exit status 0\n";
+      "their month: 0, skipping months: 2; exit status 0\n";
   struct Case {
     std::vector<std::string> args;
     bool on_error_stream;
@@ -594,8 +629,8 @@ TEST_F(EndToEndRunTrace, VerboseSaysWhatTheRunDidOrWhatWentWrong) {
   const std::vector<std::string> logged = log_lines(work() / "trace.log");
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_TRUE(
-      logged[0].ends_with("changed: 2, added: 0, days not in their month: 0; exit "
-                          "status 61, error 61 at site 190"))
+      logged[0].ends_with("changed: 2, added: 0, days not in their month: 0, skipping months: "
+                          "2; exit status 61, error 61 at site 190"))
       << logged[0];
 }
 
