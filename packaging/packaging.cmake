@@ -62,13 +62,17 @@ function(accredate_gzip source name)
 endfunction()
 
 if(WIN32)
-  # The version information that Explorer's Properties show, and the manifest.
-  enable_language(RC)
+  # The version information that Explorer's Properties show, and the manifest, compiled by
+  # windres in the build folder under relative names: windres hands its file's name to the
+  # preprocessor through the shell, which would expand a `$` of the folder's path.
   configure_file(packaging/windows/accredate.manifest accredate.manifest @ONLY)
   configure_file(packaging/windows/accredate.rc.in accredate.rc @ONLY)
-  target_sources(accredate PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc)
-  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc APPEND
-               PROPERTY OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/accredate.manifest)
+  add_custom_command(OUTPUT accredate.res.obj
+    COMMAND ${CMAKE_RC_COMPILER} -O coff accredate.rc accredate.res.obj
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/accredate.rc ${CMAKE_CURRENT_BINARY_DIR}/accredate.manifest
+    VERBATIM)
+  target_sources(accredate PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/accredate.res.obj)
 
   accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
   accredate_rewritten(crlf.cmake ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
