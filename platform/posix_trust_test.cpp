@@ -162,5 +162,40 @@ TEST_F(PosixTrustAsRootTest, DeviceOfAnotherUserOrWithASecondNameIsNotOpened) {
   EXPECT_EQ(openings, 0) << "judged on the look alone";
 }
 
+// A new file that cannot be handed to the folder's owner (a file system that maps the
+// superuser to nobody refuses fchown) fails the making, and leaves no name behind: neither
+// the file's nor its temporary one, with unnamed files or without them.
+TEST_F(PosixTrustAsRootTest, FileThatCannotBeHandedOverIsNotNamed) {
+  static bool refuse_unnamed = false;
+  const SystemCalls real = PosixPlatform::TEST_system_calls();
+  static int (*real_openat)(int, const char*, int, mode_t) = nullptr;
+  real_openat = real.openat;
+  PosixPlatform::TEST_system_calls().fchown = [](int, uid_t, gid_t) {
+    errno = EPERM;
+    return -1;
+  };
+  PosixPlatform::TEST_system_calls().openat = [](int folder, const char* name, int flags,
+                                                 mode_t mode) {
+    if (refuse_unnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    return real_openat(folder, name, flags, mode);
+  };
+  for (const bool without_unnamed : {false, true}) {
+    SCOPED_TRACE(without_unnamed ? "without unnamed files" : "with unnamed files");
+    refuse_unnamed = without_unnamed;
+    const Opened made = create_file(hers("ACCAUTO.DAT"), O_RDWR);
+    if (!made.failure) ::close(made.handle.value);
+    EXPECT_TRUE(made.failure.has_value());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(hers(""))) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{});
+  }
+  PosixPlatform::TEST_system_calls() = real;
+}
+
 }  // namespace
 }  // namespace accredate::platform
