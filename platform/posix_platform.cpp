@@ -401,9 +401,14 @@ std::optional<Failure> PosixPlatform::close(FileHandle file) {
 bool PosixPlatform::close_removing_if_empty(FileHandle file, std::string_view name) {
   const std::string path(name);
   struct stat open_file {};
+  // A write lease is granted only while no other descriptor has the file open, and it holds
+  // off other openings (ours fail at once) until the name is gone and the handle closed:
+  // a file that another run or program has opened meanwhile is kept. Without leases (a
+  // file system that has none), the file is kept too.
   const bool unused =
       is_named(file.value, AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, &open_file) &&
-      open_file.st_size == 0 && open_file.st_nlink == 1;
+      open_file.st_size == 0 && open_file.st_nlink == 1 &&
+      sys.fcntl(file.value, F_SETLEASE, F_WRLCK) == 0;
   const bool removed = unused && sys.unlinkat(AT_FDCWD, path.c_str(), 0) == 0;
   close(file);
   return removed;

@@ -140,13 +140,15 @@ TEST_F(PosixPlatformTest, ClosingRemovesOnlyAnEmptyFileStillUnderItsOneName) {
     const char* bytes;  // written through the handle
     bool second_name;   // a hard link beside it
     bool renamed;       // moved away, a link to it put in its place
+    bool opened;        // opened by name a second time, as another run would
     bool removed;
   };
   const std::vector<Case> cases = {
-      {"empty, one name", "", false, false, true},
-      {"a byte written", "x", false, false, false},
-      {"a second name", "", true, false, false},
-      {"a link in its place", "", false, true, false},
+      {"empty, one name", "", false, false, false, true},
+      {"a byte written", "x", false, false, false, false},
+      {"a second name", "", true, false, false, false},
+      {"a link in its place", "", false, true, false, false},
+      {"opened elsewhere", "", false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +163,9 @@ TEST_F(PosixPlatformTest, ClosingRemovesOnlyAnEmptyFileStillUnderItsOneName) {
       fs::rename(path("NEW.DAT"), path("OTHER.DAT"));
       fs::create_symlink(path("OTHER.DAT"), path("NEW.DAT"));
     }
+    const int other = c.opened ? ::open(path("NEW.DAT").c_str(), O_RDWR | O_CLOEXEC) : -1;
     EXPECT_EQ(platform_.close_removing_if_empty(created.handle, path("NEW.DAT")), c.removed);
+    if (other >= 0) ::close(other);
     EXPECT_EQ(fs::exists(fs::symlink_status(path("NEW.DAT"))), !c.removed);
     EXPECT_EQ(::fcntl(created.handle.value, F_GETFD), -1) << "the handle is closed";
   }
