@@ -47,7 +47,7 @@ struct RecordChannelHandle {
   std::int32_t last_record;     // the highest record number whose end lies below 2^32
 };
 
-// Opens file `name` (a to z in capitals) as record channel `number`, in this order: error
+// Opens file `name` (used with a to z in capitals) as record channel `number`, in this order: error
 // 64 for an empty name, 5 for a record length outside 1 to 32735, 55 when `number` is
 // open, 14 for the buffer's room. The file is opened without locks, for reading and
 // writing; where it is not there (error 53), `update` creates it and `trial` asks

@@ -16,7 +16,7 @@
 
 namespace accredate::files {
 
-// Opens the existing file `name` (a to z in capitals, at most 255 characters) as text
+// Opens the existing file `name` (used with a to z in capitals, at most 255 characters) as text
 // channel `number` and reads its first block. Errors: 64 empty name; 55 `number` open;
 // 14 no room for the buffer; 53 no such file; else the failure tables' number (75 for a
 // folder). A failed opening registers nothing and gives the room back.

@@ -3,7 +3,6 @@
 #include <grp.h>
 #include <sys/file.h>
 #include <cerrno>
-#include <cstdio>
 
 namespace accredate::platform {
 

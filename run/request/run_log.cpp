@@ -123,7 +123,7 @@ OpenedLog open_named_log(platform::Platform& platform, std::string_view name) {
     return {opened.handle, std::move(refusal)};
   }
   const platform::Failure& failure = *opened.failure;
-  if (is_held(failure)) return {{}, std::nullopt, true};
+  if (is_held(failure)) return {{}, std::nullopt};
   // A folder under the name (even one named with a slash at its end) is a folder, whatever
   // the host's failure says; a device that is not ready is, for a log, most often a pipe.
   std::string why(reason_of(failure));

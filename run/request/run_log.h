@@ -41,11 +41,10 @@ std::string log_line(const platform::LocalTime& began, std::string_view account,
                      const std::optional<rt::RunError>& error);
 
 // The log `name`, opened to append to; or the refusal that names it, leaving nothing open;
-// or, `held`, neither, when another program holds it.
+// or neither (no handle), when another program holds it.
 struct OpenedLog {
   platform::FileHandle handle;
   std::optional<Refusal> refusal;
-  bool held = false;
 };
 OpenedLog open_named_log(platform::Platform& platform, std::string_view name);
 
