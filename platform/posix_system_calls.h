@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -20,44 +21,53 @@
 
 namespace accredate::platform {
 
+// Each call is the system's own unless a test puts another in its place; those whose C
+// declaration takes variable arguments go through a function of a fixed form.
 struct SystemCalls {
-  int (*openat)(int folder, const char* name, int flags, mode_t mode);
-  int (*close)(int fd);
-  int (*dup2)(int fd, int to);
-  int (*fcntl)(int fd, int command, int argument);
-  int (*fstat)(int fd, struct stat* info);
-  int (*fstatat)(int folder, const char* name, struct stat* info, int flags);
-  ssize_t (*read)(int fd, void* into, size_t size);
-  ssize_t (*write)(int fd, const void* from, size_t size);
-  ssize_t (*pread)(int fd, void* into, size_t size, off_t offset);
-  ssize_t (*pwrite)(int fd, const void* from, size_t size, off_t offset);
-  int (*fdatasync)(int fd);
-  ssize_t (*readlinkat)(int folder, const char* name, char* into, size_t size);
-  int (*linkat)(int from_folder, const char* from, int to_folder, const char* to, int flags);
-  int (*unlinkat)(int folder, const char* name, int flags);
+  int (*openat)(int folder, const char* name, int flags,
+                mode_t mode) = [](int folder, const char* name, int flags, mode_t mode) {
+    return ::openat(folder, name, flags, mode);
+  };
+  int (*close)(int fd) = ::close;
+  int (*dup2)(int fd, int to) = ::dup2;
+  int (*fcntl)(int fd, int command, int argument) = [](int fd, int command, int argument) {
+    return ::fcntl(fd, command, argument);
+  };
+  int (*fstat)(int fd, struct stat* info) = ::fstat;
+  int (*fstatat)(int folder, const char* name, struct stat* info, int flags) = ::fstatat;
+  ssize_t (*read)(int fd, void* into, size_t size) = ::read;
+  ssize_t (*write)(int fd, const void* from, size_t size) = ::write;
+  ssize_t (*pread)(int fd, void* into, size_t size, off_t offset) = ::pread;
+  ssize_t (*pwrite)(int fd, const void* from, size_t size, off_t offset) = ::pwrite;
+  int (*fdatasync)(int fd) = ::fdatasync;
+  ssize_t (*readlinkat)(int folder, const char* name, char* into, size_t size) = ::readlinkat;
+  int (*linkat)(int from_folder, const char* from, int to_folder, const char* to,
+                int flags) = ::linkat;
+  int (*unlinkat)(int folder, const char* name, int flags) = ::unlinkat;
   int (*renameat2)(int from_folder, const char* from, int to_folder, const char* to,
-                   unsigned flags);
-  int (*fchown)(int fd, uid_t user, gid_t group);
-  int (*fchmod)(int fd, mode_t mode);
-  int (*faccessat)(int folder, const char* name, int mode, int flags);
-  int (*flock)(int fd, int operation);
-  int (*poll)(pollfd* fds, nfds_t count, int timeout);
-  int (*isatty)(int fd);
-  int (*chdir)(const char* path);
-  char* (*getcwd)(char* into, size_t size);
-  DIR* (*fdopendir)(int fd);
-  dirent* (*readdir)(DIR* folder);
-  int (*closedir)(DIR* folder);
-  int (*nanosleep)(const timespec* pause, timespec* left);
-  uid_t (*geteuid)();
-  int (*getpwuid_r)(uid_t user, passwd* entry, char* room, size_t size, passwd** found);
-  int (*initgroups)(const char* user, gid_t group);
-  int (*setgroups)(size_t count, const gid_t* groups);
-  int (*setresgid)(gid_t real, gid_t effective, gid_t saved);
-  int (*setresuid)(uid_t real, uid_t effective, uid_t saved);
-  int (*getresgid)(gid_t* real, gid_t* effective, gid_t* saved);
-  int (*getresuid)(uid_t* real, uid_t* effective, uid_t* saved);
-  int (*setreuid)(uid_t real, uid_t effective);
+                   unsigned flags) = ::renameat2;
+  int (*fchown)(int fd, uid_t user, gid_t group) = ::fchown;
+  int (*fchmod)(int fd, mode_t mode) = ::fchmod;
+  int (*faccessat)(int folder, const char* name, int mode, int flags) = ::faccessat;
+  int (*flock)(int fd, int operation) = ::flock;
+  int (*poll)(pollfd* fds, nfds_t count, int timeout) = ::poll;
+  int (*isatty)(int fd) = ::isatty;
+  int (*chdir)(const char* path) = ::chdir;
+  char* (*getcwd)(char* into, size_t size) = ::getcwd;
+  DIR* (*fdopendir)(int fd) = ::fdopendir;
+  dirent* (*readdir)(DIR* folder) = ::readdir;
+  int (*closedir)(DIR* folder) = ::closedir;
+  int (*nanosleep)(const timespec* pause, timespec* left) = ::nanosleep;
+  uid_t (*geteuid)() = ::geteuid;
+  int (*getpwuid_r)(uid_t user, passwd* entry, char* room, size_t size,
+                    passwd** found) = ::getpwuid_r;
+  int (*initgroups)(const char* user, gid_t group) = ::initgroups;
+  int (*setgroups)(size_t count, const gid_t* groups) = ::setgroups;
+  int (*setresgid)(gid_t real, gid_t effective, gid_t saved) = ::setresgid;
+  int (*setresuid)(uid_t real, uid_t effective, uid_t saved) = ::setresuid;
+  int (*getresgid)(gid_t* real, gid_t* effective, gid_t* saved) = ::getresgid;
+  int (*getresuid)(uid_t* real, uid_t* effective, uid_t* saved) = ::getresuid;
+  int (*setreuid)(uid_t real, uid_t effective) = ::setreuid;
 };
 
 // The table that every system call of the platform goes through.
