@@ -105,6 +105,8 @@ class PosixTrustAsRootTest : public ::testing::Test {
     scratch_.put_file("SECRET", "root's only");
     ASSERT_EQ(::chmod(scratch_.path("SECRET").c_str(), 0600), 0);
   }
+  // The system's own calls again, whatever a test put in their place.
+  void TearDown() override { PosixPlatform::TEST_system_calls() = {}; }
   std::string hers(const std::string& name) const { return scratch_.path("HERS/" + name); }
 
   fixtures::ScratchFolder scratch_;
@@ -143,13 +145,10 @@ TEST_F(PosixTrustAsRootTest, DeviceOfAnotherUserOrWithASecondNameIsNotOpened) {
   {
     static int* counted = nullptr;
     counted = &openings;
-    const auto real = PosixPlatform::TEST_system_calls().openat;
-    static int (*real_openat)(int, const char*, int, mode_t) = nullptr;
-    real_openat = real;
     PosixPlatform::TEST_system_calls().openat = [](int folder, const char* name, int flags,
                                                    mode_t mode) {
       if ((flags & O_PATH) == 0) ++*counted;
-      return real_openat(folder, name, flags, mode);
+      return SystemCalls{}.openat(folder, name, flags, mode);
     };
     for (const char* name : {"ACCMST.DAT", "ACCAUTO.DAT"}) {
       SCOPED_TRACE(name);
@@ -157,7 +156,6 @@ TEST_F(PosixTrustAsRootTest, DeviceOfAnotherUserOrWithASecondNameIsNotOpened) {
       if (!opened.failure) ::close(opened.handle.value);
       EXPECT_EQ(kind_of(opened.failure), kDenied);
     }
-    PosixPlatform::TEST_system_calls().openat = real;
   }
   EXPECT_EQ(openings, 0) << "judged on the look alone";
 }
@@ -167,9 +165,6 @@ TEST_F(PosixTrustAsRootTest, DeviceOfAnotherUserOrWithASecondNameIsNotOpened) {
 // the file's nor its temporary one, with unnamed files or without them.
 TEST_F(PosixTrustAsRootTest, FileThatCannotBeHandedOverIsNotNamed) {
   static bool refuse_unnamed = false;
-  const SystemCalls real = PosixPlatform::TEST_system_calls();
-  static int (*real_openat)(int, const char*, int, mode_t) = nullptr;
-  real_openat = real.openat;
   PosixPlatform::TEST_system_calls().fchown = [](int, uid_t, gid_t) {
     errno = EPERM;
     return -1;
@@ -180,7 +175,7 @@ TEST_F(PosixTrustAsRootTest, FileThatCannotBeHandedOverIsNotNamed) {
       errno = EOPNOTSUPP;
       return -1;
     }
-    return real_openat(folder, name, flags, mode);
+    return SystemCalls{}.openat(folder, name, flags, mode);
   };
   for (const bool without_unnamed : {false, true}) {
     SCOPED_TRACE(without_unnamed ? "without unnamed files" : "with unnamed files");
@@ -194,7 +189,6 @@ TEST_F(PosixTrustAsRootTest, FileThatCannotBeHandedOverIsNotNamed) {
     }
     EXPECT_EQ(names, std::vector<std::string>{});
   }
-  PosixPlatform::TEST_system_calls() = real;
 }
 
 }  // namespace
