@@ -1067,7 +1067,7 @@ TEST_F(EndToEnd, FileCreatedByRootInAUsersFolderBelongsToThatUser) {
 
 // On a file system that keeps a fifth of its blocks for root, a count that would fill it
 // stops root's run in a user's folder where her own run stops: the same error, the same
-// bytes of ACCAUTO.DAT, and root's blocks left free.
+// bytes of ACCAUTO.DAT (to within a few blocks of room), and root's blocks left free.
 TEST_F(EndToEndOnExt4, RootsRunInAUsersFolderStopsWhereHersWould) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run in another user's folder";
   if (unprivileged_refusal()) GTEST_SKIP() << *unprivileged_refusal();
@@ -1087,8 +1087,18 @@ TEST_F(EndToEndOnExt4, RootsRunInAUsersFolderStopsWhereHersWould) {
   const Outcome root_outcome = run(roots);
   EXPECT_EQ(root_outcome.status, her_outcome.status);
   EXPECT_EQ(root_outcome.report, her_outcome.report);
-  EXPECT_EQ(read("ACCAUTO.DAT").value_or("").size(), her_entries.value_or("").size());
-  EXPECT_TRUE(read("ACCAUTO.DAT") == her_entries) << "the same bytes as hers";
+  // Two runs on one file system do not find quite the same room: the journal and the
+  // allocator's reservations can leave a block or so more or less free. Root's reserve is
+  // over 3 MiB, so a run that used it would go far past hers.
+  const std::string roots_entries = read("ACCAUTO.DAT").value_or("");
+  const std::string theirs = her_entries.value_or("");
+  constexpr std::size_t kBlocksApart = 16 * 4096;
+  EXPECT_LE(std::max(roots_entries.size(), theirs.size()) -
+                std::min(roots_entries.size(), theirs.size()),
+            kBlocksApart)
+      << "root's run wrote " << roots_entries.size() << " bytes, hers " << theirs.size();
+  const std::size_t both = std::min(roots_entries.size(), theirs.size());
+  EXPECT_TRUE(roots_entries.compare(0, both, theirs, 0, both) == 0) << "the same bytes as hers";
   struct statvfs space {};
   ASSERT_EQ(::statvfs(work().c_str(), &space), 0);
   EXPECT_GT(space.f_bfree, space.f_bavail + 1000) << "root's reserve is left free";
