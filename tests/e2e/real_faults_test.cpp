@@ -1092,12 +1092,10 @@ TEST_F(EndToEndOnExt4, RootsRunInAUsersFolderStopsWhereHersWould) {
   // over 3 MiB, so a run that used it would go far past hers.
   const std::string roots_entries = read("ACCAUTO.DAT").value_or("");
   const std::string theirs = her_entries.value_or("");
-  constexpr std::size_t kBlocksApart = 16 * 4096;
-  EXPECT_LE(std::max(roots_entries.size(), theirs.size()) -
-                std::min(roots_entries.size(), theirs.size()),
-            kBlocksApart)
-      << "root's run wrote " << roots_entries.size() << " bytes, hers " << theirs.size();
+  constexpr std::size_t kBlocksApart = 65536;  // 16 blocks of 4 KiB
   const std::size_t both = std::min(roots_entries.size(), theirs.size());
+  EXPECT_LE(std::max(roots_entries.size(), theirs.size()) - both, kBlocksApart)
+      << "root's run wrote " << roots_entries.size() << " bytes, hers " << theirs.size();
   EXPECT_TRUE(roots_entries.compare(0, both, theirs, 0, both) == 0) << "the same bytes as hers";
   struct statvfs space {};
   ASSERT_EQ(::statvfs(work().c_str(), &space), 0);
